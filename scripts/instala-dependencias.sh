@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, everything the build, the tests and the screenshots need.
+set -euo pipefail
+
+paquetes=(
+  build-essential cmake pkg-config ninja-build
+  googletest libgtest-dev libgmock-dev
+  clang libclang-rt-14-dev
+  qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
+  libzip-dev zip unzip
+  libcurl4-openssl-dev
+  libsqlite3-dev sqlite3
+  mdbtools-dev
+  xvfb xauth imagemagick
+  python3 python3-aiosmtpd
+)
+
+faltan=()
+for p in "${paquetes[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")
+done
+[ ${#faltan[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=300 install -y -q --no-install-recommends "${faltan[@]}"

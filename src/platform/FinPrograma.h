@@ -1,0 +1,26 @@
+// "End the program": unwinds to main, which turns it into the process exit status.
+// Nothing below main calls exit(), so tests can see every end.
+#pragma once
+
+#include <stdexcept>
+
+// Exit statuses of the installer, the same in every frontend.
+enum class CodigoSalida : int {
+    Terminada = 0,          // the finish screen was reached
+    FalloArranque = 1,      // a start-up check failed (second copy, product, archive, Setup.lst)
+    CanceladaUsuario = 2,   // the user answered Yes to the cancel question
+    ErrorInstalacion = 3,   // the installation stopped with an error (no script, platform error, database)
+    CarpetaRechazada = 4,   // unattended: the destination folder was not accepted
+    ErrorUso = 64,          // wrong command line
+};
+
+class FinPrograma : public std::exception {
+public:
+    explicit FinPrograma(CodigoSalida codigo) : codigo_(codigo) {}
+    CodigoSalida Codigo() const { return codigo_; }
+    int Estado() const { return static_cast<int>(codigo_); }
+    const char* what() const noexcept override { return "fin del programa"; }
+
+private:
+    CodigoSalida codigo_;
+};

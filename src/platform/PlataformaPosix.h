@@ -1,0 +1,92 @@
+// The Windows platform emulated on a POSIX host.
+//
+// Paths: drive letters map to host folders (C: configurable, Z: the host root "/"); a path
+// rooted without a drive ("\SQLLOG") is on the current drive, C:; a relative path is relative to
+// the current folder, C:\. "/" is accepted as a separator, doubled separators are tolerated,
+// "." and ".." are resolved by text and never climb above a drive's root. Existing names are
+// found without regard to letter case; new entries are created with the case given. Names with
+// the characters < > : " | or control characters are malformed (error 52); * and ? are
+// wildcards in the last component of a listing and malformed anywhere else. A drive letter that
+// is not mapped, or whose host folder is missing, is an unusable device (error 68). Network
+// paths ("\\server\share") are not mapped: they fail like an unreachable share (error 76).
+//
+// Attributes on the host: read-only = the owner may not write; hidden = the name starts with
+// "." or the extended attribute "user.atributos" holds "H"; system = that attribute holds "S".
+// Folders report Atributo::Directorio; ordinary files Atributo::Archivo.
+//
+// Settings store: ${XDG_CONFIG_HOME:-$HOME/.config}/ajustes-programas/<APLICACION>.ini, one file
+// per application, "[Seccion]" headers and "Clave=Valor" lines; application, section and key
+// found without regard to case; the value is the text after the first "=", taken literally;
+// UTF-8 or Windows-1252.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "platform/Plataforma.h"
+
+class QLockFile;
+
+struct ConfiguracionPosix {
+    // Drive letter (upper case) -> host folder. Z: -> "/" is added unless given.
+    std::map<QChar, QString> unidades;
+    // Host folder that holds the installer's executable.
+    QString directorioAplicacionHost;
+    // What the system folder query answers.
+    QString directorioSistema = QStringLiteral("C:\\WINDOWS\\system32");
+    // Host folder of the settings store; empty: ${XDG_CONFIG_HOME:-$HOME/.config}/ajustes-programas.
+    QString carpetaAjustes;
+    // Host path of the single-instance lock; empty: ${XDG_RUNTIME_DIR:-/tmp}/instalador-<uid>.lock.
+    QString ficheroBloqueo;
+    // Environment seen by VariableEntorno; unset: the process environment.
+    std::optional<std::map<QString, QString>> entorno;
+    // Program that starts a batch file (its host path as the only argument); empty: the
+    // process variable INSTALADOR_LANZADOR, then the documented default.
+    QString lanzador;
+    // False: Espera() returns at once (tests, benchmarks); the asked pauses are still counted.
+    bool pausasReales = true;
+    // Clock seen by Ahora(); empty: the real local time.
+    std::function<QDateTime()> reloj;
+};
+
+class PlataformaPosix : public Plataforma {
+public:
+    explicit PlataformaPosix(ConfiguracionPosix configuracion);
+    ~PlataformaPosix() override;
+
+    std::vector<EntradaListado> Lista(const QString& ruta, unsigned atributos) override;
+    void CreaCarpeta(const QString& ruta) override;
+    void BorraCarpeta(const QString& ruta) override;
+    void PonAtributos(const QString& ruta, unsigned atributos) override;
+    void BorraArchivo(const QString& ruta) override;
+    void CopiaArchivo(const QString& origen, const QString& destino) override;
+    void EscribeBytes(const QString& ruta, qint64 posicion, const QByteArray& bytes) override;
+    QString RutaHost(const QString& ruta) override;
+    QString RutaWindows(const QString& rutaHost) override;
+    std::vector<QChar> Unidades() override;
+
+    QString DirectorioSistema() override;
+    QString VariableEntorno(const QString& nombre) override;
+    QString DirectorioAplicacion() override;
+
+    QString LeeAjuste(const QString& aplicacion, const QString& seccion,
+                      const QString& clave) override;
+
+    void LanzaProceso(const QString& ruta) override;
+    bool OtraInstanciaEnMarcha() override;
+    void Espera(int milisegundos) override;
+    QDateTime Ahora() override;
+
+    // Sum of the pauses asked for, in milliseconds (also when pausasReales is false).
+    qint64 PausaTotal() const { return pausaTotal_; }
+    const ConfiguracionPosix& Configuracion() const { return configuracion_; }
+
+private:
+    ConfiguracionPosix configuracion_;
+    std::unique_ptr<QLockFile> bloqueo_;
+    std::optional<bool> otraInstancia_;
+    qint64 pausaTotal_ = 0;
+};

@@ -1,0 +1,16 @@
+// Text helpers shared by every subsystem: the ANSI code page of the stored files and CR LF.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+inline const QString CRLF = QStringLiteral("\r\n");
+
+// Windows-1252 <-> Unicode. Bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D, unassigned in the code page,
+// map to the control characters of the same value, as Windows does, so nothing is lost.
+QString DecodificaWindows1252(const QByteArray& bytes);
+// Characters outside the code page become "?".
+QByteArray CodificaWindows1252(const QString& texto);
+
+// UTF-8 when the bytes are valid UTF-8 (a BOM is dropped), Windows-1252 otherwise.
+QString DecodificaUtf8OWindows1252(const QByteArray& bytes);

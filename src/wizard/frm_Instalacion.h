@@ -1,0 +1,62 @@
+// The wizard: its state, the start-up, the package description and title, the screens and the
+// two buttons. A thin layer over Interfaz; every decision is made here, none in a frontend.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class Plataforma;
+class Interfaz;
+class ClienteRed;
+
+class frm_Instalacion {
+public:
+    frm_Instalacion(Plataforma& plataforma, Interfaz& interfaz, QString idPaqueteCompilado);
+
+    // --- Events, called by the frontend ---
+    void Form_Load();                        // hides the window, enables Timer1 (500 ms)
+    void Timer1_Timer();                     // runs the start-up once
+    void SSCommand1_Click(int indice);       // 0 forward, 1 exit
+    void cmdExaminar_Click();                // folder browser
+
+    // --- Procedures ---
+    void IniciaInstalacion();
+    void LeeVersionInstalada();
+    void CargaDescripcionPaquete();
+    void MuestraPantalla(quint8 numero);
+    // Destination folder check of the folder screen; true when the installation may start.
+    bool CompruebaCarpetaDestino();
+    // Public address request (progress screen) and installation report (finish screen).
+    void ConsultaIPPublica();
+    void EnviaInforme(const QString& destinatario);
+    void Mail1_Done();                       // completion handler of the send sequence
+
+    // --- Wizard state ---
+    QString IdPaquete;
+    QString CodigoPrograma;
+    QString PantallaActual;
+    QString RutaFicheroZip;
+    QString DirectorioUbi;
+    QString NombrePrograma;
+    QString VersionPaquete;
+    QString RevisionPaquete;
+    QString FechaVersionPaquete;
+    QString TituloActualizacion;
+    qint16 EstadoEnvio = 0;
+    QString LbIPPublica;       // hidden label: public address as received
+    QString LbVersionActual;   // hidden label: installed-version text
+
+    // --- Collaborators and seams, wired by main (tests wire their own) ---
+    Plataforma& plataforma;
+    Interfaz& interfaz;
+    // Runs the package's script; on a normal return the finish screen is on view.
+    std::function<void()> InstalaPaquete;
+    // Network client for the address request and the report; null: no address, no report.
+    ClienteRed* red = nullptr;
+    // The maker's support mailbox, recipient of the report.
+    QString BuzonSoporte;
+
+private:
+    const QString idPaqueteCompilado_;
+    bool temporizadorActivo_ = false;
+};
