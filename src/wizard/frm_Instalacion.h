@@ -55,6 +55,8 @@ public:
     ClienteRed* red = nullptr;
     // The maker's support mailbox, recipient of the report.
     QString BuzonSoporte;
+    // Pause after each install step and at the end of the script, in ms (--pausa; 1000).
+    int PausaMs = 1000;
 
 private:
     const QString idPaqueteCompilado_;
