@@ -28,7 +28,7 @@ QString TextoError(int codigo, long respuesta) {
 
 bool ServidorValido(const QString& servidor) {
     static const QRegularExpression patron(QStringLiteral(
-        R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?|\[[0-9A-Fa-f:.]+\])(?::([0-9]{1,5}))?$)"));
+        R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?|\[[0-9A-Fa-f:.]+\])(?::([0-9]{1,5}))?\z)"));
     const auto encaje = patron.match(servidor);
     if (!encaje.hasMatch()) return false;
     const QString puerto = encaje.captured(1);

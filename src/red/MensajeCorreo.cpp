@@ -1,6 +1,7 @@
 // Composition of the report message.
 #include "red/MensajeCorreo.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include "red/ClienteRed.h"
@@ -33,6 +34,16 @@ QByteArray NormalizaFinesLinea(const QByteArray& texto) {
     return salida;
 }
 
+// RFC 5322 date with the day of the week, in English whatever the locale.
+QByteArray FechaCabecera(const QDateTime& fecha) {
+    const int minutos = fecha.offsetFromUtc() / 60;
+    const int absolutos = minutos < 0 ? -minutos : minutos;
+    return QLocale::c().toString(fecha, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() +
+           (minutos < 0 ? "-" : "+") +
+           QByteArray::number(absolutos / 60).rightJustified(2, '0') +
+           QByteArray::number(absolutos % 60).rightJustified(2, '0');
+}
+
 QString Dominio(const QString& direccion) {
     return direccion.mid(direccion.lastIndexOf(QLatin1Char('@')) + 1);
 }
@@ -41,7 +52,7 @@ QString Dominio(const QString& direccion) {
 
 bool DireccionCorreoValida(const QString& direccion) {
     static const QRegularExpression patron(
-        QStringLiteral(R"(^[^\s<>"(),;:\\\[\]@\x00-\x1f\x7f]+@[^\s<>"(),;:\\\[\]@\x00-\x1f\x7f]+$)"));
+        QStringLiteral(R"(^[^\s<>"(),;:\\\[\]@\x00-\x1f\x7f]+@[^\s<>"(),;:\\\[\]@\x00-\x1f\x7f]+\z)"));
     return patron.match(direccion).hasMatch();
 }
 
@@ -88,7 +99,7 @@ QByteArray ComponeMensaje(const MensajeCorreo& mensaje) {
         texto += valor;
         texto += FinLinea;
     };
-    if (mensaje.fecha.isValid()) cabecera("Date", mensaje.fecha.toString(Qt::RFC2822Date).toLatin1());
+    if (mensaje.fecha.isValid()) cabecera("Date", FechaCabecera(mensaje.fecha));
     // The sender text keeps its quotes as the display name; the bare address follows.
     cabecera("From", "\"" + remitente.toUtf8() + "\" <" + remitente.toUtf8() + ">");
     cabecera("To", "<" + mensaje.destinatario.toUtf8() + ">");
@@ -103,7 +114,7 @@ QByteArray ComponeMensaje(const MensajeCorreo& mensaje) {
     cabecera("MIME-Version", "1.0");
     cabecera("Content-Type", "text/plain; charset=UTF-8");
     cabecera("Content-Transfer-Encoding", "8bit");
-    static const QRegularExpression lineaCabecera(QStringLiteral(R"(^[!-9;-~]+: [ -~]*$)"));
+    static const QRegularExpression lineaCabecera(QStringLiteral(R"(^[!-9;-~]+: [ -~]*\z)"));
     for (const QString& linea : mensaje.cabecerasExtra) {
         if (!lineaCabecera.match(linea).hasMatch())
             throw ErrorRed(QStringLiteral("Línea de cabecera no válida: ") + linea);
