@@ -71,7 +71,7 @@ void frm_Instalacion::EnviaInforme(const QString& destinatario) {
         mensaje.cuerpo = LineasInforme(ahora, LbIPPublica, CodigoPrograma, TituloActualizacion,
                                        LbVersionActual);
         EstadoEnvio = 2;
-        red->Conecta(mensaje);
+        red->Conecta(mensaje);  // operation code 3
     } catch (const FinPrograma&) {
         throw;
     } catch (const std::exception&) {
@@ -86,11 +86,11 @@ void frm_Instalacion::Mail1_Done() {
     try {
         if (EstadoEnvio == 2) {
             EstadoEnvio = 1;
-            red->EnviaMensaje();
+            red->EnviaMensaje();  // option word 64, operation code 15
             if (red->ModoBloqueante()) Mail1_Done();
         } else if (EstadoEnvio == 1) {
             EstadoEnvio = 3;
-            red->Desconecta();
+            red->Desconecta();  // operation code 8
             if (red->ModoBloqueante()) Mail1_Done();
         }
     } catch (const FinPrograma&) {
