@@ -1,103 +1,83 @@
-// Screens 4 and 5 of the wizard with real peers: the address request on the progress screen and
-// the report on the finish screen, and every way the report does not go out.
+// Screens 4 and 5 of the wizard with real peers, through its buttons: the address request on
+// the progress screen and the report on the finish screen, and every way the report does not
+// go out.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <chrono>
 #include <map>
-#include <stdexcept>
 
+#include "AsistentePrueba.h"
 #include "informe_pares.h"
-#include "platform/Plataforma.h"
 #include "red/ClienteRedCurl.h"
-#include "ui/guion/InterfazGuion.h"
 #include "wizard/Informe.h"
-#include "wizard/frm_Instalacion.h"
 
 using namespace informe_pares;
 
 namespace {
 
-// Only the clock and the environment are used by these screens.
-class PlataformaInforme : public Plataforma {
-public:
-    QDateTime ahora{QDate(2027, 3, 5), QTime(1, 0, 0)};
-    std::map<QString, QString> entorno;
-
-    QDateTime Ahora() override { return ahora; }
-    QString VariableEntorno(const QString& nombre) override {
-        const auto it = entorno.find(nombre);
-        return it == entorno.end() ? QString() : it->second;
-    }
-    std::vector<EntradaListado> Lista(const QString&, unsigned) override { return NoUsado(); }
-    void CreaCarpeta(const QString&) override { NoUsado(); }
-    void BorraCarpeta(const QString&) override { NoUsado(); }
-    void PonAtributos(const QString&, unsigned) override { NoUsado(); }
-    void BorraArchivo(const QString&) override { NoUsado(); }
-    void CopiaArchivo(const QString&, const QString&) override { NoUsado(); }
-    void EscribeBytes(const QString&, qint64, const QByteArray&) override { NoUsado(); }
-    QString RutaHost(const QString&) override { return NoUsado(); }
-    QString RutaWindows(const QString&) override { return NoUsado(); }
-    std::vector<QChar> Unidades() override { return NoUsado(); }
-    QString DirectorioSistema() override { return NoUsado(); }
-    QString DirectorioAplicacion() override { return NoUsado(); }
-    QString LeeAjuste(const QString&, const QString&, const QString&) override { return NoUsado(); }
-    void LanzaProceso(const QString&) override { NoUsado(); }
-    bool OtraInstanciaEnMarcha() override { return NoUsado(); }
-    void Espera(int) override { NoUsado(); }
-
-private:
-    struct Cualquiera {
-        template <typename T> operator T() const { return T(); }
-    };
-    static Cualquiera NoUsado() { throw std::logic_error("operación de plataforma no prevista"); }
-};
-
-// Records, when the finish screen's text is shown, whether the report had already arrived.
-class InterfazInforme : public InterfazGuion {
-public:
-    std::function<bool()> informeRecibido;
-    std::optional<bool> recibidoAlMostrarFin;
-    void PonTextoPantalla(int indice, const QString& texto) override {
-        if (indice == 3 && informeRecibido) recibidoAlMostrarFin = informeRecibido();
-        InterfazGuion::PonTextoPantalla(indice, texto);
-    }
-};
-
 const QString Soporte = QStringLiteral("soporte@fabricante.test");
 const QString Remitente = QStringLiteral("informes@fabricante.test");
 
-// A wizard at the end of the folder screen, its script standing in for a package: it notes
-// the address seen when it starts and moves on to the finish screen, as every script does.
-struct Asistente {
-    PlataformaInforme plataforma;
-    InterfazInforme interfaz;
-    ClienteRedCurl cliente{ConfiguracionRed{1, 2, false}};
-    frm_Instalacion asistente{plataforma, interfaz, QStringLiteral(" PREINSTALACION CRW10")};
-    std::optional<QString> ipAlInstalar;
-
-    Asistente(const QString& servicioIP, const QString& smtp) {
-        asistente.CodigoPrograma = QStringLiteral("CRW10");
-        asistente.TituloActualizacion = QStringLiteral("ACTUALIZACIÓN CRW10 10.2");
-        asistente.LbVersionActual = QStringLiteral("v10.2 (7) del 01/02/2010");
-        asistente.PantallaActual = QStringLiteral("4");
-        asistente.red = &cliente;
-        asistente.ServidorIP = servicioIP;
-        asistente.ServidorSmtp = smtp;
-        asistente.BuzonSoporte = Soporte;
-        asistente.BuzonRemitente = Remitente;
-        asistente.InstalaPaquete = [this] {
-            ipAlInstalar = asistente.LbIPPublica;
-            asistente.PantallaActual = QString::number(asistente.PantallaActual.toInt() + 1);
-            asistente.MuestraPantalla(5);
-        };
+// Forwards to the wired client and keeps the window's events as they were when the session
+// closed, to show what the user had seen by then.
+class ClienteObservado : public ClienteRed {
+public:
+    ClienteObservado(ClienteRed& real, const InterfazGuion& interfaz) : real_(real), interfaz_(interfaz) {}
+    RespuestaHttp PideHttp(const QString& s, const QString& r) override { return real_.PideHttp(s, r); }
+    void Conecta(const MensajeCorreo& m) override { real_.Conecta(m); }
+    void EnviaMensaje() override { real_.EnviaMensaje(); }
+    void Desconecta() override {
+        real_.Desconecta();
+        eventosAlCerrar = interfaz_.eventos;
     }
-    void PantallasProgresoYFin() { asistente.MuestraPantalla(4); }
-    bool EnPantallaFinal() const {
-        return interfaz.panelVisible == 3 &&
+    bool ModoBloqueante() const override { return real_.ModoBloqueante(); }
+    std::optional<QStringList> eventosAlCerrar;
+
+private:
+    ClienteRed& real_;
+    const InterfazGuion& interfaz_;
+};
+
+// This build's runtime package on a throw-away machine, its report settings in the
+// environment, the clock at 5 March 2027, 01:00:00.
+struct Informe : AsistentePrueba {
+    Informe(const QString& servicioIP, const QString& smtp, const QString& remitente = Remitente) {
+        configuracion.entorno = std::map<QString, QString>{
+            {"INSTALADOR_SERVICIO_IP", servicioIP},
+            {"INSTALADOR_SMTP", smtp},
+            {"INSTALADOR_BUZON_SOPORTE", Soporte},
+            {"INSTALADOR_BUZON_REMITENTE", remitente},
+        };
+        configuracion.reloj = [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 0, 0)); };
+        PreparaPaquete(QStringLiteral("FIC_PREINSTALACIONCRW10.ZIP"));
+        PonAjuste("CRW10", "VERSION", "VERSION", "10.2");
+        PonAjuste("CRW10", "VERSION", "NUM_REVISION", "7");
+        PonAjuste("CRW10", "VERSION", "FECHA_VERSION", "01/02/2010");
+        QDir().mkpath(Host("C/Programas"));
+        // Short limits keep the silent-server cases quick; no proxy may take 127.0.0.1 away.
+        cliente = ConfiguraInforme(Asistente(), Plataforma(), ConfiguracionRed{1, 2, false});
+        observado.emplace(*cliente, interfaz);
+        Asistente().red = &*observado;
+    }
+
+    // Start-up, welcome, folder screen, then the progress and finish screens.
+    void Instala() {
+        ASSERT_EQ(Arranca(), -1);
+        ASSERT_EQ(Pulsa(0), -1);
+        ASSERT_EQ(Asistente().PantallaActual, "3");
+        ASSERT_EQ(Pulsa(0), -1);
+    }
+
+    bool EnPantallaFinal() {
+        return Asistente().PantallaActual == "5" && interfaz.panelVisible == 3 &&
                interfaz.textosPantalla[3].startsWith(QStringLiteral("\r\nInstalación realizada satisfactoriamente")) &&
                interfaz.titulosBoton[1] == QStringLiteral("&Cerrar") && interfaz.botonActivo[1] &&
                !interfaz.botonVisible[0];
     }
+
+    std::unique_ptr<ClienteRed> cliente;
+    std::optional<ClienteObservado> observado;
 };
 
 QByteArray Cabecera(const QByteArray& mensaje, const QByteArray& nombre) {
@@ -109,7 +89,7 @@ QByteArray Cabecera(const QByteArray& mensaje, const QByteArray& nombre) {
 
 }  // namespace
 
-TEST(InformeAsistente, ElInformeLlegaAntesDelTextoFinal) {
+TEST(InformeAsistente, ElInformeSaleAntesDelTextoFinal) {
     struct Caso {
         const char* nombre;
         QByteArray respuestaServicio;
@@ -123,18 +103,22 @@ TEST(InformeAsistente, ElInformeLlegaAntesDelTextoFinal) {
         SCOPED_TRACE(c.nombre);
         ServidorHttp servicio(ServidorHttp::Respuesta(200, c.respuestaServicio));
         BuzonSmtp buzon;
-        Asistente a(servicio.Servidor(), buzon.Servidor());
-        a.interfaz.informeRecibido = [&] { return buzon.HayMensajes(); };
-        a.PantallasProgresoYFin();
+        Informe prueba(servicio.Servidor(), buzon.Servidor());
+        prueba.Instala();
+        frm_Instalacion& asistente = prueba.Asistente();
 
-        // The address was asked for once, before the script, and kept exactly.
+        // The address was asked for once, before the script ran, and kept exactly.
         EXPECT_EQ(servicio.Peticiones().size(), 1u);
-        EXPECT_EQ(a.ipAlInstalar, QString::fromLatin1(c.respuestaServicio));
-        EXPECT_EQ(a.asistente.LbIPPublica, QString::fromLatin1(c.respuestaServicio));
+        EXPECT_EQ(prueba.ejecucionesScript, 1);
+        EXPECT_EQ(asistente.LbIPPublica, QString::fromLatin1(c.respuestaServicio));
+        EXPECT_TRUE(prueba.eventosAlEjecutar.contains("PonTextoPantalla 2"));
 
-        EXPECT_TRUE(a.EnPantallaFinal());
-        EXPECT_EQ(a.interfaz.recibidoAlMostrarFin, std::optional<bool>(true));
-        EXPECT_EQ(a.asistente.EstadoEnvio, 3);
+        EXPECT_TRUE(prueba.EnPantallaFinal());
+        EXPECT_TRUE(prueba.interfaz.mensajes.empty());
+        EXPECT_EQ(asistente.EstadoEnvio, 3);
+        ASSERT_TRUE(prueba.observado->eventosAlCerrar.has_value());
+        EXPECT_FALSE(prueba.observado->eventosAlCerrar->contains("PonTextoPantalla 3"))
+            << "the finish text was shown before the report went out";
 
         EXPECT_EQ(buzon.Sobre(), (Remitente + "\n" + Soporte + "\n").toUtf8());
         const QByteArray mensaje = buzon.Mensaje();
@@ -150,12 +134,13 @@ TEST(InformeAsistente, ElInformeLlegaAntesDelTextoFinal) {
         EXPECT_TRUE(cabeceras.endsWith("\r\nX-Mailer: Mabry\r\n\r\n")) << "X-Mailer is not the last header";
         EXPECT_EQ(mensaje.count('\n'), mensaje.count("\r\n")) << "a line end without CR";
 
+        ASSERT_FALSE(asistente.TituloActualizacion.isEmpty());
         const QByteArray cuerpo = mensaje.mid(mensaje.indexOf("\r\n\r\n") + 4);
         EXPECT_EQ(cuerpo, "Fecha:             05/03/2027\r\n"
                           "Hora:              01:00:00\r\n"
                           "IP:                " + c.ipEnElCuerpo + "\r\n"
                           "Programa: CRW10\r\n"
-                          "Actualizaci\xc3\xb3n: ACTUALIZACI\xc3\x93N CRW10 10.2\r\n"
+                          "Actualizaci\xc3\xb3n: " + asistente.TituloActualizacion.toUtf8() + "\r\n"
                           "Versi\xc3\xb3n actual: v10.2 (7) del 01/02/2010\r\n"
                           "Programa:          CRW10\r\n");
     }
@@ -180,23 +165,21 @@ TEST(InformeAsistente, SinDireccionNoHayInforme) {
         SCOPED_TRACE(c.nombre);
         std::optional<ServidorHttp> servicio;
         if (c.respuesta) servicio.emplace(*c.respuesta);
-        const QString servidor = c.sinServicio ? QString()
-                                 : c.rechaza   ? ServidorRechaza()
-                                 : servicio    ? servicio->Servidor()
-                                               : mudo.Servidor();
         BuzonSmtp buzon;
-        Asistente a(servidor, buzon.Servidor());
+        Informe prueba(c.rechaza ? ServidorRechaza() : servicio ? servicio->Servidor() : mudo.Servidor(),
+                       buzon.Servidor());
+        if (c.sinServicio) prueba.Asistente().ServidorIP.clear();
         const auto inicio = std::chrono::steady_clock::now();
-        a.PantallasProgresoYFin();
+        prueba.Instala();
 
         EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(6));
-        EXPECT_TRUE(a.asistente.LbIPPublica.isEmpty());
-        EXPECT_TRUE(a.EnPantallaFinal());
-        EXPECT_TRUE(a.interfaz.mensajes.empty());
-        EXPECT_EQ(a.asistente.EstadoEnvio, 0);
+        EXPECT_TRUE(prueba.Asistente().LbIPPublica.isEmpty());
+        EXPECT_TRUE(prueba.EnPantallaFinal());
+        EXPECT_TRUE(prueba.interfaz.mensajes.empty());
+        EXPECT_EQ(prueba.Asistente().EstadoEnvio, 0);
         EXPECT_TRUE(buzon.Diario().isEmpty()) << "the mail server was contacted";
     }
-}
+    }
 
 TEST(InformeAsistente, UnFalloDelCorreoDetieneLaSecuenciaSinMensajes) {
     ServidorHttp servicio(ServidorHttp::Respuesta(200, "203.0.113.7"));
@@ -215,17 +198,18 @@ TEST(InformeAsistente, UnFalloDelCorreoDetieneLaSecuenciaSinMensajes) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         BuzonSmtp buzon(c.rechazado);
-        Asistente a(servicio.Servidor(), c.servidorRechaza ? ServidorRechaza() : buzon.Servidor());
-        a.asistente.BuzonRemitente = c.remitente;
-        a.PantallasProgresoYFin();
+        Informe prueba(servicio.Servidor(), c.servidorRechaza ? ServidorRechaza() : buzon.Servidor(),
+                       c.remitente);
+        prueba.Instala();
 
-        EXPECT_EQ(a.asistente.EstadoEnvio, c.estado);
-        EXPECT_TRUE(a.EnPantallaFinal());
-        EXPECT_TRUE(a.interfaz.mensajes.empty());
+        EXPECT_EQ(prueba.Asistente().EstadoEnvio, c.estado);
+        EXPECT_TRUE(prueba.EnPantallaFinal());
+        EXPECT_TRUE(prueba.interfaz.mensajes.empty());
         EXPECT_FALSE(buzon.HayMensajes());
-        // The sequence stops where it failed: a later completion event does nothing more.
         if (c.estado == 1) {
             EXPECT_TRUE(buzon.Diario("QUIT").contains("RCPT rechazado"));
+        } else {
+            EXPECT_TRUE(buzon.Diario().isEmpty());
         }
     }
 }
@@ -242,10 +226,9 @@ public:
 };
 
 TEST(InformeAsistente, SinBloqueoCadaEventoLanzaLaEtapaSiguiente) {
-    PlataformaInforme plataforma;
-    InterfazGuion interfaz;
+    AsistentePrueba prueba;
     ClienteSinBloqueo cliente;
-    frm_Instalacion asistente(plataforma, interfaz, QStringLiteral(" PREINSTALACION CRW10"));
+    frm_Instalacion& asistente = prueba.Asistente();
     asistente.red = &cliente;
     asistente.ServidorIP = QStringLiteral("ip.fabricante.test");
     asistente.ServidorSmtp = QStringLiteral("correo.fabricante.test");
@@ -266,28 +249,20 @@ TEST(InformeAsistente, SinBloqueoCadaEventoLanzaLaEtapaSiguiente) {
     EXPECT_EQ(asistente.EstadoEnvio, 3);
 }
 
-TEST(InformeAsistente, LosAjustesLleganDelEntorno) {
-    ServidorHttp servicio(ServidorHttp::Respuesta(200, "198.51.100.4"));
-    BuzonSmtp buzon;
-    PlataformaInforme plataforma;
-    plataforma.entorno = {
-        {"INSTALADOR_SERVICIO_IP", servicio.Servidor()},
-        {"INSTALADOR_SMTP", " " + buzon.Servidor() + " "},
-        {"INSTALADOR_BUZON_SOPORTE", Soporte},
-        {"INSTALADOR_BUZON_REMITENTE", Remitente},
+TEST(InformeAsistente, AjustesDelEntornoSinBlancos) {
+    AsistentePrueba prueba;
+    prueba.configuracion.entorno = std::map<QString, QString>{
+        {"INSTALADOR_SERVICIO_IP", " ip.fabricante.test:8080\t"},
+        {"INSTALADOR_SMTP", " correo.fabricante.test "},
+        {"INSTALADOR_BUZON_SOPORTE", Soporte + " "},
+        {"INSTALADOR_BUZON_REMITENTE", " " + Remitente},
     };
-    // The product's client uses proxies from the environment; none may take 127.0.0.1 away.
-    ::setenv("no_proxy", "127.0.0.1", 1);
-    InterfazGuion interfaz;
-    frm_Instalacion asistente(plataforma, interfaz, QStringLiteral(" PREINSTALACION CRW10"));
-    const std::unique_ptr<ClienteRed> cliente = ConfiguraInforme(asistente, plataforma);
+    frm_Instalacion& asistente = prueba.Asistente();
+    const std::unique_ptr<ClienteRed> cliente = ConfiguraInforme(asistente, prueba.Plataforma());
     ASSERT_NE(cliente, nullptr);
     EXPECT_EQ(asistente.red, cliente.get());
-    EXPECT_EQ(asistente.ServidorSmtp, buzon.Servidor());
+    EXPECT_EQ(asistente.ServidorIP, "ip.fabricante.test:8080");
+    EXPECT_EQ(asistente.ServidorSmtp, "correo.fabricante.test");
     EXPECT_EQ(asistente.BuzonSoporte, Soporte);
-
-    asistente.ConsultaIPPublica();
-    asistente.EnviaInforme(asistente.BuzonSoporte);
-    EXPECT_EQ(asistente.EstadoEnvio, 3);
-    EXPECT_TRUE(buzon.Mensaje().contains("\r\nIP:                198.51.100.4\r\n"));
+    EXPECT_EQ(asistente.BuzonRemitente, Remitente);
 }

@@ -9,7 +9,6 @@
 #include "platform/Plataforma.h"
 #include "platform/Textos.h"
 #include "red/ClienteRed.h"
-#include "red/ClienteRedCurl.h"
 #include "wizard/frm_Instalacion.h"
 
 QString FechaCorta(const QDateTime& momento) {
@@ -100,7 +99,8 @@ void frm_Instalacion::Mail1_Done() {
     }
 }
 
-std::unique_ptr<ClienteRed> ConfiguraInforme(frm_Instalacion& asistente, Plataforma& plataforma) {
+std::unique_ptr<ClienteRed> ConfiguraInforme(frm_Instalacion& asistente, Plataforma& plataforma,
+                                             ConfiguracionRed limites) {
     auto ajuste = [&](const char* nombre, const char* defecto) {
         const QString valor = plataforma.VariableEntorno(QString::fromLatin1(nombre)).trimmed();
         return valor.isEmpty() ? QString::fromUtf8(defecto).trimmed() : valor;
@@ -110,7 +110,7 @@ std::unique_ptr<ClienteRed> ConfiguraInforme(frm_Instalacion& asistente, Platafo
     asistente.BuzonSoporte = ajuste("INSTALADOR_BUZON_SOPORTE", INSTALADOR_BUZON_SOPORTE_DEFECTO);
     asistente.BuzonRemitente =
         ajuste("INSTALADOR_BUZON_REMITENTE", INSTALADOR_BUZON_REMITENTE_DEFECTO);
-    auto cliente = std::make_unique<ClienteRedCurl>();
+    auto cliente = std::make_unique<ClienteRedCurl>(limites);
     asistente.red = cliente.get();
     return cliente;
 }

@@ -7,9 +7,10 @@
 #include <QStringList>
 #include <memory>
 
+#include "red/ClienteRedCurl.h"
+
 class frm_Instalacion;
 class Plataforma;
-class ClienteRed;
 
 // Path of the address service on the maker's server.
 inline const QString RutaServicioIP = QStringLiteral("/ZazuziIP.asp");
@@ -29,7 +30,8 @@ QStringList LineasInforme(const QDateTime& momento, const QString& ipPublica,
 
 // Reads the settings INSTALADOR_SERVICIO_IP, INSTALADOR_SMTP, INSTALADOR_BUZON_SOPORTE and
 // INSTALADOR_BUZON_REMITENTE (environment first; an empty one takes the build's default of the
-// same name), creates the libcurl client and wires both into the wizard. The caller keeps the
-// client alive as long as the wizard.
+// same name), creates the libcurl client with the given limits and wires both into the wizard.
+// The caller keeps the client alive as long as the wizard.
 [[nodiscard]] std::unique_ptr<ClienteRed> ConfiguraInforme(frm_Instalacion& asistente,
-                                                          Plataforma& plataforma);
+                                                          Plataforma& plataforma,
+                                                          ConfiguracionRed limites = {});
