@@ -20,9 +20,8 @@ namespace {
 
 constexpr int kIteraciones = 60000;
 
-bool EsTablaMotor(const char* nombre) {
-    return nombre && (sqlite3_strnicmp(nombre, "MSys", 4) == 0 || sqlite3_strnicmp(nombre, "sqlite_", 7) == 0);
-}
+// The storage guards its own schema tables; the engine's tables are guarded here.
+bool EsTablaMotor(const char* nombre) { return nombre && sqlite3_strnicmp(nombre, "MSys", 4) == 0; }
 
 // Statements from outside the engine may not write engine tables, attach files or run PRAGMA.
 int Autoriza(void* datos, int accion, const char* a1, const char* a2, const char*, const char*) {
@@ -291,6 +290,7 @@ void Conexion::CompruebaFormato(const QString& esquema, const QString& ruta) {
 }
 
 void Conexion::Repara() {
+    Interno in(*this);
     EjecutaInterno(QStringLiteral("REINDEX"));
     std::vector<ErrorJet> danos;
     {
@@ -637,6 +637,7 @@ void Conexion::BorraIndice(const QString& tabla, const QString& indice) {
 }
 
 std::vector<DefinicionCampo> Conexion::CamposTabla(const QString& tabla) {
+    Interno in(*this);  // the pragma functions authorize when they run, not when prepared
     Sentencia st(Prepara(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM "
                                         "pragma_table_info(?1, 'main')"), true));
     EnlazaTexto(st, 1, tabla);
@@ -664,6 +665,7 @@ std::vector<DefinicionCampo> Conexion::CamposTabla(const QString& tabla) {
 }
 
 std::vector<DefinicionIndice> Conexion::IndicesTabla(const QString& tabla) {
+    Interno in(*this);
     std::vector<DefinicionIndice> indices;
     Sentencia lista(Prepara(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?1, 'main') "
                                            "ORDER BY name"), true));
