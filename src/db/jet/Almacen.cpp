@@ -310,6 +310,7 @@ void Conexion::Repara() {
 void Conexion::CompactaEn(const QString& destino) {
     const QString host = RutaHostDe(destino);
     if (QFileInfo::exists(host)) throw ErrorMotor(NumeroError::ObjetoYaExiste, destino);
+    Interno in(*this);  // the copy attaches its target while it runs
     Sentencia st(Prepara(QStringLiteral("VACUUM INTO ?1"), true));
     EnlazaTexto(st, 1, host);
     if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
