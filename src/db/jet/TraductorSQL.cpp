@@ -414,6 +414,9 @@ QString ValorPredeterminado(const std::vector<Token>& t, size_t& i, size_t fin) 
     case Lex::Cadena:
         if (!texto.isEmpty()) break;
         return u'"' + QString(k.texto).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    case Lex::Fecha:
+        if (texto.isEmpty() && FechaJet(k.texto)) return u'#' + k.texto + u'#';
+        break;
     case Lex::Nombre:
         if (texto.isEmpty() && (Es(k, "TRUE") || Es(k, "FALSE") || Es(k, "NULL"))) return k.texto;
         break;
