@@ -10,6 +10,7 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <set>
 
 #include "db/jet/Dao.h"
 #include "db/jet/ErrorMotor.h"
@@ -269,8 +270,10 @@ std::shared_ptr<Conexion> Conexion::Abre(const QString& nombre, bool soloLectura
     const QString host = RutaHostDe(nombre);
     if (!ExisteFicheroHost(host)) throw ErrorMotor(NumeroError::ArchivoNoEncontrado, nombre);
     sqlite3* db = nullptr;
+    // A connection is used by the thread that opened it only: no per-call locking.
     const int rc = sqlite3_open_v2(host.toUtf8().constData(), &db,
-                                   soloLectura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+                                   (soloLectura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     std::shared_ptr<Conexion> c(new Conexion(db, nombre));
     if (rc != SQLITE_OK) throw ErrorMotor(NumeroError::ErrorDisco, nombre);
     c->Prepara();
@@ -323,7 +326,7 @@ std::shared_ptr<Conexion> Conexion::Crea(const QString& nombre, const QString& c
         throw ErrorMotor(NumeroError::RutaNoValida, nombre);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(host.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::shared_ptr<Conexion> c(new Conexion(db, nombre));
     if (rc != SQLITE_OK) throw ErrorMotor(NumeroError::ErrorDisco, nombre);
     c->Prepara();
@@ -358,12 +361,19 @@ void Conexion::CompruebaClave(const QString& esquema, const std::optional<QStrin
     }
     if (rc != SQLITE_DONE) LanzaAlmacen(rc);
     if (hash.isEmpty()) return;  // no password: any password opens it
+    // A password already found good for this stored hash in this process is not hashed the
+    // slow way again (statements that reference another file check it every time).
+    static std::set<QByteArray> comprobadas;
+    const QByteArray huella = QCryptographicHash::hash(
+        hash + sal + QByteArray::number(iteraciones) + '\0' + clave.value_or(QString()).toUtf8(), QCryptographicHash::Sha256);
+    if (comprobadas.count(huella)) return;
     const QByteArray dado = DerivaClave(clave.value_or(QString()), sal, iteraciones);
     // Constant-time comparison.
     unsigned char diferencia = dado.size() == hash.size() ? 0 : 1;
     for (qsizetype i = 0; i < std::min(dado.size(), hash.size()); ++i)
         diferencia |= static_cast<unsigned char>(dado[i] ^ hash[i]);
     if (diferencia != 0) throw ErrorMotor(NumeroError::ClaveNoValida);
+    comprobadas.insert(huella);
 }
 
 void Conexion::PonClave(const QString& antigua, const QString& nueva) {

@@ -291,7 +291,12 @@ private:
     sqlite3_stmt* cursor_ = nullptr;
     bool agotado_ = false;
     long versionCursor_ = 0;
-    std::vector<qint64> claves_;                 // updatable: row keys in order
+    bool Borrado(long posicion) const {
+        return posicion < static_cast<long>(borrados_.size()) && borrados_[static_cast<size_t>(posicion)];
+    }
+
+    std::deque<qint64> claves_;                  // updatable: row keys in order
+    long alcanzadas_ = 0;                        // rows reached so far
     std::vector<std::vector<QVariant>> filas_;   // read-only: rows in order
     std::vector<bool> borrados_;
     long borradosCuenta_ = 0;

@@ -163,7 +163,7 @@ Fields& Recordset::Fields() {
 bool Recordset::Avanza() {
     if (agotado_ || !cursor_) return false;
     const int rc = sqlite3_step(cursor_);
-    const bool primera = claves_.empty() && filas_.empty();
+    const bool primera = alcanzadas_ == 0;
     if (rc == SQLITE_ROW) {
         if (primera) {
             for (auto& f : campos_.items_) {
@@ -184,8 +184,8 @@ bool Recordset::Avanza() {
             for (int i = 0; i < columnas_; ++i) fila.push_back(LeeColumna(cursor_, i, campos_.items_[static_cast<size_t>(i)].def_.tipo));
             filas_.push_back(std::move(fila));
         }
-        borrados_.push_back(false);
-        posCursor_ = static_cast<long>(borrados_.size()) - 1;
+        ++alcanzadas_;
+        posCursor_ = alcanzadas_ - 1;
         versionCursor_ = conexion_->Version();
         return true;
     }
@@ -203,9 +203,9 @@ bool Recordset::Avanza() {
 
 bool Recordset::Asegura(long posicion) {
     if (posicion < 0) return false;
-    while (static_cast<long>(borrados_.size()) <= posicion && Avanza()) {
+    while (alcanzadas_ <= posicion && Avanza()) {
     }
-    return posicion < static_cast<long>(borrados_.size());
+    return posicion < alcanzadas_;
 }
 
 void Recordset::AgotaClaves() {
@@ -217,7 +217,7 @@ void Recordset::AgotaClaves() {
 void Recordset::ExigeRegistro() {
     Vigente();
     if (!Asegura(pos_)) throw ErrorMotor(NumeroError::SinRegistroActual);
-    if (borrados_[static_cast<size_t>(pos_)]) throw ErrorMotor(NumeroError::RegistroEliminado);
+    if (Borrado(pos_)) throw ErrorMotor(NumeroError::RegistroEliminado);
 }
 
 void Recordset::ExigeActualizable() const {
@@ -226,6 +226,12 @@ void Recordset::ExigeActualizable() const {
 }
 
 QVariant Recordset::LeeColumna(sqlite3_stmt* st, int columna, int tipo) const {
+    if (tipo == Tipo::dbText || tipo == Tipo::dbMemo) {
+        // Text columns hold text: one call tells Null (no pointer) from a value.
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, columna));
+        if (!p) return {};
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(st, columna)));
+    }
     switch (sqlite3_column_type(st, columna)) {
     case SQLITE_NULL:
         return {};
@@ -287,6 +293,10 @@ const std::vector<QVariant>& Recordset::FilaPorClave(long posicion) {
 }
 
 QVariant Recordset::Valor(int indice) {
+    // The usual read: the row under the cursor, nothing written since it was read.
+    if (posCursor_ == pos_ && modoEdicion_ == dbEditNone && tr_.actualizable && !cerrado_ &&
+        versionCursor_ == conexion_->Version() && !conexion_->Cerrada())
+        return LeeColumna(cursor_, indice, campos_.items_[static_cast<size_t>(indice)].def_.tipo);
     Vigente();
     if (modoEdicion_ != dbEditNone) {
         if (const auto& v = buffer_[static_cast<size_t>(indice)]) return *v;
@@ -371,7 +381,7 @@ void Recordset::Update(int, bool) {
     if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);  // the record stays in its edit state
     if (modoEdicion_ == dbEditAdd) {
         claves_.push_back(sqlite3_last_insert_rowid(conexion_->Db()));
-        borrados_.push_back(false);
+        ++alcanzadas_;
     }
     conexion_->Modificada();
     modoEdicion_ = dbEditNone;
@@ -388,6 +398,8 @@ void Recordset::Delete() {
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);
     conexion_->Modificada();
+    // Deletions are rare: the marks exist only once there is one.
+    if (static_cast<long>(borrados_.size()) < alcanzadas_) borrados_.resize(static_cast<size_t>(alcanzadas_), false);
     borrados_[static_cast<size_t>(pos_)] = true;
     ++borradosCuenta_;
 }
@@ -395,7 +407,7 @@ void Recordset::Delete() {
 long Recordset::SiguienteVivo(long desde, int paso) {
     for (long p = desde; p >= 0; p += paso) {
         if (!Asegura(p)) return -1;
-        if (!borrados_[static_cast<size_t>(p)]) return p;
+        if (!Borrado(p)) return p;
     }
     return -1;
 }
@@ -413,7 +425,7 @@ void Recordset::MoveLast() {
     CancelUpdate();
     while (Avanza()) {
     }
-    const long p = SiguienteVivo(static_cast<long>(borrados_.size()) - 1, -1);
+    const long p = SiguienteVivo(alcanzadas_ - 1, -1);
     if (p < 0) throw ErrorMotor(NumeroError::SinRegistroActual);
     pos_ = p;
 }
@@ -422,7 +434,7 @@ void Recordset::MoveNext() {
     if (Eof()) throw ErrorMotor(NumeroError::SinRegistroActual);
     CancelUpdate();
     const long p = SiguienteVivo(pos_ + 1, 1);
-    pos_ = p >= 0 ? p : static_cast<long>(borrados_.size());
+    pos_ = p >= 0 ? p : alcanzadas_;
 }
 
 void Recordset::MovePrevious() {
@@ -446,12 +458,12 @@ bool Recordset::Bof() {
 long Recordset::RecordCount() {
     Vigente();
     Asegura(0);
-    return static_cast<long>(borrados_.size()) - borradosCuenta_;
+    return alcanzadas_ - borradosCuenta_;
 }
 
 long Recordset::AbsolutePosition() {
     Vigente();
-    if (!Asegura(pos_) || borrados_[static_cast<size_t>(pos_)]) return -1;
+    if (!Asegura(pos_) || Borrado(pos_)) return -1;
     return pos_;
 }
 
@@ -474,7 +486,7 @@ void Recordset::Busca(const QString& criterio, long desde) {
         }
         CancelUpdate();
         for (long p = desde; Asegura(p); ++p) {
-            if (!borrados_[static_cast<size_t>(p)] && coinciden.count(claves_[static_cast<size_t>(p)])) {
+            if (!Borrado(p) && coinciden.count(claves_[static_cast<size_t>(p)])) {
                 pos_ = p;
                 sinCoincidencia_ = false;
                 return;
@@ -487,7 +499,7 @@ void Recordset::Busca(const QString& criterio, long desde) {
         CancelUpdate();
         int rc;
         for (long p = 0; (rc = sqlite3_step(st)) == SQLITE_ROW; ++p) {
-            if (p >= desde && sqlite3_column_int(st, 0) == 1 && Asegura(p) && !borrados_[static_cast<size_t>(p)]) {
+            if (p >= desde && sqlite3_column_int(st, 0) == 1 && Asegura(p) && !Borrado(p)) {
                 pos_ = p;
                 sinCoincidencia_ = false;
                 return;
