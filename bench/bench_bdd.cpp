@@ -162,12 +162,16 @@ int main(int argc, char** argv) {
     const QString copia = QStringLiteral("select * into DATOS from [;database=") + ruta(QStringLiteral("MAESTRO.MDB")) +
                           QStringLiteral(";pwd=Clave1234567].DATOS");
     BaseDatos trabajo;
-    const double capaB = Mediana(5, [&] {
+    auto copiaPorCapa = [&] {
+        const double ms = Mediana(5, [&] {
+            SQL_DatabaseCierra(trabajo);
+            nuevoDestino();
+            SQL_DatabaseAbre(trabajo, ruta(destino));
+        }, [&] { Exige(SQL_DatabaseEjecuta(trabajo.dao, copia), "copy through the layer"); });
         SQL_DatabaseCierra(trabajo);
-        nuevoDestino();
-        SQL_DatabaseAbre(trabajo, ruta(destino));
-    }, [&] { Exige(SQL_DatabaseEjecuta(trabajo.dao, copia), "copy through the layer"); });
-    SQL_DatabaseCierra(trabajo);
+        return ms;
+    };
+    const double capaB = copiaPorCapa();
     sqlite3* plano = nullptr;
     const double cB = Mediana(5, [&] {
         if (plano) sqlite3_close(plano);
@@ -189,12 +193,7 @@ int main(int argc, char** argv) {
         bd.dao->NewPassword(QString(), QStringLiteral("Clave1234567"));
         SQL_DatabaseCierra(bd);
     }
-    const double capaBClave = Mediana(5, [&] {
-        SQL_DatabaseCierra(trabajo);
-        nuevoDestino();
-        SQL_DatabaseAbre(trabajo, ruta(destino));
-    }, [&] { Exige(SQL_DatabaseEjecuta(trabajo.dao, copia), "copy through the layer"); });
-    SQL_DatabaseCierra(trabajo);
+    const double capaBClave = copiaPorCapa();
 
     // (c) The probe's pattern on a big and a small table.
     auto creaArticulos = [&](const QString& nombre, int filas) {

@@ -589,20 +589,26 @@ void Conexion::CreaTabla(const QString& nombre, const std::vector<DefinicionCamp
                 if (ind.campos.contains(c.nombre, Qt::CaseInsensitive)) c.requerido = true;
     QStringList columnas;
     for (const auto& c : definitivos) columnas << DefinicionColumna(c);
-    EjecutaInterno(QStringLiteral("SAVEPOINT creatabla"));
-    try {
-        {
-            Sentencia st(Prepara(QStringLiteral("CREATE TABLE main.") + Cita(nombre) + QStringLiteral(" (") +
-                                 columnas.join(QStringLiteral(", ")) + u')'));
-            if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
-        }
+    EnTransaccion([&] {
+        Sentencia st(Prepara(QStringLiteral("CREATE TABLE main.") + Cita(nombre) + QStringLiteral(" (") +
+                             columnas.join(QStringLiteral(", ")) + u')'));
+        if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
         for (const auto& ind : indices) CreaIndice(nombre, ind);
-        EjecutaInterno(QStringLiteral("RELEASE creatabla"));
+    });
+    Modificada();
+}
+
+void Conexion::EnTransaccion(const std::function<void()>& trabajo) {
+    // Savepoints nest, so units may hold units.
+    const QString nombre = QStringLiteral("unidad%1").arg(++unidades_);
+    EjecutaInterno(QStringLiteral("SAVEPOINT ") + nombre);
+    try {
+        trabajo();
     } catch (...) {
-        EjecutaInterno(QStringLiteral("ROLLBACK TO creatabla; RELEASE creatabla"));
+        EjecutaInterno(QStringLiteral("ROLLBACK TO ") + nombre + QStringLiteral("; RELEASE ") + nombre);
         throw;
     }
-    Modificada();
+    EjecutaInterno(QStringLiteral("RELEASE ") + nombre);
 }
 
 void Conexion::CreaIndice(const QString& tabla, const DefinicionIndice& indice) {
@@ -704,19 +710,14 @@ void Conexion::Reconstruye(const QString& tabla, const std::vector<DefinicionCam
     QStringList columnas;
     for (const auto& c : campos) columnas << DefinicionColumna(c);
     const QString temporal = tabla + QStringLiteral("_reconstruccion");
-    EjecutaInterno(QStringLiteral("SAVEPOINT reconstruye"));
-    try {
+    EnTransaccion([&] {
         EjecutaInterno(QStringLiteral("CREATE TABLE main.") + Cita(temporal) + QStringLiteral(" (") +
                        columnas.join(QStringLiteral(", ")) + u')');
         EjecutaInterno(QStringLiteral("INSERT INTO main.") + Cita(temporal) + QStringLiteral(" SELECT * FROM main.") + Cita(tabla));
         EjecutaInterno(QStringLiteral("DROP TABLE main.") + Cita(tabla));
         EjecutaInterno(QStringLiteral("ALTER TABLE main.") + Cita(temporal) + QStringLiteral(" RENAME TO ") + Cita(tabla));
         for (const auto& ind : indices) CreaIndice(tabla, ind);
-        EjecutaInterno(QStringLiteral("RELEASE reconstruye"));
-    } catch (...) {
-        EjecutaInterno(QStringLiteral("ROLLBACK TO reconstruye; RELEASE reconstruye"));
-        throw;
-    }
+    });
     Modificada();
 }
 

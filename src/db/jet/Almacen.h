@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,6 +83,8 @@ public:
     void Reconstruye(const QString& tabla, const std::vector<DefinicionCampo>& campos);
 
     void PonClave(const QString& antigua, const QString& nueva);
+    // Runs the work as one unit: all of it or, when it raises, none of it.
+    void EnTransaccion(const std::function<void()>& trabajo);
 
     bool interno_ = false;  // read by the authorizer
 
@@ -96,6 +99,7 @@ private:
     QString nombre_;
     long version_ = 0;
     int siguienteAlias_ = 0;
+    int unidades_ = 0;
 };
 
 // Column definition for CREATE TABLE.

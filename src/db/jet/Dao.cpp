@@ -428,18 +428,13 @@ void Database::EjecutaSeleccionInto(const Traduccion& tr) {
             }
         }
     }
-    conexion_->EjecutaInterno(QStringLiteral("SAVEPOINT seleccioninto"));
-    try {
+    conexion_->EnTransaccion([&] {
         conexion_->CreaTabla(tr.tabla, campos, {});
         Sentencia ins(conexion_->Prepara(QStringLiteral("INSERT INTO main.") + Cita(tr.tabla) + u' ' + tr.sql));
         const int rc = sqlite3_step(ins);
         if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);
         filasAfectadas_ = sqlite3_changes(conexion_->Db());
-        conexion_->EjecutaInterno(QStringLiteral("RELEASE seleccioninto"));
-    } catch (...) {
-        conexion_->EjecutaInterno(QStringLiteral("ROLLBACK TO seleccioninto; RELEASE seleccioninto"));
-        throw;
-    }
+    });
     conexion_->Modificada();
 }
 

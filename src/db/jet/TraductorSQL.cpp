@@ -203,6 +203,16 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
         }
         sql += pieza;
     };
+    // A saved query named where a table may stand is expanded in place.
+    auto expandeConsulta = [&](const Token& k) {
+        if (!ctx.consultas || !*ctx.consultas) return false;
+        const auto consulta = (*ctx.consultas)(k.texto);
+        if (!consulta) return false;
+        Traduccion sub;
+        agrega(u'(' + TraduceInterno(*consulta, ctx, sub, false) + QStringLiteral(") AS ") + Cita(k.texto),
+               k.espacioAntes);
+        return true;
+    };
     for (size_t i = desde; i < hasta; ++i) {
         const Token& k = t[i];
         Nivel& nivel = niveles.back();
@@ -228,16 +238,7 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
             } else if (Es(k, "IN") && i + 1 < hasta && t[i + 1].tipo == Lex::Cadena) {
                 NoAdmite(QStringLiteral("IN con la ruta de otra base de datos"));
             } else {
-                if (esperaTabla && !siguientePunto && !siguienteParentesis && ctx.consultas &&
-                    *ctx.consultas) {
-                    if (auto consulta = (*ctx.consultas)(k.texto)) {
-                        Traduccion sub;
-                        agrega(u'(' + TraduceInterno(*consulta, ctx, sub, false) + QStringLiteral(") AS ") +
-                                   Cita(k.texto),
-                               k.espacioAntes);
-                        break;
-                    }
-                }
+                if (esperaTabla && !siguientePunto && !siguienteParentesis && expandeConsulta(k)) break;
                 agrega(k.texto, k.espacioAntes);
                 if (Es(k, "FROM") || Es(k, "JOIN")) {
                     nivel.enFrom = true;
@@ -251,15 +252,7 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
         case Lex::NombreCitado:
             if (!NombreValido(k.texto))
                 throw ErrorMotor(NumeroError::NombreNoValido, k.texto);
-            if (esperaTabla && !siguientePunto && ctx.consultas && *ctx.consultas) {
-                if (auto consulta = (*ctx.consultas)(k.texto)) {
-                    Traduccion sub;
-                    agrega(u'(' + TraduceInterno(*consulta, ctx, sub, false) + QStringLiteral(") AS ") +
-                               Cita(k.texto),
-                           k.espacioAntes);
-                    break;
-                }
-            }
+            if (esperaTabla && !siguientePunto && expandeConsulta(k)) break;
             agrega(Cita(k.texto), k.espacioAntes);
             break;
         case Lex::Referencia: {
