@@ -444,7 +444,7 @@ QString PlataformaPosix::RutaWindows(const QString& rutaHost) {
     };
     std::optional<QString> ruta = busca(limpia, false);
     // A drive folder given through a link still claims the paths the host reports resolved.
-    if (!ruta || ruta->startsWith(u'Z')) {
+    if ((!ruta || ruta->startsWith(u'Z')) && !limpia.contains(QChar(0))) {
         const QString canonica = QFileInfo(limpia).canonicalFilePath();
         if (!canonica.isEmpty())
             if (auto otra = busca(canonica, true); otra && !otra->startsWith(u'Z')) ruta = otra;
