@@ -83,6 +83,7 @@ TEST(Arranque, InstaladorEnLaRaizDeUnaUnidadDuplicaElSeparador) {
 
 struct CasoFallo {
     const char* nombre;
+    friend void PrintTo(const CasoFallo& c, std::ostream* os) { *os << c.nombre; }
     const char* idPaquete;
     bool conArchivo;
     bool conSetup;

@@ -49,6 +49,7 @@ TEST_F(EnCarpeta, PantallaDeCarpeta) {
 
 struct CasoCarpeta {
     const char* nombre;
+    friend void PrintTo(const CasoCarpeta& c, std::ostream* os) { *os << c.nombre; }
     const char* texto;
     const char* crearAntes;           // host folder or file made first (relative), or null
     bool esFichero;
@@ -171,6 +172,7 @@ TEST_F(EnCarpeta, UnFinDelProgramaDentroDelScriptSePropagaTalCual) {
 
 struct CasoSalida {
     const char* nombre;
+    friend void PrintTo(const CasoSalida& c, std::ostream* os) { *os << c.nombre; }
     int pulsacionesAntes;  // forward clicks before the exit button: 0 welcome, 1 folder
     Respuesta respuesta;
     int estado;
