@@ -152,6 +152,20 @@ TEST_F(BddCapa, LaCarpetaDelLogSeCreaBajoRutaDatos) {
     EXPECT_FALSE(entorno.Existe(QStringLiteral("C/SQLLOG")));
 }
 
+TEST_F(BddCapa, SiLaCarpetaDelLogNoSePuedeCrearElErrorLlegaAlLlamador) {
+    BaseDatos bd = Abierta(QStringLiteral("SINLOG.MDB"));
+    entorno.EscribeFichero(QStringLiteral("C/ESTORBO"), "x");
+    RutaDatos = QStringLiteral("C:\\ESTORBO");  // a file stands where the folder should go
+    try {
+        SQL_DatabaseEjecuta(bd.dao, QStringLiteral("DELETE FROM NADA"));
+        ADD_FAILURE() << "the failure to write the log was swallowed";
+    } catch (const ErrorPlataforma&) {
+    }
+    ASSERT_FALSE(interfaz.mensajes.empty());
+    EXPECT_TRUE(interfaz.mensajes[0].texto.startsWith(QStringLiteral("CreaDirectorio C:\\ESTORBO\\SQLLOG")))
+        << "the folder creation reports itself";
+}
+
 TEST_F(BddCapa, UnaInstruccionCorrectaNoTocaElLog) {
     BaseDatos bd = Abierta(QStringLiteral("OK.MDB"), kArticulos);
     EXPECT_TRUE(SQL_DatabaseEjecuta(bd.dao, QStringLiteral("DELETE FROM ARTICULOS WHERE CODIGO = 'A1'")));

@@ -111,10 +111,12 @@ QString SQL_DAO_DatabaseNombre(const DatabaseDAO& bd) { return Bd(bd).Name(); }
 
 bool SQL_DAO_DatabaseEjecuta(const DatabaseDAO& bd, const QString& sql, const QVariant&, bool mostrar) {
     jet::Database& base = Bd(bd);
+    std::vector<jet::ErrorJet> errores;  // the engine's Errors collection for this failure
     try {
         base.Execute(sql, jet::dbFailOnError);
         return true;
-    } catch (const jet::ErrorMotor&) {
+    } catch (const jet::ErrorMotor& e) {
+        errores = e.Errores();
     }
     Plataforma& plataforma = SQL_CapaPlataforma();
     Interfaz& interfaz = SQL_CapaInterfaz();
@@ -123,7 +125,6 @@ bool SQL_DAO_DatabaseEjecuta(const DatabaseDAO& bd, const QString& sql, const QV
     const QString ruta = carpeta + QStringLiteral("\\SQL_ERROR.LOG");
     QFile log(plataforma.RutaHost(ruta));
     if (!log.open(QIODevice::Append)) throw ErrorPlataforma::DeNumero(ErrorPlataforma::RutaNoEncontrada);
-    const std::vector<jet::ErrorJet> errores = jet::DBEngine().Errors();
     QString nombre;
     try {
         nombre = base.Name();
@@ -384,8 +385,8 @@ void SQL_DAO_DatabaseRepara(const QString& ruta) {
         return;
     try {
         jet::DBEngine().RepairDatabase(ruta);
-    } catch (const jet::ErrorMotor&) {
-        for (const auto& error : jet::DBEngine().Errors())
+    } catch (const jet::ErrorMotor& e) {
+        for (const auto& error : e.Errores())
             Aviso(QStringLiteral("¡Falló Reparar!") + CRLF + QStringLiteral("Número de error: ") +
                   QString::number(error.Number) + QStringLiteral(" - ") + error.Description);
         return;
