@@ -431,6 +431,12 @@ void Recordset::MoveLast() {
 }
 
 void Recordset::MoveNext() {
+    // Reading forward, the usual case: one step of the cursor.
+    if (pos_ == alcanzadas_ - 1 && pos_ >= 0 && modoEdicion_ == dbEditNone && borrados_.empty() && !cerrado_ &&
+        !conexion_->Cerrada()) {
+        pos_ = Avanza() ? alcanzadas_ - 1 : alcanzadas_;
+        return;
+    }
     if (Eof()) throw ErrorMotor(NumeroError::SinRegistroActual);
     CancelUpdate();
     const long p = SiguienteVivo(pos_ + 1, 1);
@@ -444,6 +450,7 @@ void Recordset::MovePrevious() {
 }
 
 bool Recordset::Eof() {
+    if (pos_ >= 0 && pos_ < alcanzadas_ && !cerrado_ && !conexion_->Cerrada()) return false;
     Vigente();
     if (!Asegura(0)) return true;
     return pos_ >= 0 && !Asegura(pos_);
