@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/LineaComandos.h"
+#include "packages/InstalaPaquete.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
 #include "ui/desatendido/InterfazDesatendida.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     // Seams of the wizard: the same in every frontend.
     const std::function<void(frm_Instalacion&)> cablea = [&](frm_Instalacion& asistente) {
         if (opciones->pausa) asistente.PausaMs = *opciones->pausa;
+        asistente.InstalaPaquete = [&asistente] { InstalaPaquete(asistente); };
     };
 
     try {
