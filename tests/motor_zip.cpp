@@ -154,6 +154,7 @@ TEST_F(ZipPrueba, ViaRapidaIgualQueLibzip) {
     const Miembros miembros = {{"vacio.txt", ""},
                                {"corto.txt", "hola\r\n"},
                                {"grande.mdb", TextoLargo(5 * 1024 * 1024 + 3)},
+                               {"enorme.mdb", TextoLargo(9 * 1024 * 1024 + 5)},  // written on a second thread
                                {"bloque.bin", QByteArray(1 << 20, '\0')}};
     const QString ruta = Zip(miembros);
     for (const auto& [nombre, datos] : miembros) {
@@ -182,19 +183,23 @@ TEST_F(ZipPrueba, MiembroGuardadoSinComprimir) {
 }
 
 TEST_F(ZipPrueba, DiscoLlenoNoDejaFicheroParcial) {
-    const QString ruta = Zip({{"grande.mdb", TextoLargo(2 * 1024 * 1024)}});
-    QTemporaryDir destino;
-    // A file-size limit makes writes fail the way a full disk does.
+    // A file-size limit makes writes fail the way a full disk does; both sizes, so the inline
+    // writer and the one on a second thread are both caught.
     std::signal(SIGXFSZ, SIG_IGN);
-    rlimit antes{};
-    getrlimit(RLIMIT_FSIZE, &antes);
-    rlimit limite = antes;
-    limite.rlim_cur = 100 * 1024;
-    setrlimit(RLIMIT_FSIZE, &limite);
-    const qint16 codigo = Extrae(ruta, "grande.mdb", destino.path() + "/grande.mdb");
-    setrlimit(RLIMIT_FSIZE, &antes);
-    EXPECT_EQ(codigo, CodigoZip::ErrorExtraccion);
-    EXPECT_TRUE(Contenido(destino.path()).isEmpty());
+    for (const qsizetype tamano : {qsizetype(2) << 20, qsizetype(9) << 20}) {
+        SCOPED_TRACE(tamano);
+        const QString ruta = Zip({{"grande.mdb", TextoLargo(tamano)}});
+        QTemporaryDir destino;
+        rlimit antes{};
+        getrlimit(RLIMIT_FSIZE, &antes);
+        rlimit limite = antes;
+        limite.rlim_cur = 100 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limite);
+        const qint16 codigo = Extrae(ruta, "grande.mdb", destino.path() + "/grande.mdb");
+        setrlimit(RLIMIT_FSIZE, &antes);
+        EXPECT_EQ(codigo, CodigoZip::ErrorExtraccion);
+        EXPECT_TRUE(Contenido(destino.path()).isEmpty());
+    }
 }
 
 // --- Through the platform: the destination folder and names that try to escape it ---

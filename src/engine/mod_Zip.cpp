@@ -31,19 +31,22 @@ namespace {
 constexpr std::size_t kTamBloque = std::size_t{1} << 20;  // one write
 constexpr int kBloques = 4;                               // bounds memory whatever the size
 constexpr std::size_t kTamEntrada = std::size_t{256} << 10;
+constexpr zip_uint64_t kMiembroGrande = zip_uint64_t{8} << 20;  // written on a second thread
 
 QByteArray Nativa(const QString& ruta) { return ruta.toLocal8Bit(); }
 
-// Writes blocks on a second thread, so decoding and writing overlap. Memory is the fixed set
-// of blocks; the first write error stops further writes and is reported by Termina().
+// Writes blocks on a second thread when the member is large, so decoding and writing overlap;
+// small members are written inline (a thread hand-off per block costs more than it saves).
+// Memory is the fixed set of blocks; the first write error stops further writes and is reported
+// by Termina().
 class Escritor {
 public:
-    explicit Escritor(int fd) : fd_(fd) {
-        for (int i = 0; i < kBloques; ++i) {
+    Escritor(int fd, bool paralelo) : fd_(fd) {
+        for (int i = 0; i < (paralelo ? kBloques : 1); ++i) {
             bloques_.emplace_back(new unsigned char[kTamBloque]);
             libres_.push_back(bloques_.back().get());
         }
-        hilo_ = std::thread([this] { Bucle(); });
+        if (paralelo) hilo_ = std::thread([this] { Bucle(); });
     }
     ~Escritor() { Termina(); }
 
@@ -55,6 +58,11 @@ public:
         return b;
     }
     void Entrega(unsigned char* bloque, std::size_t n) {
+        if (!hilo_.joinable()) {
+            if (!error_) error_ = EscribeTodo(bloque, n);
+            libres_.push_back(bloque);
+            return;
+        }
         {
             std::lock_guard bloqueo(mutex_);
             pendientes_.push_back({bloque, n});
@@ -286,7 +294,8 @@ qint16 ArchivoZip::Extrae(qint64 indice, const QString& destinoHost, ViaExtracci
     qint16 codigo = CodigoZip::Correcto;
     zip_uint64_t total = 0;
     {
-        Escritor escritor(temporal.Fd());
+        const bool grande = !(st.valid & ZIP_STAT_SIZE) || st.size > kMiembroGrande;
+        Escritor escritor(temporal.Fd(), grande);
         if (!rapido) {
             for (;;) {
                 unsigned char* bloque = escritor.Bloque();
