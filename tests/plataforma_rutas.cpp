@@ -113,6 +113,17 @@ TEST_F(PlataformaRutas, RutaWindowsEligeLaUnidadMasLarga) {
     EXPECT_EQ(plataforma.Unidades(), letras);
 }
 
+TEST_F(PlataformaRutas, RutaWindowsConLaUnidadDadaPorUnEnlace) {
+    ASSERT_TRUE(QFile::link(unidad.Host(), unidad.Fuera(QStringLiteral("enlace"))));
+    auto configuracion = unidad.Configuracion();
+    configuracion.unidades[u'C'] = unidad.Fuera(QStringLiteral("enlace"));
+    PlataformaPosix plataforma(configuracion);
+    EXPECT_EQ(plataforma.RutaWindows(unidad.Host(QStringLiteral("Programas/Alder"))),
+              QStringLiteral("C:\\Programas\\Alder"));
+    EXPECT_EQ(plataforma.RutaWindows(unidad.Fuera(QStringLiteral("enlace/Setup.lst"))),
+              QStringLiteral("C:\\Setup.lst"));
+}
+
 TEST_F(PlataformaRutas, DirectorioAplicacionSinSeparadorFinalSalvoEnLaRaiz) {
     unidad.Carpeta(QStringLiteral("Instalador"));
     struct Caso {

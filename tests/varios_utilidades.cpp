@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "InterfazPrueba.h"
+#include "ui/guion/InterfazGuion.h"
 #include "UnidadTemporal.h"
 #include "engine/mod_Varios.h"
 #include "platform/Textos.h"
@@ -70,7 +70,7 @@ protected:
     UnidadTemporal unidad;
     PlataformaPosix real{unidad.Configuracion()};
     PlataformaGrabadora plataforma{real};
-    InterfazPrueba interfaz;
+    InterfazGuion interfaz;
 };
 
 TEST_F(Varios, ExisteFicheroYExisteDirectorio) {

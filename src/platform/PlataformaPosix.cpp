@@ -246,7 +246,8 @@ PlataformaPosix::PlataformaPosix(ConfiguracionPosix configuracion)
     : configuracion_(std::move(configuracion)) {
     std::map<QChar, QString> unidades;
     for (const auto& [letra, carpeta] : configuracion_.unidades)
-        unidades[letra.toUpper()] = QDir::cleanPath(carpeta);
+        unidades[letra.toUpper()] =
+            carpeta.isEmpty() ? QString() : QDir::cleanPath(QDir(carpeta).absolutePath());
     unidades.emplace(u'Z', QStringLiteral("/"));
     configuracion_.unidades = std::move(unidades);
 }
@@ -423,24 +424,33 @@ QString PlataformaPosix::RutaHost(const QString& ruta) {
 }
 
 QString PlataformaPosix::RutaWindows(const QString& rutaHost) {
-    const QString limpia = QDir::cleanPath(QDir::isAbsolutePath(rutaHost)
-                                               ? rutaHost
-                                               : QDir::current().absoluteFilePath(rutaHost));
-    QChar mejor = u'Z';
-    QString resto = limpia;
-    qsizetype largoMejor = -1;
-    for (const auto& [letra, carpeta] : configuracion_.unidades) {
-        const bool dentro = carpeta == QLatin1String("/") || limpia == carpeta ||
-                            limpia.startsWith(carpeta + u'/');
-        if (dentro && carpeta.size() > largoMejor) {
+    const QString limpia = QDir::cleanPath(QDir::current().absoluteFilePath(rutaHost));
+    // The drive whose folder is the longest prefix; `canonica` compares with links resolved.
+    auto busca = [&](const QString& ruta, bool canonica) -> std::optional<QString> {
+        std::optional<QString> mejor;
+        qsizetype largoMejor = -1;
+        for (const auto& [letra, carpetaDada] : configuracion_.unidades) {
+            const QString carpeta = canonica ? QFileInfo(carpetaDada).canonicalFilePath() : carpetaDada;
+            if (carpeta.isEmpty()) continue;
+            const bool raiz = carpeta == QLatin1String("/");
+            if (!raiz && ruta != carpeta && !ruta.startsWith(carpeta + u'/')) continue;
+            if (carpeta.size() <= largoMejor) continue;
             largoMejor = carpeta.size();
-            mejor = letra;
-            resto = carpeta == QLatin1String("/") ? limpia : limpia.mid(carpeta.size());
+            QString resto = raiz ? ruta : ruta.mid(carpeta.size());
+            while (resto.startsWith(u'/')) resto.remove(0, 1);
+            mejor = QString(letra) + QStringLiteral(":\\") + resto.replace(u'/', u'\\');
         }
+        return mejor;
+    };
+    std::optional<QString> ruta = busca(limpia, false);
+    // A drive folder given through a link still claims the paths the host reports resolved.
+    if ((!ruta || ruta->startsWith(u'Z')) && !limpia.contains(QChar(0))) {
+        const QString canonica = QFileInfo(limpia).canonicalFilePath();
+        if (!canonica.isEmpty())
+            if (auto otra = busca(canonica, true); otra && !otra->startsWith(u'Z')) ruta = otra;
     }
-    while (resto.startsWith(u'/')) resto.remove(0, 1);
-    resto.replace(u'/', u'\\');
-    return QString(mejor) + QStringLiteral(":\\") + resto;
+    if (!ruta) ruta = QStringLiteral("Z:") + QString(limpia).replace(u'/', u'\\');
+    return *ruta;
 }
 
 std::vector<QChar> PlataformaPosix::Unidades() {
