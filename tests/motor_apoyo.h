@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/InstalaFichero.h"
 #include "packages/Muestras.h"
 #include "platform/PlataformaPosix.h"
 #include "ui/guion/InterfazGuion.h"
@@ -75,3 +76,11 @@ inline QStringList Contenido(const QString& carpeta) {
     return QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                    QDir::Name);
 }
+
+// An install context over a fresh emulated drive, archive C:\Paquete\FIC.ZIP, one-second pause.
+struct EntornoInstalacion {
+    UnidadEmulada unidad;
+    PlataformaPosix plataforma{unidad.Configuracion()};
+    InterfazGuion interfaz;
+    ContextoInstalacion c{plataforma, interfaz, "C:\\Paquete\\FIC.ZIP", 1000};
+};

@@ -10,12 +10,8 @@
 
 namespace {
 
-class InstalaFicheroPrueba : public ::testing::Test {
+class InstalaFicheroPrueba : public ::testing::Test, protected EntornoInstalacion {
 protected:
-    UnidadEmulada unidad;
-    PlataformaPosix plataforma{unidad.Configuracion()};
-    InterfazGuion interfaz;
-    ContextoInstalacion c{plataforma, interfaz, "C:\\Paquete\\FIC.ZIP", 1000};
 
     void SetUp() override {
         EscribeZip(unidad.Host("Paquete/FIC.ZIP"),

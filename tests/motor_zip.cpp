@@ -202,6 +202,23 @@ TEST_F(ZipPrueba, DiscoLlenoNoDejaFicheroParcial) {
     }
 }
 
+TEST_F(ZipPrueba, DestinoQueNoSePuedeEscribir) {
+    const QString ruta = Zip({{"f.dll", TextoLargo(1000)}});
+    QTemporaryDir destino;
+    struct Caso {
+        const char* nombre;
+        QString destino;
+    } casos[] = {
+        {"folder missing: the temporary cannot be made", destino.path() + "/no-existe/f.dll"},
+        {"final name too long: the rename fails", destino.path() + "/" + QString(300, u'n')},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        EXPECT_EQ(Extrae(ruta, "f.dll", caso.destino), CodigoZip::ErrorExtraccion);
+        EXPECT_TRUE(Contenido(destino.path()).isEmpty());
+    }
+}
+
 // --- Through the platform: the destination folder and names that try to escape it ---
 
 class ExtraeFicheroPrueba : public ::testing::Test {

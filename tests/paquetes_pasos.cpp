@@ -29,12 +29,8 @@ constexpr Paso kCopia[] = {
 };
 constexpr Guion kGuionCopia = {" PRUEBA v2", 1, kCopia};
 
-class PasosPrueba : public ::testing::Test {
+class PasosPrueba : public ::testing::Test, protected EntornoInstalacion {
 protected:
-    UnidadEmulada unidad;
-    PlataformaPosix plataforma{unidad.Configuracion()};
-    InterfazGuion interfaz;
-    ContextoInstalacion c{plataforma, interfaz, "C:\\Paquete\\FIC.ZIP", 1000};
     qint16 contador = 0, total = 0;
 
     void SetUp() override {
