@@ -128,11 +128,12 @@ TEST_F(ZipPrueba, DatosDanadosOCrcFalsoEnAmbasVias) {
     const qsizetype inicio = InicioDatos(bytes);
     for (qsizetype i = 0; i < 64; ++i) datosDanados[inicio + 2000 + i] = char(datosDanados[inicio + 2000 + i] ^ 0xA5);
     // The same data under a CRC that does not match: only the CRC check can catch it.
+    // (CRC field of the local header at 14 and of the central directory entry at 16.)
     QByteArray crcFalso = bytes;
-    const QByteArray crc = bytes.mid(14, 4);
-    QByteArray otroCrc = crc;
-    otroCrc[0] = char(otroCrc[0] ^ 1);
-    for (qsizetype i = 0; (i = crcFalso.indexOf(crc, i)) >= 0; i += 4) crcFalso.replace(i, 4, otroCrc);
+    const qsizetype central = bytes.lastIndexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GT(central, 0);
+    crcFalso[14] = char(crcFalso[14] ^ 1);
+    crcFalso[central + 16] = char(crcFalso[central + 16] ^ 1);
 
     EscribeHost(Ruta("danado.zip"), datosDanados);
     EscribeHost(Ruta("crc.zip"), crcFalso);
