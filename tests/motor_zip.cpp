@@ -135,10 +135,21 @@ TEST_F(ZipPrueba, DatosDanadosOCrcFalsoEnAmbasVias) {
     crcFalso[14] = char(crcFalso[14] ^ 1);
     crcFalso[central + 16] = char(crcFalso[central + 16] ^ 1);
 
+    // Compressed size halved in both headers: the deflate stream ends before its last block.
+    QByteArray corto = bytes;
+    const auto u32 = [](const QByteArray& b, qsizetype o) {
+        return quint32(uchar(b[o])) | quint32(uchar(b[o + 1])) << 8 | quint32(uchar(b[o + 2])) << 16 |
+               quint32(uchar(b[o + 3])) << 24;
+    };
+    const quint32 mitad = u32(bytes, 18) / 2;
+    for (const qsizetype o : {qsizetype(18), central + 20})
+        for (int k = 0; k < 4; ++k) corto[o + k] = char((mitad >> (8 * k)) & 0xff);
+
     EscribeHost(Ruta("danado.zip"), datosDanados);
     EscribeHost(Ruta("crc.zip"), crcFalso);
+    EscribeHost(Ruta("corto.zip"), corto);
     for (const ViaExtraccion via : {ViaExtraccion::Automatica, ViaExtraccion::Libzip}) {
-        for (const char* archivo : {"danado.zip", "crc.zip"}) {
+        for (const char* archivo : {"danado.zip", "crc.zip", "corto.zip"}) {
             SCOPED_TRACE(std::string(archivo) + (via == ViaExtraccion::Libzip ? " libzip" : " auto"));
             QTemporaryDir destino;
             EscribeHost(destino.path() + "/grande.mdb", "versión anterior");

@@ -351,9 +351,9 @@ qint16 ArchivoZip::Extrae(qint64 indice, const QString& destinoHost, ViaExtracci
                     bloque = escritor.Bloque();
                     estado->next_out = bloque;
                     estado->avail_out = kTamBloque;
-                } else if (finEntrada && estado->avail_in == 0 && libreAntes == estado->avail_out &&
-                           entradaAntes == 0) {
-                    codigo = CodigoZip::ArchivoDanado;  // the stream ends before its last block
+                } else if (finEntrada && libreAntes == estado->avail_out && entradaAntes == estado->avail_in) {
+                    // No input left and no progress: the stream ends before its last block.
+                    codigo = CodigoZip::ArchivoDanado;
                 }
             }
             if (bloque) escritor.Devuelve(bloque);
