@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kFaltanMiembros = 1;
-constexpr int kArchivoIlegible = 2;
+constexpr int kArchivoIlegible = 2;  // also: the sample could not be written
 constexpr int kErrorUso = 64;
 
 const char* const kAyuda =
@@ -23,6 +23,7 @@ const char* const kAyuda =
     "  empaqueta comprueba [IDENTIFICADOR] ARCHIVO\n"
     "      Lista los miembros que el guion necesita y el archivo no tiene.\n"
     "      Estado de salida: 0 completo, 1 faltan miembros, 2 archivo ilegible, 64 uso.\n"
+    "  Con muestra, el estado 2 dice que no se pudo escribir la carpeta o el archivo.\n"
     "El identificador empieza por un blanco (\" PREINSTALACION CRW10\"); si se escribe sin él\n"
     "también se encuentra.\n";
 
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
     const FilaCatalogo* fila = Fila(id);
     if (!fila) return ErrorUso("el identificador \"" + id.toStdString() + "\" no está en el catálogo");
 
+    if ((orden == "muestra" || orden == "comprueba") && MiembrosNecesarios(*fila).isEmpty())
+        return ErrorUso(std::string("no hay guion para el paquete \"") + fila->IdPaquete + "\"");
     try {
         if (orden == "muestra") {
             const QStringList miembros = ConstruyeMuestra(*fila, args.last(), version);
@@ -66,8 +69,6 @@ int main(int argc, char** argv) {
         }
         if (orden == "comprueba") {
             const QStringList necesarios = MiembrosNecesarios(*fila);
-            if (necesarios.isEmpty())
-                return ErrorUso(std::string("no hay guion para el paquete \"") + fila->IdPaquete + "\"");
             qint16 codigo = 0;
             const QStringList ausentes = MiembrosAusentes(*fila, args.last(), codigo);
             if (codigo != 0) {
