@@ -21,17 +21,17 @@ const QString kSistema = "WINDOWS/system32";
 
 class PaquetePrueba : public ::testing::Test {
 protected:
-    UnidadEmulada unidad;
+    std::unique_ptr<UnidadEmulada> unidad = std::make_unique<UnidadEmulada>();
     std::unique_ptr<PlataformaRegistro> plataforma;
     std::unique_ptr<InterfazGuion> interfaz;
     std::unique_ptr<frm_Instalacion> f;
 
     void Prepara(const char* id, const QString& version = "100", bool conArchivosComunes = true) {
-        plataforma = std::make_unique<PlataformaRegistro>(unidad.Configuracion("Paquete", conArchivosComunes));
+        plataforma = std::make_unique<PlataformaRegistro>(unidad->Configuracion("Paquete", conArchivosComunes));
         const FilaCatalogo* fila = BuscaPaquete(QString::fromUtf8(id));
         ASSERT_NE(fila, nullptr);
-        ConstruyeMuestra(*fila, unidad.Host("Paquete"), version);
-        QDir().mkpath(unidad.Host("Programas"));
+        ConstruyeMuestra(*fila, unidad->Host("Paquete"), version);
+        QDir().mkpath(unidad->Host("Programas"));
     }
     // One run of the wizard from its load to the finish screen (or the error that stops it).
     void Ejecuta(const char* id) {
@@ -46,7 +46,7 @@ protected:
         f->SSCommand1_Click(0);
     }
     QStringList Ficheros(const QString& relativa) const {
-        return QDir(unidad.Host(relativa)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        return QDir(unidad->Host(relativa)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
     // The caption shown just before an event, and the one just after it.
     std::pair<QString, QString> CaptionesAlrededor(const QString& evento) const {
@@ -79,7 +79,7 @@ TEST_F(PaquetePrueba, Crw10EnMaquinaLimpia) {
     EXPECT_EQ(Ficheros("Paquete"),
               (QStringList{"Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat", "FIC_PREINSTALACIONCRW10.ZIP",
                            "REGISTRO_CRW10.bat", "REGISTRO_CRW10_CarpetaComunes.REG", "Setup.lst"}));
-    EXPECT_EQ(LeeHost(unidad.Host(kInformes + "/crviewer.dll")), QByteArray("muestra: crviewer.dll\r\n"));
+    EXPECT_EQ(LeeHost(unidad->Host(kInformes + "/crviewer.dll")), QByteArray("muestra: crviewer.dll\r\n"));
     // objectfactory.dll is installed by the package itself before its batch file: the test was
     // made before, so the file still starts.
     EXPECT_EQ(plataforma->lanzados, (QStringList{"C:\\Paquete\\Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat",
@@ -95,17 +95,17 @@ TEST_F(PaquetePrueba, Crw10EnMaquinaLimpia) {
 
 TEST_F(PaquetePrueba, Crw10ConElVisorYaInstalado) {
     Prepara(" PREINSTALACION CRW10");
-    EscribeHost(unidad.Host(kInformes + "/crviewer.dll"), "visor anterior");
-    EscribeHost(unidad.Host(kInformes + "/crqe.dll"), "crqe anterior");
-    EscribeHost(unidad.Host("Paquete/REGISTRO_CRW10.bat"), "bat anterior");
+    EscribeHost(unidad->Host(kInformes + "/crviewer.dll"), "visor anterior");
+    EscribeHost(unidad->Host(kInformes + "/crqe.dll"), "crqe anterior");
+    EscribeHost(unidad->Host("Paquete/REGISTRO_CRW10.bat"), "bat anterior");
     Ejecuta(" PREINSTALACION CRW10");
     EsperaFinConBarraLlena(48);
-    EXPECT_EQ(LeeHost(unidad.Host(kInformes + "/crviewer.dll")), QByteArray("visor anterior"));
-    EXPECT_EQ(LeeHost(unidad.Host(kInformes + "/crqe.dll")), QByteArray("crqe anterior"));
+    EXPECT_EQ(LeeHost(unidad->Host(kInformes + "/crviewer.dll")), QByteArray("visor anterior"));
+    EXPECT_EQ(LeeHost(unidad->Host(kInformes + "/crqe.dll")), QByteArray("crqe anterior"));
     EXPECT_EQ(Ficheros(kInformes).size(), 28);
     // The first batch file is extracted but not started; the old second one is kept and started.
-    EXPECT_TRUE(QFileInfo::exists(unidad.Host("Paquete/Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat")));
-    EXPECT_EQ(LeeHost(unidad.Host("Paquete/REGISTRO_CRW10.bat")), QByteArray("bat anterior"));
+    EXPECT_TRUE(QFileInfo::exists(unidad->Host("Paquete/Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat")));
+    EXPECT_EQ(LeeHost(unidad->Host("Paquete/REGISTRO_CRW10.bat")), QByteArray("bat anterior"));
     EXPECT_EQ(plataforma->lanzados, QStringList{"C:\\Paquete\\REGISTRO_CRW10.bat"});
 }
 
@@ -113,14 +113,14 @@ TEST_F(PaquetePrueba, Crw10SegundaEjecucion) {
     Prepara(" PREINSTALACION CRW10");
     Ejecuta(" PREINSTALACION CRW10");
     ASSERT_EQ(f->PantallaActual, "5");
-    EscribeHost(unidad.Host(kSistema + "/objectfactory.dll"), "tocado a mano");
+    EscribeHost(unidad->Host(kSistema + "/objectfactory.dll"), "tocado a mano");
     plataforma->lanzados.clear();
     const qint64 pausaPrimera = plataforma->PausaTotal();
 
     Ejecuta(" PREINSTALACION CRW10");
     EsperaFinConBarraLlena(48);
     EXPECT_TRUE(plataforma->lanzados.isEmpty());
-    EXPECT_EQ(LeeHost(unidad.Host(kSistema + "/objectfactory.dll")), QByteArray("tocado a mano"));
+    EXPECT_EQ(LeeHost(unidad->Host(kSistema + "/objectfactory.dll")), QByteArray("tocado a mano"));
     // Nothing was extracted: no hourglass once the steps began.
     const qsizetype primerPaso = interfaz->eventos.indexOf("PonTextoCopiando Copiando fichero craxdrt.dll");
     ASSERT_GE(primerPaso, 0);
@@ -140,7 +140,7 @@ TEST_F(PaquetePrueba, Crw10SinFicheroPorLotesDetieneLaInstalacion) {
     std::vector<std::pair<QString, QByteArray>> miembros;
     for (const QString& m : MiembrosNecesarios(*BuscaPaquete(" PREINSTALACION CRW10")))
         if (m != "REGISTRO_CRW10.bat") miembros.emplace_back(m, "x");
-    EscribeZip(unidad.Host("Paquete/FIC_PREINSTALACIONCRW10.ZIP"), miembros);
+    EscribeZip(unidad->Host("Paquete/FIC_PREINSTALACIONCRW10.ZIP"), miembros);
     try {
         Ejecuta(" PREINSTALACION CRW10");
         FAIL() << "the installation should have stopped";
@@ -158,10 +158,10 @@ TEST_F(PaquetePrueba, Crw10SinFicheroPorLotesDetieneLaInstalacion) {
 
 TEST_F(PaquetePrueba, AdoConMsbindPresenteYCarpetaOleDbFija) {
     Prepara(" PREINSTALACION ADO", "100", false);
-    EscribeHost(unidad.Host(kSistema + "/MSBIND.DLL"), "presente");
+    EscribeHost(unidad->Host(kSistema + "/MSBIND.DLL"), "presente");
     Ejecuta(" PREINSTALACION ADO");
     EsperaFinConBarraLlena(18);
-    EXPECT_EQ(LeeHost(unidad.Host(kSistema + "/MSBIND.DLL")), QByteArray("presente"));
+    EXPECT_EQ(LeeHost(unidad->Host(kSistema + "/MSBIND.DLL")), QByteArray("presente"));
     EXPECT_EQ(Ficheros("Archivos de programa/Archivos comunes/System/Ole DB"), QStringList{"MSJTOR35.DLL"});
     EXPECT_EQ(Ficheros(kSistema).size(), 15);
     EXPECT_EQ(plataforma->lanzados, QStringList{"C:\\Paquete\\Registrar_MSJTOR35.bat"});
@@ -189,25 +189,23 @@ TEST_F(PaquetePrueba, ZelkovaSegunLaVersion) {
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        UnidadEmulada otra;
-        std::swap(unidad.c, otra.c);  // a fresh drive C per case
+        unidad = std::make_unique<UnidadEmulada>();  // a fresh drive C per case
         Prepara(" DRIVER ZELKOVA", caso.version);
-        EscribeHost(unidad.Host(kSistema + "/zelkova.dll"), "viejo");
+        EscribeHost(unidad->Host(kSistema + "/zelkova.dll"), "viejo");
         Ejecuta(" DRIVER ZELKOVA");
         EsperaFinConBarraLlena(caso.pasos);
         EXPECT_EQ(f->VersionPaquete, caso.version);
         EXPECT_EQ(Ficheros(kSistema).size(), caso.pasos - 2);
-        EXPECT_EQ(LeeHost(unidad.Host(kSistema + "/zelkova.dll")), QByteArray("muestra: zelkova.dll\r\n"));
+        EXPECT_EQ(LeeHost(unidad->Host(kSistema + "/zelkova.dll")), QByteArray("muestra: zelkova.dll\r\n"));
         EXPECT_EQ(plataforma->lanzados,
                   (QStringList{"C:\\Paquete\\DESREG_ZELKOVA.bat", "C:\\Paquete\\REG_ZELKOVA.bat"}));
-        std::swap(unidad.c, otra.c);
     }
 }
 
 TEST_F(PaquetePrueba, IdentificadorSinGuionTerminaElPrograma) {
     for (const char* id : {" IRIS v103", "PREINSTALACION CRW10", " preinstalacion crw10"}) {
         SCOPED_TRACE(id);
-        plataforma = std::make_unique<PlataformaRegistro>(unidad.Configuracion());
+        plataforma = std::make_unique<PlataformaRegistro>(unidad->Configuracion());
         InterfazGuion pantalla;
         frm_Instalacion asistente(*plataforma, pantalla, QString::fromUtf8(id));
         asistente.IdPaquete = QString::fromUtf8(id);
