@@ -31,10 +31,9 @@ QString CarpetaEjecutable() {
 ConfiguracionPosix Configura(const Opciones& opciones) {
     ConfiguracionPosix conf;
     for (const auto& [letra, carpeta] : opciones.unidades) conf.unidades[letra] = QDir(carpeta).absolutePath();
-    if (!conf.unidades.count(QChar(u'C'))) {
-        conf.unidades[QChar(u'C')] = UnidadCPorDefecto();
-        QDir().mkpath(conf.unidades[QChar(u'C')]);
-    }
+    // Drive C is ours to emulate: its folder is created when missing, given or not.
+    if (!conf.unidades.count(QChar(u'C'))) conf.unidades[QChar(u'C')] = UnidadCPorDefecto();
+    QDir().mkpath(conf.unidades[QChar(u'C')]);
     conf.directorioAplicacionHost =
         opciones.paquete.isEmpty() ? CarpetaEjecutable() : QDir(opciones.paquete).absolutePath();
     return conf;
