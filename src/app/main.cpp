@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/LineaComandos.h"
+#include "packages/InstalaPaquete.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
 #include "red/ClienteRed.h"
@@ -30,10 +31,9 @@ QString CarpetaEjecutable() {
 ConfiguracionPosix Configura(const Opciones& opciones) {
     ConfiguracionPosix conf;
     for (const auto& [letra, carpeta] : opciones.unidades) conf.unidades[letra] = QDir(carpeta).absolutePath();
-    if (!conf.unidades.count(QChar(u'C'))) {
-        conf.unidades[QChar(u'C')] = UnidadCPorDefecto();
-        QDir().mkpath(conf.unidades[QChar(u'C')]);
-    }
+    // Drive C is ours to emulate: its folder is created when missing, given or not.
+    if (!conf.unidades.count(QChar(u'C'))) conf.unidades[QChar(u'C')] = UnidadCPorDefecto();
+    QDir().mkpath(conf.unidades[QChar(u'C')]);
     conf.directorioAplicacionHost =
         opciones.paquete.isEmpty() ? CarpetaEjecutable() : QDir(opciones.paquete).absolutePath();
     return conf;
@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     const std::function<void(frm_Instalacion&)> cablea = [&](frm_Instalacion& asistente) {
         red = ConfiguraInforme(asistente, plataforma);
         if (opciones->pausa) asistente.PausaMs = *opciones->pausa;
+        asistente.InstalaPaquete = [&asistente] { InstalaPaquete(asistente); };
     };
 
     try {
