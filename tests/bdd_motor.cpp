@@ -290,6 +290,21 @@ TEST_F(BddMotor, RecordsetNoEjecutaLaConsultaHastaQueSePideUnRegistro) {
     EXPECT_EQ(rs->RecordCount(), 1);
 }
 
+TEST_F(BddMotor, RecordsetVeLosCambiosDeOtrasInstruccionesEnSusRegistros) {
+    auto bd = ConArticulos(Nueva(QStringLiteral("V.MDB")), 3);
+    auto rs = bd->OpenRecordset(QStringLiteral("SELECT CODIGO, PRECIO FROM ARTICULOS ORDER BY CODIGO"));
+    EXPECT_EQ(rs->Fields()[1].Value(), QVariant(1.5));
+    bd->Execute(QStringLiteral("UPDATE ARTICULOS SET PRECIO = 9 WHERE CODIGO = 'A1'"));
+    EXPECT_EQ(rs->Fields()[1].Value(), QVariant(9.0)) << "the current record is read again after a write";
+    rs->MoveNext();
+    bd->Execute(QStringLiteral("DELETE FROM ARTICULOS WHERE CODIGO = 'A1'"));
+    rs->MoveFirst();
+    EXPECT_EQ(NumeroDe([&] { rs->Fields()[0].Value(); }), NumeroError::RegistroEliminado)
+        << "a record reached before and deleted since";
+    rs->MoveLast();
+    EXPECT_EQ(rs->Fields()[0].Value(), QVariant(QStringLiteral("A3")));
+}
+
 TEST_F(BddMotor, SeleccionIntoEntreFicherosConservaLosTipos) {
     {
         auto maestro = ConArticulos(Nueva(QStringLiteral("MTR DATOS.MDB")), 3);
