@@ -91,7 +91,7 @@ private:
     friend class TableDef;
     friend class TableDefs;
     friend class Index;
-    std::deque<Field> items_;
+    std::vector<Field> items_;  // appending may move them: hold no reference across Append
     std::function<void(const Field&)> alAgregar_;
 };
 
