@@ -132,6 +132,28 @@ TEST_F(BddMotor, DefinicionesQueSeLeenIgualAlReabrir) {
     EXPECT_TRUE(consulta->Eof());
 }
 
+TEST_F(BddMotor, CambiarUnPredeterminadoConservaFilasEIndices) {
+    auto bd = ConArticulos(Nueva(QStringLiteral("PRED.MDB")), 3);
+    bd->Execute(QStringLiteral("CREATE INDEX PorPrecio ON ARTICULOS (PRECIO)"));
+    bd->TableDefs()[QStringLiteral("ARTICULOS")]->Fields()[QStringLiteral("PRECIO")].SetDefaultValue(QStringLiteral("2.5"));
+    auto td = bd->TableDefs()[QStringLiteral("ARTICULOS")];
+    EXPECT_EQ(td->Fields()[QStringLiteral("PRECIO")].DefaultValue(), QStringLiteral("2.5"));
+    EXPECT_EQ(td->Fields()[QStringLiteral("ID")].Attributes(), dbAutoIncrField);
+    ASSERT_EQ(td->Indexes().Count(), 2);
+    EXPECT_EQ(td->Indexes()[QStringLiteral("PrimaryKey")].Primary(), true);
+    EXPECT_EQ(td->Indexes()[QStringLiteral("PorPrecio")].Unique(), false);
+    EXPECT_EQ(NumeroDe([&] { td->Fields()[QStringLiteral("PRECIO")].SetDefaultValue(QStringLiteral("Now(")); }),
+              NumeroError::ErrorSintaxis);
+    bd->Execute(QStringLiteral("INSERT INTO ARTICULOS (CODIGO) VALUES ('N')"));
+    auto rs = bd->OpenRecordset(QStringLiteral("SELECT ID, PRECIO FROM ARTICULOS ORDER BY ID"));
+    rs->MoveLast();
+    EXPECT_EQ(rs->RecordCount(), 4);
+    EXPECT_EQ(rs->Fields()[0].Value(), QVariant(4)) << "numbering goes on after the rebuild";
+    EXPECT_EQ(rs->Fields()[1].Value(), QVariant(2.5));
+    bd->TableDefs().Delete(QStringLiteral("articulos"));
+    EXPECT_EQ(bd->TableDefs().Count(), 0);
+}
+
 TEST_F(BddMotor, LaClaveSeCompruebaAlAbrirYNoSeGuardaEnClaro) {
     {
         auto bd = Nueva(QStringLiteral("CLAVE.MDB"));

@@ -502,7 +502,7 @@ std::optional<QString> Conexion::NombreTabla(const QString& nombre) {
 
 QStringList Conexion::Tablas() {
     Sentencia st(Prepara(QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type = 'table' AND "
-                                        "name NOT LIKE 'MSys%' AND name NOT LIKE 'sqlite%' ORDER BY rowid"), true));
+                                        "lower(substr(name, 1, 4)) <> 'msys' AND lower(substr(name, 1, 7)) <> 'sqlite_' ORDER BY rowid"), true));
     QStringList tablas;
     while (sqlite3_step(st) == SQLITE_ROW) tablas << TextoColumna(st, 0);
     return tablas;
