@@ -15,6 +15,9 @@
 #include <functional>
 #include <iostream>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "db/mod_SQL_COMUN.h"
 #include "platform/PlataformaPosix.h"
@@ -33,6 +36,36 @@ double Mediana(int veces, const std::function<void()>& preparar, const std::func
     }
     std::sort(tiempos.begin(), tiempos.end());
     return tiempos[tiempos.size() / 2];
+}
+
+// Runs the measures in turns, veces rounds, and gives the median of each.
+std::vector<double> MedianasAlternas(int veces, const std::vector<std::function<void()>>& medidas) {
+    std::vector<std::vector<double>> tiempos(medidas.size());
+    for (int i = 0; i < veces; ++i) {
+        for (size_t m = 0; m < medidas.size(); ++m) {
+            QElapsedTimer reloj;
+            reloj.start();
+            medidas[m]();
+            tiempos[m].push_back(static_cast<double>(reloj.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::vector<double> medianas;
+    for (auto& t : tiempos) {
+        std::sort(t.begin(), t.end());
+        medianas.push_back(t[t.size() / 2]);
+    }
+    return medianas;
+}
+
+// retenida false: glibc's starting thresholds (memory freed at the top of the heap goes back
+// to the system); true: freed memory stays with the process.
+void EstableceMemoria(bool retenida) {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, retenida ? 32 * 1024 * 1024 : 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, retenida ? 64 * 1024 * 1024 : 128 * 1024);
+#else
+    (void)retenida;
+#endif
 }
 
 void Exige(bool condicion, const char* que) {
@@ -98,9 +131,11 @@ int main(int argc, char** argv) {
     }
     Llena(host(QStringLiteral("MAESTRO.MDB")), "INSERT INTO DATOS VALUES (?1, ?2, ?3, ?4)", kFilas, EnlazaDatos);
 
-    // (a) Reading every row.
-    qint64 sumaCapa = 0, sumaC = 0;
-    const double capaA = Mediana(7, {}, [&] {
+    // (a) Reading every row. The readers take turns, so a change in the machine's load falls on
+    // all of them alike.
+    const QByteArray maestroHost = host(QStringLiteral("MAESTRO.MDB")).toUtf8();
+    qint64 sumaCapa = 0, sumaC = 0, sumaSinMutex = 0, sumaBytes = 0;
+    auto leeCapa = [&] {
         BaseDatos bd;
         SQL_DatabaseAbre(bd, ruta(QStringLiteral("MAESTRO.MDB")));
         RecordsetDAO rs;
@@ -115,28 +150,28 @@ int main(int argc, char** argv) {
         }
         SQL_RecordsetCierra(rs);
         SQL_DatabaseCierra(bd);
-    });
-    const double cA = Mediana(7, {}, [&] {
+    };
+    // The plain reader as the C API is usually called; sinMutex opens the connection the way
+    // the layer opens its own (no mutexes: one thread per connection).
+    auto leeC = [&](qint64& suma, bool sinMutex) {
         sqlite3* db = nullptr;
-        sqlite3_open_v2(host(QStringLiteral("MAESTRO.MDB")).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_open_v2(maestroHost.constData(), &db, SQLITE_OPEN_READWRITE | (sinMutex ? SQLITE_OPEN_NOMUTEX : 0), nullptr);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "SELECT ID, CODIGO, NOMBRE, PRECIO FROM DATOS", -1, &st, nullptr);
-        sumaC = 0;
+        suma = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            sumaC += sqlite3_column_int(st, 0);
+            suma += sqlite3_column_int(st, 0);
             // The same text, as characters, that the recordset hands over.
-            sumaC += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1)).size();
-            sumaC += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_bytes(st, 2)).size();
-            sumaC += static_cast<qint64>(sqlite3_column_double(st, 3));
+            suma += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1)).size();
+            suma += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_bytes(st, 2)).size();
+            suma += static_cast<qint64>(sqlite3_column_double(st, 3));
         }
         sqlite3_finalize(st);
         sqlite3_close(db);
-    });
-    Exige(sumaCapa == sumaC, "both readers must see the same data");
-    qint64 sumaBytes = 0;
-    const double cABytes = Mediana(7, {}, [&] {
+    };
+    auto leeBytes = [&] {
         sqlite3* db = nullptr;
-        sqlite3_open_v2(host(QStringLiteral("MAESTRO.MDB")).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_open_v2(maestroHost.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "SELECT ID, CODIGO, NOMBRE, PRECIO FROM DATOS", -1, &st, nullptr);
         sumaBytes = 0;
@@ -150,8 +185,21 @@ int main(int argc, char** argv) {
         }
         sqlite3_finalize(st);
         sqlite3_close(db);
-    });
+    };
+    const std::vector<std::function<void()>> lectores = {
+        leeCapa, [&] { leeC(sumaC, false); }, [&] { leeC(sumaSinMutex, true); }, leeBytes};
+    // The allocator changes when it hands memory back to the system after what the process
+    // freed before, so unpinned the figures would depend on which reader ran first. Two fixed
+    // settings instead: the starting one (each close hands the memory back, as in a fresh
+    // process) and one that keeps it (as in a process that has worked a while).
+    EstableceMemoria(false);
+    const std::vector<double> aNuevo = MedianasAlternas(9, lectores);
+    Exige(sumaCapa == sumaC && sumaC == sumaSinMutex, "all readers must see the same data");
+    EstableceMemoria(true);
+    const std::vector<double> aRetenido = MedianasAlternas(9, lectores);
+    Exige(sumaCapa == sumaC && sumaC == sumaSinMutex, "all readers must see the same data");
     Exige(sumaBytes > 0, "bytes read");
+    EstableceMemoria(false);
 
     // (b) Copying the table into another file.
     const QString destino = QStringLiteral("TRABAJO.MDB");
@@ -224,10 +272,15 @@ int main(int argc, char** argv) {
     const double grande = sonda(QStringLiteral("GRANDE.MDB"));
     const double pequena = sonda(QStringLiteral("PEQUENA.MDB"));
 
-    std::printf("(a) lectura de %d filas: recordset %.1f ms, API C %.1f ms, razón %.2f (objetivo <= 1.25)\n", kFilas,
-                capaA, cA, capaA / cA);
-    std::printf("    (el texto como bytes UTF-8, sin pasarlo a caracteres: API C %.1f ms, razón %.2f)\n", cABytes,
-                capaA / cABytes);
+    auto imprimeA = [&](const char* como, const std::vector<double>& m) {
+        std::printf("    %s: recordset %.1f ms, API C %.1f ms, razón %.2f (objetivo <= 1.25)\n", como, m[0], m[1], m[0] / m[1]);
+        std::printf("      API C sin mutex, como abre la capa: %.1f ms, razón %.2f; texto sin pasar a caracteres: %.1f ms, "
+                    "razón %.2f\n",
+                    m[2], m[0] / m[2], m[3], m[0] / m[3]);
+    };
+    std::printf("(a) lectura de %d filas\n", kFilas);
+    imprimeA("memoria devuelta al sistema en cada cierre (proceso nuevo)", aNuevo);
+    imprimeA("memoria retenida por el proceso", aRetenido);
     std::printf("(b) select * into entre ficheros (%d filas): capa %.1f ms, ATTACH + INSERT ... SELECT %.1f ms, razón %.2f "
                 "(objetivo <= 1.25)\n",
                 kFilas, capaB, cB, capaB / cB);

@@ -104,11 +104,6 @@ void Field::SetDefaultValue(const QString& valor) {
     def_.predeterminado = valor;
 }
 
-QVariant Field::Value() const {
-    if (!rs_) throw ErrorMotor(NumeroError::ObjetoNoValido);
-    return rs_->Valor(indice_);
-}
-
 void Field::SetValue(const QVariant& valor) {
     if (!rs_) throw ErrorMotor(NumeroError::ObjetoNoValido);
     rs_->PonValor(indice_, valor);
@@ -122,11 +117,9 @@ int Fields::Busca(const QString& nombre) const {
     return -1;
 }
 
-Field& Fields::operator[](int indice) {
-    if (indice < 0 || indice >= Count()) throw ErrorMotor(NumeroError::ElementoNoEncontrado, QString::number(indice));
-    return items_[static_cast<size_t>(indice)];
+void Fields::FueraDeRango(int indice) {
+    throw ErrorMotor(NumeroError::ElementoNoEncontrado, QString::number(indice));
 }
-const Field& Fields::operator[](int indice) const { return const_cast<Fields&>(*this)[indice]; }
 
 Field& Fields::operator[](const QString& nombre) {
     const int i = Busca(nombre);

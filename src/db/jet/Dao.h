@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "db/jet/Claves.h"
 #include "db/jet/ErrorMotor.h"
 #include "db/jet/TraductorSQL.h"
 
@@ -78,9 +79,13 @@ private:
 class Fields {
 public:
     int Count() const { return static_cast<int>(items_.size()); }
-    Field& operator[](int indice);
+    // Inline: read once per value on every record.
+    Field& operator[](int indice) {
+        if (indice < 0 || indice >= Count()) FueraDeRango(indice);
+        return items_[static_cast<size_t>(indice)];
+    }
+    const Field& operator[](int indice) const { return const_cast<Fields&>(*this)[indice]; }
     Field& operator[](const QString& nombre);
-    const Field& operator[](int indice) const;
     const Field& operator[](const QString& nombre) const;
     void Append(const Field& campo);
     // Index of the field with that name (case ignored); -1 when none.
@@ -91,6 +96,7 @@ private:
     friend class TableDef;
     friend class TableDefs;
     friend class Index;
+    [[noreturn]] static void FueraDeRango(int indice);
     std::vector<Field> items_;  // appending may move them: hold no reference across Append
     std::function<void(const Field&)> alAgregar_;
 };
@@ -295,7 +301,7 @@ private:
         return posicion < static_cast<long>(borrados_.size()) && borrados_[static_cast<size_t>(posicion)];
     }
 
-    std::deque<qint64> claves_;                  // updatable: row keys in order
+    Claves claves_;                              // updatable: row keys in order
     long alcanzadas_ = 0;                        // rows reached so far
     std::vector<std::vector<QVariant>> filas_;   // read-only: rows in order
     std::vector<bool> borrados_;
@@ -340,6 +346,11 @@ private:
     Workspace espacio_;
     std::function<QString(const QString&)> traductor_;
 };
+
+inline QVariant Field::Value() const {
+    if (!rs_) throw ErrorMotor(NumeroError::ObjetoNoValido);
+    return rs_->Valor(indice_);
+}
 
 // The engine object of the process.
 MotorJet& DBEngine();

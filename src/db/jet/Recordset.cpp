@@ -81,6 +81,13 @@ void CompruebaValor(const Field& campo, const QVariant& v) {
         throw ErrorMotor(NumeroError::ValorNoValido, QStringLiteral("desbordamiento en el campo %1").arg(campo.Name()));
 }
 
+// Moves the text into the variant: copying it in would cost two atomic reference updates.
+QVariant Variante(QString&& texto) {
+    QVariant v{QString()};
+    v.setValue(std::move(texto));
+    return v;
+}
+
 }  // namespace
 
 Recordset::Recordset(std::shared_ptr<Conexion> conexion, const QString& nombre, Traduccion tr,
@@ -226,24 +233,26 @@ void Recordset::ExigeActualizable() const {
 }
 
 QVariant Recordset::LeeColumna(sqlite3_stmt* st, int columna, int tipo) const {
+    // One lookup of the column, then the value's own accessors: each sqlite3_column_* call
+    // looks the column up again. The connection is used by one thread only (opened without
+    // mutexes), so reading the statement's value object directly is safe.
+    sqlite3_value* valor = sqlite3_column_value(st, columna);
     if (tipo == Tipo::dbText || tipo == Tipo::dbMemo) {
         // Text columns hold text: one call tells Null (no pointer) from a value.
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, columna));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(valor));
         if (!p) return {};
-        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(st, columna)));
+        return Variante(QString::fromUtf8(p, sqlite3_value_bytes(valor)));
     }
-    switch (sqlite3_column_type(st, columna)) {
+    switch (sqlite3_value_type(valor)) {
     case SQLITE_NULL:
         return {};
     case SQLITE_INTEGER: {
-        const qint64 v = sqlite3_column_int64(st, columna);
+        const qint64 v = sqlite3_value_int64(valor);
         switch (tipo) {
         case Tipo::dbBoolean: return QVariant(v != 0);
         case Tipo::dbCurrency:
         case Tipo::dbSingle:
         case Tipo::dbDouble: return QVariant(static_cast<double>(v));
-        case Tipo::dbText:
-        case Tipo::dbMemo: return QVariant(QString::number(v));
         default:
             if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
                 return QVariant(static_cast<int>(v));
@@ -251,22 +260,21 @@ QVariant Recordset::LeeColumna(sqlite3_stmt* st, int columna, int tipo) const {
         }
     }
     case SQLITE_FLOAT: {
-        const double d = sqlite3_column_double(st, columna);
+        const double d = sqlite3_value_double(valor);
         if (tipo == Tipo::dbBoolean) return QVariant(d != 0.0);
-        if (tipo == Tipo::dbText || tipo == Tipo::dbMemo) return QVariant(QString::number(d));
         return QVariant(d);
     }
     case SQLITE_TEXT: {
-        QString s = TextoColumna(st, columna);
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(valor));
+        QString s = QString::fromUtf8(p, sqlite3_value_bytes(valor));
         if (tipo == Tipo::dbDate) {
             const QDateTime f = QDateTime::fromString(s, kFormatoFecha);
             if (f.isValid()) return QVariant(f);
         }
-        return QVariant(s);
+        return Variante(std::move(s));
     }
     default:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, columna)),
-                                   sqlite3_column_bytes(st, columna)));
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(valor)), sqlite3_value_bytes(valor)));
     }
 }
 
