@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "db/jet/Almacen.h"
 #include "db/jet/Claves.h"
 #include "db/jet/ErrorMotor.h"
 #include "db/jet/TraductorSQL.h"
@@ -259,7 +260,11 @@ public:
     void MoveLast();
     void MoveNext();
     void MovePrevious();
-    bool Eof();
+    bool Eof() {
+        // Inline: asked once per record on every read loop.
+        if (pos_ >= 0 && pos_ < alcanzadas_ && !cerrado_ && !conexion_->Cerrada()) return false;
+        return EofFuera();
+    }
     bool Bof();
     // Records reached so far (all of them after MoveLast), at least 1 when there are records.
     long RecordCount();
@@ -274,6 +279,14 @@ public:
 private:
     friend class Field;
     QVariant Valor(int indice);
+    bool EofFuera();
+    int TipoColumna(int indice) const { return campos_.items_[static_cast<size_t>(indice)].def_.tipo; }
+    // The current record is the row under the cursor, as read: its values come straight from
+    // the statement.
+    bool LecturaDirecta() const {
+        return posCursor_ == pos_ && modoEdicion_ == dbEditNone && tr_.actualizable && !cerrado_ &&
+               versionCursor_ == conexion_->Version() && !conexion_->Cerrada();
+    }
     void PonValor(int indice, const QVariant& valor);
     void Vigente() const;
     bool Asegura(long posicion);
@@ -349,6 +362,8 @@ private:
 
 inline QVariant Field::Value() const {
     if (!rs_) throw ErrorMotor(NumeroError::ObjetoNoValido);
+    if (rs_->LecturaDirecta())
+        return rs_->LeeColumna(rs_->cursor_, indice_, rs_->TipoColumna(indice_));
     return rs_->Valor(indice_);
 }
 

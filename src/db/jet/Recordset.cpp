@@ -188,7 +188,7 @@ bool Recordset::Avanza() {
         } else {
             std::vector<QVariant> fila;
             fila.reserve(static_cast<size_t>(columnas_));
-            for (int i = 0; i < columnas_; ++i) fila.push_back(LeeColumna(cursor_, i, campos_.items_[static_cast<size_t>(i)].def_.tipo));
+            for (int i = 0; i < columnas_; ++i) fila.push_back(LeeColumna(cursor_, i, TipoColumna(i)));
             filas_.push_back(std::move(fila));
         }
         ++alcanzadas_;
@@ -293,7 +293,7 @@ const std::vector<QVariant>& Recordset::FilaPorClave(long posicion) {
     if (rc == SQLITE_DONE) throw ErrorMotor(NumeroError::RegistroEliminado);
     if (rc != SQLITE_ROW) conexion_->LanzaAlmacen(rc);
     cache_.clear();
-    for (int i = 0; i < columnas_; ++i) cache_.push_back(LeeColumna(porClave_, i, campos_.items_[static_cast<size_t>(i)].def_.tipo));
+    for (int i = 0; i < columnas_; ++i) cache_.push_back(LeeColumna(porClave_, i, TipoColumna(i)));
     sqlite3_reset(porClave_);
     posCache_ = posicion;
     versionCache_ = conexion_->Version();
@@ -302,9 +302,7 @@ const std::vector<QVariant>& Recordset::FilaPorClave(long posicion) {
 
 QVariant Recordset::Valor(int indice) {
     // The usual read: the row under the cursor, nothing written since it was read.
-    if (posCursor_ == pos_ && modoEdicion_ == dbEditNone && tr_.actualizable && !cerrado_ &&
-        versionCursor_ == conexion_->Version() && !conexion_->Cerrada())
-        return LeeColumna(cursor_, indice, campos_.items_[static_cast<size_t>(indice)].def_.tipo);
+    if (LecturaDirecta()) return LeeColumna(cursor_, indice, TipoColumna(indice));
     Vigente();
     if (modoEdicion_ != dbEditNone) {
         if (const auto& v = buffer_[static_cast<size_t>(indice)]) return *v;
@@ -313,7 +311,7 @@ QVariant Recordset::Valor(int indice) {
     ExigeRegistro();
     if (!tr_.actualizable) return filas_[static_cast<size_t>(pos_)][static_cast<size_t>(indice)];
     if (posCursor_ == pos_ && versionCursor_ == conexion_->Version())
-        return LeeColumna(cursor_, indice, campos_.items_[static_cast<size_t>(indice)].def_.tipo);
+        return LeeColumna(cursor_, indice, TipoColumna(indice));
     return FilaPorClave(pos_)[static_cast<size_t>(indice)];
 }
 
@@ -381,7 +379,7 @@ void Recordset::Update(int, bool) {
     Sentencia st(conexion_->Prepara(sql));
     for (size_t k = 0; k < indices.size(); ++k) {
         const int i = indices[k];
-        Enlaza(st, static_cast<int>(k) + 1, *buffer_[static_cast<size_t>(i)], campos_.items_[static_cast<size_t>(i)].def_.tipo);
+        Enlaza(st, static_cast<int>(k) + 1, *buffer_[static_cast<size_t>(i)], TipoColumna(i));
     }
     if (modoEdicion_ == dbEditInProgress)
         sqlite3_bind_int64(st, static_cast<int>(indices.size()) + 1, claves_[static_cast<size_t>(pos_)]);
@@ -457,8 +455,7 @@ void Recordset::MovePrevious() {
     pos_ = SiguienteVivo(pos_ - 1, -1);
 }
 
-bool Recordset::Eof() {
-    if (pos_ >= 0 && pos_ < alcanzadas_ && !cerrado_ && !conexion_->Cerrada()) return false;
+bool Recordset::EofFuera() {
     Vigente();
     if (!Asegura(0)) return true;
     return pos_ >= 0 && !Asegura(pos_);
