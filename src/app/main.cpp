@@ -1,2 +1,80 @@
 // Entry point: command line, wiring of platform, frontend and wizard, exit status.
-int main() { return 0; }
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <functional>
+#include <iostream>
+
+#include "app/LineaComandos.h"
+#include "platform/FinPrograma.h"
+#include "platform/PlataformaPosix.h"
+#include "ui/desatendido/InterfazDesatendida.h"
+#include "wizard/frm_Instalacion.h"
+
+namespace {
+
+// The emulated drive C when no --unidad C=... is given.
+QString UnidadCPorDefecto() {
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty()) base = QDir::homePath() + "/.local/share";
+    return base + "/instalador/C";
+}
+
+QString CarpetaEjecutable() {
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+ConfiguracionPosix Configura(const Opciones& opciones) {
+    ConfiguracionPosix conf;
+    for (const auto& [letra, carpeta] : opciones.unidades) conf.unidades[letra] = QDir(carpeta).absolutePath();
+    if (!conf.unidades.count(QChar(u'C'))) {
+        conf.unidades[QChar(u'C')] = UnidadCPorDefecto();
+        QDir().mkpath(conf.unidades[QChar(u'C')]);
+    }
+    conf.directorioAplicacionHost =
+        opciones.paquete.isEmpty() ? CarpetaEjecutable() : QDir(opciones.paquete).absolutePath();
+    return conf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QStringList argumentos;
+    for (int i = 1; i < argc; ++i) argumentos << QString::fromLocal8Bit(argv[i]);
+    QString error;
+    const auto opciones = AnalizaLineaComandos(argumentos, error);
+    if (!opciones) {
+        std::cerr << "instalador: " << error.toStdString() << "\nPruebe «instalador --help».\n";
+        return static_cast<int>(CodigoSalida::ErrorUso);
+    }
+    if (opciones->ayuda) {
+        std::cout << TextoAyuda().toStdString();
+        return 0;
+    }
+
+    PlataformaPosix plataforma(Configura(*opciones));
+    const QString idPaquete = QStringLiteral(ID_PAQUETE_COMPILADO);
+
+    // Seams of the wizard: the same in every frontend.
+    const std::function<void(frm_Instalacion&)> cablea = [&](frm_Instalacion& asistente) {
+        if (opciones->pausa) asistente.PausaMs = *opciones->pausa;
+    };
+
+    try {
+        if (!opciones->desatendido) {
+            std::cerr << "instalador: esta compilación solo funciona con --desatendido.\n";
+            return static_cast<int>(CodigoSalida::ErrorUso);
+        }
+        QCoreApplication aplicacion(argc, argv);
+        InterfazDesatendida interfaz(std::cout, std::cerr);
+        frm_Instalacion asistente(plataforma, interfaz, idPaquete);
+        cablea(asistente);
+        return EjecutaDesatendido(asistente, interfaz, opciones->carpeta);
+    } catch (const FinPrograma& fin) {
+        return fin.Estado();
+    } catch (const std::exception& e) {
+        std::cerr << "instalador: " << e.what() << "\n";
+        return static_cast<int>(CodigoSalida::ErrorInstalacion);
+    }
+}

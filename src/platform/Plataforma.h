@@ -7,9 +7,12 @@
 #include <QChar>
 #include <QDateTime>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "platform/ErrorPlataforma.h"
+
+class QIODevice;
 
 // File attributes, with the values of the Windows attribute bits.
 namespace Atributo {
@@ -51,6 +54,9 @@ public:
     virtual void CopiaArchivo(const QString& origen, const QString& destino) = 0;
     // Writes bytes at a position of a file without truncating it; a missing file is created.
     virtual void EscribeBytes(const QString& ruta, qint64 posicion, const QByteArray& bytes) = 0;
+    // Opens a file for reading, streamed (the caller reads as much as it needs). Raises
+    // ErrorPlataforma when it is missing or cannot be read. Default: the host file of RutaHost.
+    virtual std::unique_ptr<QIODevice> AbreLectura(const QString& ruta);
     // Host path of a Windows path, for libraries that open files themselves (archive, database).
     // Existing levels are found whatever their letter case; missing ones keep the case given.
     virtual QString RutaHost(const QString& ruta) = 0;

@@ -1,0 +1,102 @@
+#include "app/LineaComandos.h"
+
+std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QString& error) {
+    Opciones opciones;
+    for (qsizetype i = 0; i < argumentos.size(); ++i) {
+        const QString& a = argumentos[i];
+        // Options that take a value accept "--opcion VALOR" and "--opcion=VALOR".
+        QString nombre = a;
+        std::optional<QString> valor;
+        if (a.startsWith(QLatin1String("--")) && a.contains(u'=')) {
+            nombre = a.section(u'=', 0, 0);
+            valor = a.section(u'=', 1);
+        }
+        const auto tomaValor = [&]() -> std::optional<QString> {
+            if (valor) return valor;
+            if (i + 1 >= argumentos.size()) {
+                error = QStringLiteral("Falta el valor de la opción %1.").arg(nombre);
+                return std::nullopt;
+            }
+            return argumentos[++i];
+        };
+
+        if (nombre == QLatin1String("--help") || nombre == QLatin1String("-h") || nombre == QLatin1String("--ayuda")) {
+            opciones.ayuda = true;
+        } else if (nombre == QLatin1String("--desatendido")) {
+            opciones.desatendido = true;
+        } else if (nombre == QLatin1String("--consola")) {
+            opciones.consola = true;
+        } else if (nombre == QLatin1String("--carpeta")) {
+            const auto v = tomaValor();
+            if (!v) return std::nullopt;
+            opciones.carpeta = *v;
+        } else if (nombre == QLatin1String("--paquete")) {
+            const auto v = tomaValor();
+            if (!v) return std::nullopt;
+            opciones.paquete = *v;
+        } else if (nombre == QLatin1String("--unidad")) {
+            const auto v = tomaValor();
+            if (!v) return std::nullopt;
+            const qsizetype igual = v->indexOf(u'=');
+            const QString letra = v->left(igual).remove(u':');
+            if (igual < 0 || letra.size() != 1 || !letra[0].isLetter() || letra[0].unicode() > 0x7F ||
+                v->mid(igual + 1).isEmpty()) {
+                error = QStringLiteral("La opción --unidad espera LETRA=CARPETA, por ejemplo C=/srv/pruebas/c.");
+                return std::nullopt;
+            }
+            opciones.unidades[letra[0].toUpper()] = v->mid(igual + 1);
+        } else if (nombre == QLatin1String("--pausa")) {
+            const auto v = tomaValor();
+            if (!v) return std::nullopt;
+            bool correcto = false;
+            const int ms = v->toInt(&correcto);
+            if (!correcto || ms < 0) {
+                error = QStringLiteral("La opción --pausa espera un número de milisegundos (0 o más).");
+                return std::nullopt;
+            }
+            opciones.pausa = ms;
+        } else {
+            error = QStringLiteral("Opción desconocida: %1").arg(a);
+            return std::nullopt;
+        }
+    }
+    if (opciones.desatendido && opciones.consola) {
+        error = QStringLiteral("Las opciones --desatendido y --consola no pueden usarse juntas.");
+        return std::nullopt;
+    }
+    return opciones;
+}
+
+QString TextoAyuda() {
+    return QStringLiteral(
+        "Uso: instalador [OPCIONES]\n"
+        "\n"
+        "Instala el paquete de actualización de esta compilación desde el archivo ZIP y el fichero\n"
+        "Setup.lst que están junto al instalador.\n"
+        "\n"
+        "Opciones:\n"
+        "  --desatendido          Sin ventana ni preguntas: los mensajes van a la salida de errores,\n"
+        "                         a \"¿Desea crearlo?\" se responde Sí y el asistente avanza solo\n"
+        "                         hasta el final.\n"
+        "  --consola              El asistente en modo texto en el terminal (sin pantalla gráfica\n"
+        "                         se usa siempre).\n"
+        "  --carpeta RUTA         Carpeta de destino (ruta de Windows) al dejar la pantalla de la\n"
+        "                         carpeta; por defecto, la encontrada al arrancar.\n"
+        "  --unidad LETRA=CARPETA Asocia una letra de unidad a una carpeta del sistema, por ejemplo\n"
+        "                         --unidad C=/srv/pruebas/c. Puede repetirse. Sin ella, C: es\n"
+        "                         ${XDG_DATA_HOME:-$HOME/.local/share}/instalador/C y Z: es /.\n"
+        "  --paquete CARPETA      Carpeta del sistema que hace de carpeta del instalador (donde\n"
+        "                         están el archivo ZIP y Setup.lst); por defecto, la del ejecutable.\n"
+        "  --pausa MS             Pausa tras cada fichero, en milisegundos (1000 por defecto);\n"
+        "                         la ventana usa siempre 1000.\n"
+        "  -h, --help             Muestra esta ayuda.\n"
+        "\n"
+        "Estado de salida:\n"
+        "  0   instalación terminada (se llegó a la pantalla final)\n"
+        "  1   falló una comprobación del arranque (otra copia en marcha, producto no instalado,\n"
+        "      falta el archivo ZIP o Setup.lst)\n"
+        "  2   el usuario canceló la actualización\n"
+        "  3   error durante la instalación\n"
+        "  4   modo desatendido: la carpeta de destino no es válida\n"
+        "  64  línea de órdenes incorrecta\n");
+}

@@ -1,0 +1,320 @@
+#include "wizard/frm_Instalacion.h"
+
+#include <QIODevice>
+#include <array>
+#include <stdexcept>
+
+#include "engine/mod_Registro.h"
+#include "engine/mod_Varios.h"
+#include "packages/CatalogoPaquetes.h"
+#include "platform/FinPrograma.h"
+#include "platform/Plataforma.h"
+#include "platform/Textos.h"
+#include "ui/Interfaz.h"
+#include "wizard/DescripcionPaquete.h"
+
+namespace {
+
+const QString kCarpetaRuntime = QStringLiteral("C:\\Programas");
+
+struct Pantalla {
+    quint8 numero;
+    int panel;                 // sspanPantallas(panel) and Label1(panel)
+    const char* tituloAvance;  // null: forward button hidden
+    const char* tituloSalida;
+};
+
+// Screen numbers 1, 3, 4, 5: there is no screen 2.
+constexpr std::array<Pantalla, 4> kPantallas{{
+    {1, 0, "&Continuar", "S&alir"},
+    {3, 1, "&Siguiente", "S&alir"},
+    {4, 2, nullptr, "&Cancelar"},
+    {5, 3, nullptr, "&Cerrar"},
+}};
+
+const Pantalla* BuscaPantalla(quint8 numero) {
+    for (const auto& p : kPantallas) {
+        if (p.numero == numero) return &p;
+    }
+    return nullptr;
+}
+
+QString TextoPantalla(quint8 numero, const QString& idPaquete) {
+    switch (numero) {
+    case 1:
+        return CRLF + "Bienvenido" + CRLF + CRLF + "Bienvenido al asistente para la instalación de " + idPaquete +
+               ", " + "que instalará los archivos necesarios en el sistema." + CRLF + CRLF +
+               "Presione continuar para empezar";
+    case 3:
+        return CRLF + "Seleccione la carpeta de la aplicación" + CRLF + CRLF +
+               "Utilice el campo siguiente para especificar la carpeta donde desea copiar los archivos de la "
+               "aplicación." +
+               CRLF + CRLF +
+               "Para especificar una carpeta distinta, escriba un nuevo nombre o utilice el botón Examinar para "
+               "seleccionar una carpeta existente.";
+    case 4:
+        return CRLF + "Realizando la actualización..." + CRLF + CRLF +
+               "Espere unos momentos mientras el programa actualiza los ficheros necesarios." + CRLF + CRLF;
+    case 5:
+        return CRLF + "Instalación realizada satisfactoriamente" + CRLF + CRLF +
+               "La instalación ha terminado y se ha instalado correctamente la aplicación." + CRLF + CRLF +
+               "Elija Cerrar para salir de la instalación.";
+    default:
+        return {};
+    }
+}
+
+const QString kMensajeRuta = QStringLiteral(
+    "La ruta de instalación deber ser completa e incluir la especificación de unidad \r\n\r\n"
+    "y la ruta de acceso al directorio a partir del directorio raíz.\r\n\r\n"
+    "Ejemplo: C:\\PROGRAMAS\\MIPROGRAMA");
+
+// VB's Trim: blanks only.
+QString QuitaBlancos(const QString& texto) {
+    qsizetype inicio = 0;
+    qsizetype fin = texto.size();
+    while (inicio < fin && texto[inicio] == u' ') ++inicio;
+    while (fin > inicio && texto[fin - 1] == u' ') --fin;
+    return texto.mid(inicio, fin - inicio);
+}
+
+QString DescribeError(const std::exception& error) {
+    if (const auto* e = dynamic_cast<const ErrorPlataforma*>(&error)) {
+        return QStringLiteral("Error: %1 - %2").arg(e->Numero()).arg(e->Descripcion());
+    }
+    return QStringLiteral("Error: ") + QString::fromUtf8(error.what());
+}
+
+}  // namespace
+
+frm_Instalacion::frm_Instalacion(Plataforma& plataforma_, Interfaz& interfaz_, QString idPaqueteCompilado)
+    : plataforma(plataforma_), interfaz(interfaz_), idPaqueteCompilado_(std::move(idPaqueteCompilado)) {}
+
+void frm_Instalacion::Form_Load() {
+    interfaz.OcultaVentana();
+    temporizadorActivo_ = true;
+    interfaz.ActivaTemporizador(500);
+}
+
+void frm_Instalacion::Timer1_Timer() {
+    // The timer is never enabled again: the start-up runs once.
+    if (!temporizadorActivo_) return;
+    temporizadorActivo_ = false;
+    try {
+        IniciaInstalacion();
+    } catch (const ErrorPlataforma& error) {
+        // A drive or path the platform cannot use: the start-up cannot go on.
+        interfaz.Mensaje(QStringLiteral("No se ha podido iniciar la instalación.") + CRLF + CRLF + DescribeError(error),
+                         Icono::Critico, Botones::Aceptar);
+        throw FinPrograma(CodigoSalida::FalloArranque);
+    }
+}
+
+void frm_Instalacion::IniciaInstalacion() {
+    const auto falla = [this](const QString& texto) {
+        interfaz.Mensaje(texto, Icono::Critico, Botones::Aceptar);
+        throw FinPrograma(CodigoSalida::FalloArranque);
+    };
+
+    if (plataforma.OtraInstanciaEnMarcha()) falla(QStringLiteral("Ya existe una versión ejecutándose."));
+
+    IdPaquete = idPaqueteCompilado_;
+    PantallaActual = QStringLiteral("1");
+
+    if (const FilaCatalogo* fila = BuscaPaquete(IdPaquete)) {
+        CodigoPrograma = QLatin1String(fila->CodigoPrograma);
+        RutaFicheroZip = DirectorioAplicacion(plataforma) + "\\" + QLatin1String(fila->FicheroZip);
+    }
+
+    if (EsPaqueteRuntime(CodigoPrograma)) {
+        DirectorioUbi = kCarpetaRuntime;
+    } else if (!BuscaProductoInstalado(plataforma, CodigoPrograma, DirectorioUbi)) {
+        falla(QStringLiteral("No se ha encontrado ninguna versión anterior del programa ") + CodigoPrograma + CRLF +
+              CRLF + "Este fichero es una actualización." + CRLF + CRLF +
+              "Ejecute el programa completo de Instalación.");
+    }
+
+    if (!ExisteFichero(plataforma, RutaFicheroZip)) {
+        falla(QStringLiteral("No se ha encontrado el fichero ") + CRLF + CRLF + RutaFicheroZip + CRLF + CRLF +
+              "necesario para la Instalación.");
+    }
+
+    LeeVersionInstalada();
+    CargaDescripcionPaquete();
+    MuestraPantalla(static_cast<quint8>(PantallaActual.toUInt()));
+}
+
+void frm_Instalacion::LeeVersionInstalada() {
+    const QString aplicacion = CodigoPrograma == QLatin1String("OLIVE") ? QStringLiteral("TANSY") : CodigoPrograma;
+    const QString seccion = QStringLiteral("VERSION");
+    LbVersionActual = QStringLiteral("v") + plataforma.LeeAjuste(aplicacion, seccion, QStringLiteral("VERSION")) +
+                      " (" + plataforma.LeeAjuste(aplicacion, seccion, QStringLiteral("NUM_REVISION")) + ")" +
+                      " del " + plataforma.LeeAjuste(aplicacion, seccion, QStringLiteral("FECHA_VERSION"));
+}
+
+void frm_Instalacion::CargaDescripcionPaquete() {
+    interfaz.MuestraVentana();
+    interfaz.PonBarraVisible(false);
+    interfaz.PonTextoCopiando(QString());
+    interfaz.PonTitulo(QStringLiteral("INSTALACION VERSION ") + IdPaquete);
+    interfaz.ColocaPantallas();
+    interfaz.PonTextoCarpeta(DirectorioUbi);
+
+    const QString ruta = DirectorioAplicacion(plataforma) + "\\Setup.lst";
+    const QString finMensaje = CRLF + CRLF + ruta + CRLF + CRLF + "La instalación no puede continuar.";
+    if (!ExisteFichero(plataforma, ruta)) {
+        interfaz.Mensaje(QStringLiteral("No se ha encontrado el fichero: ") + finMensaje, Icono::Critico,
+                         Botones::Aceptar);
+        throw FinPrograma(CodigoSalida::FalloArranque);
+    }
+
+    LectorSetupLst lector;
+    try {
+        auto fichero = plataforma.AbreLectura(ruta);
+        QByteArray trozo(64 * 1024, Qt::Uninitialized);
+        qint64 leidos = 0;
+        while ((leidos = fichero->read(trozo.data(), trozo.size())) > 0) lector.Alimenta(trozo.left(leidos));
+        if (leidos < 0) throw ErrorPlataforma::DeNumero(ErrorPlataforma::ErrorAcceso);
+    } catch (const ErrorPlataforma&) {
+        // Present but unreadable (permissions, a folder of that name turned up): stop cleanly.
+        interfaz.Mensaje(QStringLiteral("No se ha podido leer el fichero: ") + finMensaje, Icono::Critico,
+                         Botones::Aceptar);
+        throw FinPrograma(CodigoSalida::FalloArranque);
+    }
+    const DescripcionPaquete d = lector.Termina();
+    NombrePrograma = d.NombrePrograma;
+    VersionPaquete = d.VersionPaquete;
+    RevisionPaquete = d.RevisionPaquete;
+    FechaVersionPaquete = d.FechaVersionPaquete;
+
+    TituloActualizacion = ConstruyeTitulo(CodigoPrograma, d);
+    interfaz.PonTitulo(TituloActualizacion);
+}
+
+void frm_Instalacion::MuestraPantalla(quint8 numero) {
+    interfaz.OcultaPantallas();
+    const Pantalla* pantalla = BuscaPantalla(numero);
+    if (pantalla == nullptr) return;
+    interfaz.MuestraPanel(pantalla->panel);
+
+    const QString texto = TextoPantalla(numero, IdPaquete);
+    switch (numero) {
+    case 1:
+    case 3:
+        interfaz.PonTextoPantalla(pantalla->panel, texto);
+        interfaz.PonBotonVisible(0, true);
+        interfaz.PonTituloBoton(0, QString::fromUtf8(pantalla->tituloAvance));
+        interfaz.PonBotonVisible(1, true);
+        interfaz.PonTituloBoton(1, QString::fromUtf8(pantalla->tituloSalida));
+        break;
+    case 4:
+        interfaz.PonTextoPantalla(pantalla->panel, texto);
+        interfaz.PonBotonVisible(0, false);
+        interfaz.PonBotonVisible(1, true);
+        interfaz.PonTituloBoton(1, QString::fromUtf8(pantalla->tituloSalida));
+        ConsultaIPPublica();
+        if (!InstalaPaquete) throw std::logic_error("no hay ejecutor de paquetes");
+        InstalaPaquete();
+        break;
+    case 5:
+        EnviaInforme(BuzonSoporte);
+        interfaz.PonTextoPantalla(pantalla->panel, texto);
+        interfaz.PonBotonVisible(0, false);
+        interfaz.PonBotonActivo(1, true);
+        interfaz.PonBotonVisible(1, true);
+        interfaz.PonTituloBoton(1, QString::fromUtf8(pantalla->tituloSalida));
+        break;
+    }
+}
+
+void frm_Instalacion::SSCommand1_Click(int indice) {
+    interfaz.PonBotonActivo(0, false);
+    interfaz.PonBotonActivo(1, false);
+    interfaz.Cede();
+
+    if (indice == 0) {
+        if (PantallaActual == QLatin1String("1")) {
+            interfaz.PonCursorEspera(true);
+            PantallaActual = QString::number(PantallaActual.toInt() + 2);
+            MuestraPantalla(static_cast<quint8>(PantallaActual.toUInt()));
+            interfaz.PonCursorEspera(false);
+        } else if (PantallaActual == QLatin1String("3")) {
+            if (CompruebaCarpetaDestino()) {
+                PantallaActual = QString::number(PantallaActual.toInt() + 1);
+                try {
+                    MuestraPantalla(static_cast<quint8>(PantallaActual.toUInt()));
+                } catch (const FinPrograma&) {
+                    throw;
+                } catch (const std::exception& error) {
+                    // A step that stopped the script (a batch file that cannot be started, a copy
+                    // or folder that failed, a database error): say so and end, never claim success.
+                    interfaz.PonCursorEspera(false);
+                    interfaz.Mensaje(QStringLiteral("Se ha producido un error durante la instalación.") + CRLF + CRLF +
+                                         DescribeError(error) + CRLF + CRLF + "La instalación no se ha completado.",
+                                     Icono::Critico, Botones::Aceptar);
+                    throw FinPrograma(CodigoSalida::ErrorInstalacion);
+                }
+            }
+        }
+    } else if (indice == 1) {
+        if (PantallaActual == QLatin1String("5")) throw FinPrograma(CodigoSalida::Terminada);
+        if (PantallaActual == QLatin1String("1") || PantallaActual == QLatin1String("3") ||
+            PantallaActual == QLatin1String("4")) {
+            if (interfaz.Mensaje(QStringLiteral("¿Desea cancelar la actualización del programa?"), Icono::Pregunta,
+                                 Botones::SiNo, IdMensaje::CancelarActualizacion) == Respuesta::Si) {
+                throw FinPrograma(CodigoSalida::CanceladaUsuario);
+            }
+        }
+    }
+
+    interfaz.PonBotonActivo(0, true);
+    interfaz.PonBotonActivo(1, true);
+    interfaz.Cede();
+}
+
+bool frm_Instalacion::CompruebaCarpetaDestino() {
+    const QString carpeta = interfaz.TextoCarpeta();
+    const auto mensajeRuta = [this] {
+        interfaz.Mensaje(kMensajeRuta, Icono::Critico, Botones::Aceptar);
+        return false;
+    };
+
+    if (QuitaBlancos(carpeta).isEmpty()) {
+        interfaz.Mensaje(QStringLiteral("Es necesaria la ubicación del programa."), Icono::Ninguno, Botones::Aceptar);
+        interfaz.FocoCarpeta();
+        return false;
+    }
+    if (!carpeta.contains(u':')) return mensajeRuta();
+
+    try {
+        if (ExisteDirectorio(plataforma, carpeta)) return true;
+    } catch (const ErrorPlataforma&) {
+        // An unusable drive or a malformed name: the same answer as any unusable path.
+        return mensajeRuta();
+    }
+
+    // Probe: only the last level may be missing.
+    try {
+        plataforma.CreaCarpeta(carpeta);
+        plataforma.BorraCarpeta(carpeta);
+    } catch (const ErrorPlataforma&) {
+        return mensajeRuta();
+    }
+
+    if (interfaz.Mensaje(QStringLiteral("El directorio especificado no existe. ¿Desea crearlo?"), Icono::Pregunta,
+                         Botones::SiNo, IdMensaje::CrearDirectorio) != Respuesta::Si) {
+        return false;
+    }
+
+    try {
+        plataforma.CreaCarpeta(carpeta);
+    } catch (const ErrorPlataforma&) {
+        return mensajeRuta();
+    }
+    return true;
+}
+
+void frm_Instalacion::cmdExaminar_Click() {
+    const QString seleccion = interfaz.BuscaCarpeta();
+    if (!seleccion.isEmpty()) interfaz.PonTextoCarpeta(seleccion);
+}
