@@ -15,6 +15,14 @@
 #include <functional>
 #include <memory>
 
+// Readable QString values in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& texto, std::ostream* salida) { *salida << '"' << texto.toStdString() << '"'; }
+inline void PrintTo(const QStringList& textos, std::ostream* salida) {
+    *salida << '[' << textos.join(QStringLiteral("|")).toStdString() << ']';
+}
+QT_END_NAMESPACE
+
 // Runs events until the condition holds; false after the time limit.
 inline bool EsperaHasta(const std::function<bool()>& condicion, int milisegundos = 5000) {
     QElapsedTimer reloj;

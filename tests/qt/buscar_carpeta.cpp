@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoAceptar{"Resaltada", nullptr, "Datos", nullptr, "C:\\Datos"},
                     CasoAceptar{"AbiertaSinResaltar", "Datos", nullptr, nullptr, "C:\\Datos"},
                     CasoAceptar{"SubcarpetaDeLaAbierta", "Datos", "Sub", nullptr, "C:\\Datos\\Sub"},
-                    CasoAceptar{"PadreDeLaAbierta", "Sub", "C:\\", nullptr, "C:\\"},
+                    CasoAceptar{"PadreDeLaAbierta", "Datos", "C:\\", nullptr, "C:\\"},
                     CasoAceptar{"BorradaSeIgnora", nullptr, "otra", "C/otra", ""}),
     [](const auto& info) { return std::string(info.param.nombre); });
 

@@ -7,6 +7,9 @@
 #include "ui/qt/EjecutaVentana.h"
 
 int main(int argc, char** argv) {
+    // Offscreen unless told otherwise (the screenshot script asks for the X server), so that
+    // listing and running the tests never needs a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication aplicacion(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QTranslator traductor;

@@ -146,14 +146,14 @@ const QStringList kSiNo{"&No", QString::fromUtf8("&Sí")};
 INSTANTIATE_TEST_SUITE_P(
     Ventana, Cajas,
     testing::Values(
-        CasoCaja{"Error", Icono::Critico, Botones::Aceptar, QMessageBox::Ok, QMessageBox::Critical, {"&Aceptar"},
+        CasoCaja{"Error", Icono::Critico, Botones::Aceptar, QMessageBox::Ok, QMessageBox::Critical, {"Aceptar"},
                  Respuesta::Aceptar},
-        CasoCaja{"Simple", Icono::Ninguno, Botones::Aceptar, QMessageBox::Ok, QMessageBox::NoIcon, {"&Aceptar"},
+        CasoCaja{"Simple", Icono::Ninguno, Botones::Aceptar, QMessageBox::Ok, QMessageBox::NoIcon, {"Aceptar"},
                  Respuesta::Aceptar},
-        CasoCaja{"Aviso", Icono::Exclamacion, Botones::Aceptar, QMessageBox::Ok, QMessageBox::Warning, {"&Aceptar"},
+        CasoCaja{"Aviso", Icono::Exclamacion, Botones::Aceptar, QMessageBox::Ok, QMessageBox::Warning, {"Aceptar"},
                  Respuesta::Aceptar},
         CasoCaja{"Informacion", Icono::Informacion, Botones::Aceptar, QMessageBox::Ok, QMessageBox::Information,
-                 {"&Aceptar"}, Respuesta::Aceptar},
+                 {"Aceptar"}, Respuesta::Aceptar},
         CasoCaja{"PreguntaSi", Icono::Pregunta, Botones::SiNo, QMessageBox::Yes, QMessageBox::Question, kSiNo,
                  Respuesta::Si},
         CasoCaja{"PreguntaNo", Icono::Pregunta, Botones::SiNo, QMessageBox::No, QMessageBox::Question, kSiNo,

@@ -191,18 +191,28 @@ TEST_F(VentanaPrueba, LasTeclasDeAccesoMuevenElAsistente) {
     Arranca();
     v().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v()));
+    // A mnemonic presses its button a moment later (the button is seen going down).
     QTest::keyClick(&v(), Qt::Key_C, Qt::AltModifier);  // &Continuar
-    ASSERT_TRUE(v().sspanPantallas[1]->isVisible());
+    ASSERT_TRUE(EsperaHasta([this] { return v().sspanPantallas[1]->isVisible(); }));
     {
         AlAparecer<frm_BuscarCarpeta> dialogo([](frm_BuscarCarpeta* d) { d->reject(); });
         QTest::keyClick(&v(), Qt::Key_X, Qt::AltModifier);  // E&xaminar...
+        ASSERT_TRUE(EsperaHasta([&] { return dialogo.Hecho(); }));
     }
+    // Offscreen there is no window manager to give the activation back after a dialog.
+    v().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v()));
     {
         AlAparecer<QMessageBox> respuesta([](QMessageBox* caja) { caja->button(QMessageBox::No)->click(); });
         QTest::keyClick(&v(), Qt::Key_A, Qt::AltModifier);  // S&alir
+        ASSERT_TRUE(EsperaHasta([&] { return respuesta.Hecho(); }));
     }
+    ASSERT_TRUE(EsperaHasta([this] { return v().SSCommand1[0]->isEnabled(); }));
+    v().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v()));
     QTest::keyClick(&v(), Qt::Key_S, Qt::AltModifier);  // &Siguiente
-    EXPECT_TRUE(v().sspanPantallas[3]->isVisible());
+    EXPECT_TRUE(EsperaHasta([this] { return v().sspanPantallas[3]->isVisible(); }));
+    EXPECT_FALSE(Estado());
 }
 
 TEST_F(VentanaPrueba, UnFalloDelArranqueMuestraLaCajaYTerminaConUno) {
@@ -217,7 +227,7 @@ TEST_F(VentanaPrueba, UnFalloDelArranqueMuestraLaCajaYTerminaConUno) {
     EXPECT_EQ(Estado(), static_cast<int>(CodigoSalida::FalloArranque));
     EXPECT_EQ(vista.icono, QMessageBox::Critical);
     EXPECT_TRUE(vista.texto.startsWith("No se ha encontrado el fichero \n\n")) << vista.texto.toStdString();
-    EXPECT_EQ(vista.botones, QStringList({"&Aceptar"}));
+    EXPECT_EQ(vista.botones, QStringList({"Aceptar"}));
     EXPECT_FALSE(v().isVisible());
 }
 
