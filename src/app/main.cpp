@@ -9,10 +9,20 @@
 #include "app/LineaComandos.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
+#include "ui/consola/EjecutaConsola.h"
 #include "ui/desatendido/InterfazDesatendida.h"
+#ifdef INSTALADOR_CON_VENTANA
+#include "ui/qt/EjecutaVentana.h"
+#endif
 #include "wizard/frm_Instalacion.h"
 
 namespace {
+
+#ifdef INSTALADOR_CON_VENTANA
+constexpr bool kConVentana = true;
+#else
+constexpr bool kConVentana = false;
+#endif
 
 // The emulated drive C when no --unidad C=... is given.
 QString UnidadCPorDefecto() {
@@ -62,9 +72,13 @@ int main(int argc, char** argv) {
     };
 
     try {
-        if (!opciones->desatendido) {
-            std::cerr << "instalador: esta compilación solo funciona con --desatendido.\n";
-            return static_cast<int>(CodigoSalida::ErrorUso);
+        const Frontal frontal = EligeFrontal(*opciones, HayPantalla(), kConVentana);
+#ifdef INSTALADOR_CON_VENTANA
+        if (frontal == Frontal::Ventana) return EjecutaVentana(argc, argv, plataforma, idPaquete, cablea);
+#endif
+        if (frontal == Frontal::Consola) {
+            QCoreApplication aplicacion(argc, argv);
+            return EjecutaConsola(plataforma, idPaquete, cablea, std::cin, std::cout);
         }
         QCoreApplication aplicacion(argc, argv);
         InterfazDesatendida interfaz(std::cout, std::cerr);
