@@ -12,4 +12,5 @@ rm -rf "$muestra" && mkdir -p "$muestra/contenido"
 printf '[PROGRAMA]\r\nCRW10\r\n[VERSION]\r\n100\r\n[REVISION]\r\n1\r\n[FECHA VERSION]\r\n01/02/2010\r\n' > "$muestra/Setup.lst"
 echo "muestra" > "$muestra/contenido/LEEME.txt"
 (cd "$muestra/contenido" && zip -q ../FIC_PREINSTALACIONCRW10.ZIP LEEME.txt)
+mkdir -p build/unidad-c
 exec build/instalador --paquete "$muestra" --unidad "C=$PWD/build/unidad-c" "$@"

@@ -83,6 +83,7 @@ TEST(Arranque, InstaladorEnLaRaizDeUnaUnidadDuplicaElSeparador) {
 
 struct CasoFallo {
     const char* nombre;
+    friend void PrintTo(const CasoFallo& c, std::ostream* os) { *os << c.nombre; }
     const char* idPaquete;
     bool conArchivo;
     bool conSetup;
@@ -98,7 +99,9 @@ TEST_P(ArranqueFalla, CajaDeErrorYFinDelPrograma) {
     if (caso.conArchivo) p.EscribeFichero("paquete/FIC_PREINSTALACIONCRW10.ZIP", "PK");
     if (caso.conSetup) p.EscribeFichero("paquete/Setup.lst", kSetupLstAlder);
     QLockFile otra(p.configuracion.ficheroBloqueo);
-    if (caso.otraInstancia) ASSERT_TRUE(otra.tryLock());
+    if (caso.otraInstancia) {
+        ASSERT_TRUE(otra.tryLock());
+    }
 
     EXPECT_EQ(p.Arranca(), kFalloArranque);
     ASSERT_EQ(p.interfaz.mensajes.size(), 1u);

@@ -88,6 +88,7 @@ TEST(SetupLst, VacioBinarioYLineasEnormes) {
 
 struct CasoTitulo {
     const char* nombre;
+    friend void PrintTo(const CasoTitulo& c, std::ostream* os) { *os << c.nombre; }
     const char* codigo;
     const char* version;
     const char* esperado;

@@ -49,6 +49,7 @@ TEST_F(EnCarpeta, PantallaDeCarpeta) {
 
 struct CasoCarpeta {
     const char* nombre;
+    friend void PrintTo(const CasoCarpeta& c, std::ostream* os) { *os << c.nombre; }
     const char* texto;
     const char* crearAntes;           // host folder or file made first (relative), or null
     bool esFichero;
@@ -84,13 +85,23 @@ TEST_P(CompruebaCarpeta, Resultado) {
     if (c.mensaje && std::string(c.mensaje) == "ruta") esperados << kMensajeRuta;
     EXPECT_EQ(p.interfaz.TextosMensajes(), esperados);
     for (const auto& m : p.interfaz.mensajes) {
-        if (m.texto == kMensajeRuta) EXPECT_EQ(m.icono, Icono::Critico);
-        if (m.id == IdMensaje::CrearDirectorio) EXPECT_EQ(m.icono, Icono::Pregunta);
-        if (m.texto.startsWith("Es necesaria")) EXPECT_EQ(m.icono, Icono::Ninguno);
+        if (m.texto == kMensajeRuta) {
+            EXPECT_EQ(m.icono, Icono::Critico);
+        }
+        if (m.id == IdMensaje::CrearDirectorio) {
+            EXPECT_EQ(m.icono, Icono::Pregunta);
+        }
+        if (m.texto.startsWith("Es necesaria")) {
+            EXPECT_EQ(m.icono, Icono::Ninguno);
+        }
     }
     EXPECT_EQ(p.interfaz.focoCarpeta - focoAntes, c.mensaje && std::string(c.mensaje) == "ubicacion" ? 1 : 0);
-    if (c.hostCreado) EXPECT_TRUE(QFileInfo(p.Host(c.hostCreado)).isDir()) << c.hostCreado;
-    if (c.hostAusente) EXPECT_FALSE(p.Existe(c.hostAusente)) << c.hostAusente;
+    if (c.hostCreado) {
+        EXPECT_TRUE(QFileInfo(p.Host(c.hostCreado)).isDir()) << c.hostCreado;
+    }
+    if (c.hostAusente) {
+        EXPECT_FALSE(p.Existe(c.hostAusente)) << c.hostAusente;
+    }
     // Both buttons are enabled again when the click ends.
     EXPECT_TRUE(p.interfaz.botonActivo[1]);
 }
@@ -171,6 +182,7 @@ TEST_F(EnCarpeta, UnFinDelProgramaDentroDelScriptSePropagaTalCual) {
 
 struct CasoSalida {
     const char* nombre;
+    friend void PrintTo(const CasoSalida& c, std::ostream* os) { *os << c.nombre; }
     int pulsacionesAntes;  // forward clicks before the exit button: 0 welcome, 1 folder
     Respuesta respuesta;
     int estado;

@@ -8,6 +8,7 @@ namespace {
 
 struct CasoBusqueda {
     const char* nombre;
+    friend void PrintTo(const CasoBusqueda& c, std::ostream* os) { *os << c.nombre; }
     QString id;
     const char* codigo;  // null: no row
     const char* zip;

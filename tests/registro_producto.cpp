@@ -7,6 +7,7 @@ namespace {
 
 struct CasoProducto {
     const char* nombre;
+    friend void PrintTo(const CasoProducto& c, std::ostream* os) { *os << c.nombre; }
     const char* codigo;
     const char* aplicacion;  // null: no setting written
     const char* clave;

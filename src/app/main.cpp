@@ -9,11 +9,13 @@
 #include "app/LineaComandos.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
+#include "red/ClienteRed.h"
 #include "ui/consola/EjecutaConsola.h"
 #include "ui/desatendido/InterfazDesatendida.h"
 #ifdef INSTALADOR_CON_VENTANA
 #include "ui/qt/EjecutaVentana.h"
 #endif
+#include "wizard/Informe.h"
 #include "wizard/frm_Instalacion.h"
 
 namespace {
@@ -66,8 +68,10 @@ int main(int argc, char** argv) {
     PlataformaPosix plataforma(Configura(*opciones));
     const QString idPaquete = QStringLiteral(ID_PAQUETE_COMPILADO);
 
-    // Seams of the wizard: the same in every frontend.
+    // Seams of the wizard: the same in every frontend. The network client outlives the wizard.
+    std::unique_ptr<ClienteRed> red;
     const std::function<void(frm_Instalacion&)> cablea = [&](frm_Instalacion& asistente) {
+        red = ConfiguraInforme(asistente, plataforma);
         if (opciones->pausa) asistente.PausaMs = *opciones->pausa;
     };
 

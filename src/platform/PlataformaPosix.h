@@ -10,6 +10,15 @@
 // is not mapped, or whose host folder is missing, is an unusable device (error 68). Network
 // paths ("\\server\share") are not mapped: they fail like an unreachable share (error 76).
 //
+// Listings follow the Windows rules: "*.*" matches every name, "name.*" also matches "name",
+// "*." matches names without an extension. A path ending in "\" lists like "*.*": the folder's
+// "." (and, below a drive's root, "..") entries come first; a drive's root also gives "." so an
+// empty emulated drive is seen to exist.
+//
+// Errors: a missing file is 53, a missing folder on the way 76, an existing entry where a new
+// folder goes 58, a full disk 61, a refused host call 70, anything else 75. As on Windows, a
+// read-only file cannot be deleted (75) or written (70), even where the host would allow it.
+//
 // Attributes on the host: read-only = the owner may not write; hidden = the name starts with
 // "." or the extended attribute "user.atributos" holds "H"; system = that attribute holds "S".
 // Folders report Atributo::Directorio; ordinary files Atributo::Archivo.
@@ -17,7 +26,17 @@
 // Settings store: ${XDG_CONFIG_HOME:-$HOME/.config}/ajustes-programas/<APLICACION>.ini, one file
 // per application, "[Seccion]" headers and "Clave=Valor" lines; application, section and key
 // found without regard to case; the value is the text after the first "=", taken literally;
-// UTF-8 or Windows-1252.
+// UTF-8 or Windows-1252. CR LF or LF line ends; lines starting with ";" or "#" are comments; a
+// missing file, section or key reads as empty text.
+//
+// Single instance: a QLockFile at ficheroBloqueo, claimed by the first OtraInstanciaEnMarcha()
+// and held while the object lives; a lock left by a process that died is taken over. A lock
+// that cannot be written at all does not count as another instance.
+//
+// Batch files: LanzaProceso starts a launcher program with the batch file's host path as its only
+// argument, through no shell, and does not wait. The launcher is configuracion.lanzador, else
+// the environment variable INSTALADOR_LANZADOR, else "wine cmd /c <Z: path>" when wine is on
+// PATH. With none of them, or a batch file that is not there, it raises 53.
 #pragma once
 
 #include <QString>

@@ -1,13 +1,116 @@
-// Public address request and installation report. Without a network client there is no
-// address, and without an address no report is sent.
+// Public address request (progress screen) and installation report (finish screen). Neither
+// ever stops the installation: a missing answer leaves the address empty, and an address-less
+// run sends no report.
+#include "wizard/Informe.h"
+
+#include <QTime>
+
+#include "platform/FinPrograma.h"
+#include "platform/Plataforma.h"
+#include "platform/Textos.h"
+#include "red/ClienteRed.h"
 #include "wizard/frm_Instalacion.h"
 
+QString FechaCorta(const QDateTime& momento) {
+    return momento.date().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString HoraCorta(const QDateTime& momento) {
+    return momento.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString TokenMensaje(const QDateTime& momento) {
+    const QDate dia = momento.date();
+    return QString::number(dia.year()) + QString::number(dia.month()) +
+           QString::number(dia.day()) + QString::number(QTime(0, 0).secsTo(momento.time())) +
+           QStringLiteral("Halcon");
+}
+
+QStringList LineasInforme(const QDateTime& momento, const QString& ipPublica,
+                          const QString& codigoPrograma, const QString& tituloActualizacion,
+                          const QString& versionActual) {
+    return {
+        QStringLiteral("Fecha:             ") + FechaCorta(momento) + CRLF +
+            QStringLiteral("Hora:              ") + HoraCorta(momento) + CRLF +
+            QStringLiteral("IP:                ") + ipPublica,
+        CRLF + QStringLiteral("Programa: ") + codigoPrograma,
+        CRLF + QStringLiteral("Actualización: ") + tituloActualizacion,
+        CRLF + QStringLiteral("Versión actual: ") + versionActual,
+        CRLF + QStringLiteral("Programa:          ") + codigoPrograma,
+    };
+}
+
 void frm_Instalacion::ConsultaIPPublica() {
-    if (red == nullptr) LbIPPublica.clear();
+    LbIPPublica.clear();
+    if (red == nullptr || ServidorIP.isEmpty()) return;
+    try {
+        const RespuestaHttp respuesta = red->PideHttp(ServidorIP, RutaServicioIP);
+        // Only a success carries the address; an error page would be sent as one.
+        if (respuesta.estado >= 200 && respuesta.estado < 300)
+            LbIPPublica = DecodificaUtf8OWindows1252(respuesta.cuerpo);
+    } catch (const ErrorRed&) {
+        // No answer: the address stays empty and the installation goes on.
+    }
 }
 
-void frm_Instalacion::EnviaInforme(const QString&) {
-    if (LbIPPublica.isEmpty()) return;
+void frm_Instalacion::EnviaInforme(const QString& destinatario) {
+    if (LbIPPublica.isEmpty() || red == nullptr) return;
+    // Our client is blocking by construction, so there is no blocking flag to set here.
+    try {
+        const QDateTime ahora = plataforma.Ahora();
+        MensajeCorreo mensaje;
+        mensaje.destinatario = destinatario;
+        mensaje.asunto = QStringLiteral("Actualización Programa");
+        mensaje.identificacion = QStringLiteral("Halcon v3");
+        mensaje.cabecerasExtra.append(QStringLiteral("X-Mailer: Mabry"));
+        mensaje.servidor = ServidorSmtp;
+        mensaje.remitente = QLatin1Char('"') + BuzonRemitente + QLatin1Char('"');
+        mensaje.token = TokenMensaje(ahora);
+        mensaje.fecha = ahora;
+        mensaje.cuerpo = LineasInforme(ahora, LbIPPublica, CodigoPrograma, TituloActualizacion,
+                                       LbVersionActual);
+        EstadoEnvio = 2;
+        red->Conecta(mensaje);  // operation code 3
+    } catch (const FinPrograma&) {
+        throw;
+    } catch (const std::exception&) {
+        // A message that cannot be prepared or a server that cannot be reached stops the
+        // sequence where it is; the finish screen follows as usual.
+        return;
+    }
+    if (red->ModoBloqueante()) Mail1_Done();
 }
 
-void frm_Instalacion::Mail1_Done() {}
+void frm_Instalacion::Mail1_Done() {
+    try {
+        if (EstadoEnvio == 2) {
+            EstadoEnvio = 1;
+            red->EnviaMensaje();  // option word 64, operation code 15
+            if (red->ModoBloqueante()) Mail1_Done();
+        } else if (EstadoEnvio == 1) {
+            EstadoEnvio = 3;
+            red->Desconecta();  // operation code 8
+            if (red->ModoBloqueante()) Mail1_Done();
+        }
+    } catch (const FinPrograma&) {
+        throw;
+    } catch (const std::exception&) {
+        // Dropped: no message, no retry; EstadoEnvio keeps the value already set.
+    }
+}
+
+std::unique_ptr<ClienteRed> ConfiguraInforme(frm_Instalacion& asistente, Plataforma& plataforma,
+                                             ConfiguracionRed limites) {
+    auto ajuste = [&](const char* nombre, const char* defecto) {
+        const QString valor = plataforma.VariableEntorno(QString::fromLatin1(nombre)).trimmed();
+        return valor.isEmpty() ? QString::fromUtf8(defecto).trimmed() : valor;
+    };
+    asistente.ServidorIP = ajuste("INSTALADOR_SERVICIO_IP", INSTALADOR_SERVICIO_IP_DEFECTO);
+    asistente.ServidorSmtp = ajuste("INSTALADOR_SMTP", INSTALADOR_SMTP_DEFECTO);
+    asistente.BuzonSoporte = ajuste("INSTALADOR_BUZON_SOPORTE", INSTALADOR_BUZON_SOPORTE_DEFECTO);
+    asistente.BuzonRemitente =
+        ajuste("INSTALADOR_BUZON_REMITENTE", INSTALADOR_BUZON_REMITENTE_DEFECTO);
+    auto cliente = std::make_unique<ClienteRedCurl>(limites);
+    asistente.red = cliente.get();
+    return cliente;
+}

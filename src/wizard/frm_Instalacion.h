@@ -55,6 +55,11 @@ public:
     ClienteRed* red = nullptr;
     // The maker's support mailbox, recipient of the report.
     QString BuzonSoporte;
+    // The maker's address service and mail server ("host" or "host:port" each) and the
+    // report's sender mailbox; empty service: no address, hence no report.
+    QString ServidorIP;
+    QString ServidorSmtp;
+    QString BuzonRemitente;
     // Pause after each install step and at the end of the script, in ms (--pausa; 1000).
     int PausaMs = 1000;
 

@@ -1,0 +1,580 @@
+// Windows paths, attributes, settings and processes emulated on a POSIX host.
+#include "platform/PlataformaPosix.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "platform/Textos.h"
+
+namespace {
+
+const char* const kAtributoExtendido = "user.atributos";
+
+// A Windows path taken apart: drive, components with "." and ".." resolved, trailing separator.
+struct RutaAnalizada {
+    QChar unidad;
+    QStringList componentes;
+    bool barraFinal = false;
+};
+
+[[noreturn]] void Lanza(int numero) { throw ErrorPlataforma::DeNumero(numero); }
+
+bool EsComodin(QChar c) { return c == u'*' || c == u'?'; }
+
+bool NombreMalFormado(const QString& componente, bool permiteComodin) {
+    for (const QChar c : componente) {
+        if (c.unicode() < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|')
+            return true;
+        if (!permiteComodin && EsComodin(c)) return true;
+    }
+    return false;
+}
+
+// Raises 52 for malformed text, 76 for a network path. Wildcards are allowed only in the last
+// component, and only when the caller lists.
+RutaAnalizada Analiza(const QString& ruta, bool permiteComodin) {
+    if (ruta.isEmpty()) Lanza(ErrorPlataforma::NombreIncorrecto);
+    QString texto = ruta;
+    texto.replace(u'/', u'\\');
+    if (texto.startsWith(QLatin1String("\\\\"))) Lanza(ErrorPlataforma::RutaNoEncontrada);
+
+    RutaAnalizada r;
+    r.unidad = u'C';
+    if (texto.size() >= 2 && texto[1] == u':') {
+        const QChar letra = texto[0];
+        if (letra.unicode() >= 0x80 || !letra.isLetter()) Lanza(ErrorPlataforma::NombreIncorrecto);
+        r.unidad = letra.toUpper();
+        texto = texto.mid(2);  // "C:x" is relative to the drive's current folder, its root
+    }
+    r.barraFinal = texto.endsWith(u'\\');
+
+    const QStringList partes = texto.split(u'\\', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < partes.size(); ++i) {
+        const bool ultima = i == partes.size() - 1 && !r.barraFinal;
+        if (NombreMalFormado(partes[i], permiteComodin && ultima))
+            Lanza(ErrorPlataforma::NombreIncorrecto);
+    }
+    for (const QString& parte : partes) {
+        if (parte == QLatin1String(".")) continue;
+        if (parte == QLatin1String("..")) {
+            if (!r.componentes.isEmpty()) r.componentes.removeLast();
+            continue;
+        }
+        r.componentes.append(parte);
+    }
+    return r;
+}
+
+QByteArray Codifica(const QString& rutaHost) { return QFile::encodeName(rutaHost); }
+
+bool ExisteHost(const QString& rutaHost) {
+    struct stat st {};
+    return ::lstat(Codifica(rutaHost).constData(), &st) == 0;
+}
+
+bool EsCarpetaHost(const QString& rutaHost) {
+    struct stat st {};
+    return ::stat(Codifica(rutaHost).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QString Une(const QString& carpeta, const QString& nombre) {
+    return carpeta.endsWith(u'/') ? carpeta + nombre : carpeta + u'/' + nombre;
+}
+
+QStringList NombresDe(const QString& carpetaHost) {
+    return QDir(carpetaHost).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The stored name of an entry of the folder, found without regard to case (exact case first).
+std::optional<QString> BuscaNombre(const QString& carpetaHost, const QString& nombre) {
+    if (ExisteHost(Une(carpetaHost, nombre))) return nombre;
+    for (const QString& candidato : NombresDe(carpetaHost))
+        if (QString::compare(candidato, nombre, Qt::CaseInsensitive) == 0) return candidato;
+    return std::nullopt;
+}
+
+// Windows file-name matching: * any run, ? one character, a trailing ".*" may match nothing
+// ("*.*" matches every name) and a trailing "." matches names without an extension.
+bool CoincideSimple(const QString& patron, const QString& nombre) {
+    qsizetype p = 0, n = 0, estrella = -1, marca = 0;
+    while (n < nombre.size()) {
+        if (p < patron.size() && patron[p] == u'*') {
+            estrella = p++;
+            marca = n;
+        } else if (p < patron.size() &&
+                   (patron[p] == u'?' || patron[p].toCaseFolded() == nombre[n].toCaseFolded())) {
+            ++p;
+            ++n;
+        } else if (estrella >= 0) {
+            p = estrella + 1;
+            n = ++marca;
+        } else {
+            return false;
+        }
+    }
+    while (p < patron.size() && patron[p] == u'*') ++p;
+    return p == patron.size();
+}
+
+bool Coincide(const QString& patron, const QString& nombre) {
+    if (CoincideSimple(patron, nombre)) return true;
+    if (patron.endsWith(QLatin1String(".*")) && CoincideSimple(patron.chopped(2), nombre))
+        return true;
+    if (patron.endsWith(u'.') && !nombre.contains(u'.') && CoincideSimple(patron.chopped(1), nombre))
+        return true;
+    return false;
+}
+
+// "H" and/or "S" from the extended attribute; empty where the file system has none.
+QString LeeAtributoExtendido(const QString& rutaHost) {
+    char valor[16] = {};
+    const ssize_t n = ::getxattr(Codifica(rutaHost).constData(), kAtributoExtendido, valor,
+                                 sizeof valor - 1);
+    if (n <= 0) return {};
+    return QString::fromLatin1(valor, n).toUpper();
+}
+
+// Attributes of a host entry; std::nullopt when it is not there. A name starting with "."
+// is hidden, except the folder's own "." entry, whose name the caller passes empty.
+std::optional<unsigned> AtributosHost(const QString& rutaHost, const QString& nombre) {
+    struct stat st {};
+    const QByteArray ruta = Codifica(rutaHost);
+    if (::stat(ruta.constData(), &st) != 0 && ::lstat(ruta.constData(), &st) != 0)
+        return std::nullopt;
+    unsigned a = S_ISDIR(st.st_mode) ? Atributo::Directorio : Atributo::Archivo;
+    if ((st.st_mode & S_IWUSR) == 0) a |= Atributo::SoloLectura;
+    if (nombre.startsWith(u'.')) a |= Atributo::Oculto;
+    const QString extendido = LeeAtributoExtendido(rutaHost);
+    if (extendido.contains(u'H')) a |= Atributo::Oculto;
+    if (extendido.contains(u'S')) a |= Atributo::Sistema;
+    return a;
+}
+
+// Hidden, system and folder entries appear only when their bit is asked for.
+bool PasaFiltro(unsigned atributosEntrada, unsigned pedidos) {
+    constexpr unsigned kFiltrados = Atributo::Oculto | Atributo::Sistema | Atributo::Directorio;
+    return (atributosEntrada & kFiltrados & ~pedidos) == 0;
+}
+
+bool EsSoloLectura(const QString& rutaHost) {
+    struct stat st {};
+    return ::stat(Codifica(rutaHost).constData(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+int NumeroDeErrno(int error) {
+    switch (error) {
+    case ENOENT: return ErrorPlataforma::ArchivoNoEncontrado;
+    case ENOTDIR: return ErrorPlataforma::RutaNoEncontrada;
+    case EACCES:
+    case EPERM:
+    case EROFS: return ErrorPlataforma::PermisoDenegado;
+    case EEXIST: return ErrorPlataforma::ArchivoYaExiste;
+    case ENOSPC:
+    case EDQUOT: return ErrorPlataforma::DiscoLleno;
+    default: return ErrorPlataforma::ErrorAcceso;
+    }
+}
+
+[[noreturn]] void LanzaErrno(int error) { Lanza(NumeroDeErrno(error)); }
+
+// Writes all bytes at a position; false with errno set on failure.
+bool EscribeTodo(int fd, const char* datos, qint64 cuantos, qint64 posicion) {
+    while (cuantos > 0) {
+        const ssize_t n = posicion >= 0 ? ::pwrite(fd, datos, size_t(cuantos), off_t(posicion))
+                                        : ::write(fd, datos, size_t(cuantos));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        datos += n;
+        cuantos -= n;
+        if (posicion >= 0) posicion += n;
+    }
+    return true;
+}
+
+QString CarpetaConfiguracionUsuario() {
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!xdg.isEmpty()) return xdg;
+    return QDir::homePath() + QStringLiteral("/.config");
+}
+
+// Host folder of a drive; raises 68 when the letter is not mapped or its folder is missing.
+QString CarpetaUnidad(const ConfiguracionPosix& configuracion, QChar unidad) {
+    const auto it = configuracion.unidades.find(unidad);
+    if (it == configuracion.unidades.end() || it->second.isEmpty() || !EsCarpetaHost(it->second))
+        Lanza(ErrorPlataforma::DispositivoNoDisponible);
+    return it->second;
+}
+
+// Host path of the first `cuantos` components; existing levels keep their stored case.
+struct Resolucion {
+    QString host;
+    bool existe = true;  // every level was found
+};
+
+Resolucion Resuelve(const QString& raiz, const QStringList& componentes, qsizetype cuantos) {
+    Resolucion r{raiz, true};
+    for (qsizetype i = 0; i < cuantos; ++i) {
+        std::optional<QString> nombre;
+        if (r.existe) nombre = BuscaNombre(r.host, componentes[i]);
+        if (!nombre) r.existe = false;
+        r.host = Une(r.host, nombre.value_or(componentes[i]));
+    }
+    return r;
+}
+
+}  // namespace
+
+PlataformaPosix::PlataformaPosix(ConfiguracionPosix configuracion)
+    : configuracion_(std::move(configuracion)) {
+    std::map<QChar, QString> unidades;
+    for (const auto& [letra, carpeta] : configuracion_.unidades)
+        unidades[letra.toUpper()] =
+            carpeta.isEmpty() ? QString() : QDir::cleanPath(QDir(carpeta).absolutePath());
+    unidades.emplace(u'Z', QStringLiteral("/"));
+    configuracion_.unidades = std::move(unidades);
+}
+
+PlataformaPosix::~PlataformaPosix() = default;
+
+std::vector<EntradaListado> PlataformaPosix::Lista(const QString& ruta, unsigned atributos) {
+    if (ruta.isEmpty()) return {};
+    const RutaAnalizada r = Analiza(ruta, true);
+    const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
+
+    // A path ending in "\" (or a bare drive) lists the folder's contents, as "*.*" would.
+    const bool contenido = r.barraFinal || r.componentes.isEmpty();
+    const qsizetype niveles = contenido ? r.componentes.size() : r.componentes.size() - 1;
+    const QString patron = contenido ? QStringLiteral("*") : r.componentes.last();
+
+    const Resolucion carpeta = Resuelve(raiz, r.componentes, niveles);
+    if (!carpeta.existe || !EsCarpetaHost(carpeta.host)) return {};
+
+    std::vector<EntradaListado> entradas;
+    auto anade = [&](const QString& nombre, const QString& rutaHost, const QString& nombreAtributos) {
+        const auto a = AtributosHost(rutaHost, nombreAtributos);
+        if (a && PasaFiltro(*a, atributos)) entradas.push_back({nombre, *a});
+    };
+
+    const bool conComodines = std::any_of(patron.begin(), patron.end(), EsComodin);
+    if (!conComodines) {
+        if (const auto nombre = BuscaNombre(carpeta.host, patron))
+            anade(*nombre, Une(carpeta.host, *nombre), *nombre);
+        return entradas;
+    }
+    // The folder's own "." entry: also at a drive's root, so an empty drive is seen to exist.
+    if (Coincide(patron, QStringLiteral("."))) anade(QStringLiteral("."), carpeta.host, QString());
+    if (niveles > 0 && Coincide(patron, QStringLiteral("..")))
+        anade(QStringLiteral(".."), QFileInfo(carpeta.host).path(), QString());
+    for (const QString& nombre : NombresDe(carpeta.host))
+        if (Coincide(patron, nombre)) anade(nombre, Une(carpeta.host, nombre), nombre);
+    return entradas;
+}
+
+void PlataformaPosix::CreaCarpeta(const QString& ruta) {
+    const RutaAnalizada r = Analiza(ruta, false);
+    const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
+    if (r.componentes.isEmpty()) Lanza(ErrorPlataforma::ErrorAcceso);  // a drive's root
+    const Resolucion padre = Resuelve(raiz, r.componentes, r.componentes.size() - 1);
+    if (!padre.existe || !EsCarpetaHost(padre.host)) Lanza(ErrorPlataforma::RutaNoEncontrada);
+    if (BuscaNombre(padre.host, r.componentes.last())) Lanza(ErrorPlataforma::ArchivoYaExiste);
+    if (::mkdir(Codifica(Une(padre.host, r.componentes.last())).constData(), 0777) != 0)
+        LanzaErrno(errno);
+}
+
+void PlataformaPosix::BorraCarpeta(const QString& ruta) {
+    const RutaAnalizada r = Analiza(ruta, false);
+    const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
+    if (r.componentes.isEmpty()) Lanza(ErrorPlataforma::ErrorAcceso);
+    const Resolucion carpeta = Resuelve(raiz, r.componentes, r.componentes.size());
+    if (!carpeta.existe || !EsCarpetaHost(carpeta.host)) Lanza(ErrorPlataforma::RutaNoEncontrada);
+    if (::rmdir(Codifica(carpeta.host).constData()) != 0) LanzaErrno(errno);
+}
+
+void PlataformaPosix::PonAtributos(const QString& ruta, unsigned atributos) {
+    const RutaAnalizada r = Analiza(ruta, false);
+    const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
+    const Resolucion destino = Resuelve(raiz, r.componentes, r.componentes.size());
+    if (!destino.existe) {
+        const bool faltaPadre = !Resuelve(raiz, r.componentes, r.componentes.size() - 1).existe;
+        Lanza(faltaPadre ? ErrorPlataforma::RutaNoEncontrada : ErrorPlataforma::ArchivoNoEncontrado);
+    }
+    const QByteArray host = Codifica(destino.host);
+    struct stat st {};
+    if (::stat(host.constData(), &st) != 0) LanzaErrno(errno);
+    mode_t modo = st.st_mode & 07777;
+    modo = (atributos & Atributo::SoloLectura) ? (modo & ~mode_t(S_IWUSR)) : (modo | S_IWUSR);
+    if (modo != (st.st_mode & 07777) && ::chmod(host.constData(), modo) != 0) LanzaErrno(errno);
+
+    QByteArray valor;
+    if (atributos & Atributo::Oculto) valor += 'H';
+    if (atributos & Atributo::Sistema) valor += 'S';
+    const int resultado = valor.isEmpty()
+        ? ::removexattr(host.constData(), kAtributoExtendido)
+        : ::setxattr(host.constData(), kAtributoExtendido, valor.constData(), size_t(valor.size()), 0);
+    // File systems without extended attributes keep only read-only and the dot-name rule.
+    if (resultado != 0 && errno != ENODATA && errno != ENOTSUP && errno != EOPNOTSUPP)
+        LanzaErrno(errno);
+}
+
+void PlataformaPosix::BorraArchivo(const QString& ruta) {
+    const RutaAnalizada r = Analiza(ruta, false);
+    const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
+    if (r.componentes.isEmpty()) Lanza(ErrorPlataforma::ArchivoNoEncontrado);
+    const Resolucion padre = Resuelve(raiz, r.componentes, r.componentes.size() - 1);
+    if (!padre.existe || !EsCarpetaHost(padre.host)) Lanza(ErrorPlataforma::RutaNoEncontrada);
+    const auto nombre = BuscaNombre(padre.host, r.componentes.last());
+    const QString host = Une(padre.host, nombre.value_or(QString()));
+    if (!nombre || EsCarpetaHost(host)) Lanza(ErrorPlataforma::ArchivoNoEncontrado);
+    // A read-only file cannot be deleted on Windows; the host's rules (root) would allow it.
+    if (EsSoloLectura(host)) Lanza(ErrorPlataforma::ErrorAcceso);
+    if (::unlink(Codifica(host).constData()) != 0) LanzaErrno(errno);
+}
+
+void PlataformaPosix::CopiaArchivo(const QString& origen, const QString& destino) {
+    const QString hostOrigen = RutaHost(origen);
+    if (!ExisteHost(hostOrigen) || EsCarpetaHost(hostOrigen)) {
+        const bool faltaPadre = !EsCarpetaHost(QFileInfo(hostOrigen).path());
+        Lanza(faltaPadre ? ErrorPlataforma::RutaNoEncontrada : ErrorPlataforma::ArchivoNoEncontrado);
+    }
+    // A destination ending in "\" names the folder that receives the file under its own name.
+    QString rutaDestino = destino;
+    if (rutaDestino.endsWith(u'\\') || rutaDestino.endsWith(u'/'))
+        rutaDestino += QFileInfo(hostOrigen).fileName();
+    const QString hostDestino = RutaHost(rutaDestino);
+    const QString carpetaDestino = QFileInfo(hostDestino).path();
+    if (!EsCarpetaHost(carpetaDestino)) Lanza(ErrorPlataforma::RutaNoEncontrada);
+    if (EsCarpetaHost(hostDestino) || EsSoloLectura(hostDestino))
+        Lanza(ErrorPlataforma::PermisoDenegado);
+
+    const int entrada = ::open(Codifica(hostOrigen).constData(), O_RDONLY | O_CLOEXEC);
+    if (entrada < 0) LanzaErrno(errno);
+    struct stat st {};
+    ::fstat(entrada, &st);
+
+    // Copy under a temporary name in the destination folder, then rename over the final name:
+    // a failed copy never leaves a half-written file where the caller expects the whole one.
+    QByteArray plantilla = Codifica(Une(carpetaDestino, QStringLiteral(".copia-XXXXXX")));
+    const int salida = ::mkostemp(plantilla.data(), O_CLOEXEC);
+    if (salida < 0) {
+        const int error = errno;
+        ::close(entrada);
+        LanzaErrno(error);
+    }
+    int error = 0;
+    char bloque[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(entrada, bloque, sizeof bloque);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) { error = errno; break; }
+        if (n == 0) break;
+        if (!EscribeTodo(salida, bloque, n, -1)) { error = errno; break; }
+    }
+    ::close(entrada);
+    if (error == 0 && ::fchmod(salida, st.st_mode & 07777) != 0) error = errno;
+    if (::close(salida) != 0 && error == 0) error = errno;
+    if (error == 0) {
+        // The copy keeps hidden and system, as read-only above.
+        const QString extendido = LeeAtributoExtendido(hostOrigen);
+        if (!extendido.isEmpty())
+            ::setxattr(plantilla.constData(), kAtributoExtendido, extendido.toLatin1().constData(),
+                       size_t(extendido.size()), 0);
+        if (::rename(plantilla.constData(), Codifica(hostDestino).constData()) != 0) error = errno;
+    }
+    if (error != 0) {
+        ::unlink(plantilla.constData());
+        LanzaErrno(error);
+    }
+}
+
+void PlataformaPosix::EscribeBytes(const QString& ruta, qint64 posicion, const QByteArray& bytes) {
+    if (posicion < 0) Lanza(ErrorPlataforma::NombreIncorrecto);
+    const QString host = RutaHost(ruta);
+    if (!EsCarpetaHost(QFileInfo(host).path())) Lanza(ErrorPlataforma::RutaNoEncontrada);
+    if (EsCarpetaHost(host) || EsSoloLectura(host)) Lanza(ErrorPlataforma::PermisoDenegado);
+    const int fd = ::open(Codifica(host).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) LanzaErrno(errno);
+    const bool bien = EscribeTodo(fd, bytes.constData(), bytes.size(), posicion);
+    const int error = errno;
+    if (::close(fd) != 0 && bien) LanzaErrno(errno);
+    if (!bien) LanzaErrno(error);
+}
+
+QString PlataformaPosix::RutaHost(const QString& ruta) {
+    const RutaAnalizada r = Analiza(ruta, false);
+    const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
+    return Resuelve(raiz, r.componentes, r.componentes.size()).host;
+}
+
+QString PlataformaPosix::RutaWindows(const QString& rutaHost) {
+    const QString limpia = QDir::cleanPath(QDir::current().absoluteFilePath(rutaHost));
+    // The drive whose folder is the longest prefix; `canonica` compares with links resolved.
+    auto busca = [&](const QString& ruta, bool canonica) -> std::optional<QString> {
+        std::optional<QString> mejor;
+        qsizetype largoMejor = -1;
+        for (const auto& [letra, carpetaDada] : configuracion_.unidades) {
+            const QString carpeta = canonica ? QFileInfo(carpetaDada).canonicalFilePath() : carpetaDada;
+            if (carpeta.isEmpty()) continue;
+            const bool raiz = carpeta == QLatin1String("/");
+            if (!raiz && ruta != carpeta && !ruta.startsWith(carpeta + u'/')) continue;
+            if (carpeta.size() <= largoMejor) continue;
+            largoMejor = carpeta.size();
+            QString resto = raiz ? ruta : ruta.mid(carpeta.size());
+            while (resto.startsWith(u'/')) resto.remove(0, 1);
+            mejor = QString(letra) + QStringLiteral(":\\") + resto.replace(u'/', u'\\');
+        }
+        return mejor;
+    };
+    std::optional<QString> ruta = busca(limpia, false);
+    // A drive folder given through a link still claims the paths the host reports resolved.
+    if ((!ruta || ruta->startsWith(u'Z')) && !limpia.contains(QChar(0))) {
+        const QString canonica = QFileInfo(limpia).canonicalFilePath();
+        if (!canonica.isEmpty())
+            if (auto otra = busca(canonica, true); otra && !otra->startsWith(u'Z')) ruta = otra;
+    }
+    if (!ruta) ruta = QStringLiteral("Z:") + QString(limpia).replace(u'/', u'\\');
+    return *ruta;
+}
+
+std::vector<QChar> PlataformaPosix::Unidades() {
+    std::vector<QChar> letras;
+    for (const auto& par : configuracion_.unidades) letras.push_back(par.first);
+    return letras;
+}
+
+QString PlataformaPosix::DirectorioSistema() { return configuracion_.directorioSistema; }
+
+QString PlataformaPosix::VariableEntorno(const QString& nombre) {
+    if (nombre.isEmpty()) return {};
+    // Windows variable names ignore case; an exact match wins over a case-blind one.
+    auto busca = [&](const auto& pares) -> QString {
+        QString hallada;
+        for (const auto& [clave, valor] : pares) {
+            if (clave == nombre) return valor;
+            if (hallada.isNull() && QString::compare(clave, nombre, Qt::CaseInsensitive) == 0)
+                hallada = valor;
+        }
+        return hallada.isNull() ? QString() : hallada;
+    };
+    if (configuracion_.entorno) return busca(*configuracion_.entorno);
+    const QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    std::map<QString, QString> pares;
+    for (const QString& clave : entorno.keys()) pares.emplace(clave, entorno.value(clave));
+    return busca(pares);
+}
+
+QString PlataformaPosix::DirectorioAplicacion() {
+    QString host = configuracion_.directorioAplicacionHost;
+    if (host.isEmpty() && QCoreApplication::instance())
+        host = QCoreApplication::applicationDirPath();
+    if (host.isEmpty()) host = QDir::currentPath();
+    QString ruta = RutaWindows(host);
+    if (ruta.size() > 3 && ruta.endsWith(u'\\')) ruta.chop(1);
+    return ruta;
+}
+
+QString PlataformaPosix::LeeAjuste(const QString& aplicacion, const QString& seccion,
+                                   const QString& clave) {
+    if (aplicacion.isEmpty() || seccion.isEmpty() || clave.isEmpty()) return {};
+    const QString carpeta = configuracion_.carpetaAjustes.isEmpty()
+        ? CarpetaConfiguracionUsuario() + QStringLiteral("/ajustes-programas")
+        : configuracion_.carpetaAjustes;
+    // The file is found by comparing names in the folder, never by building a path from the
+    // application text, so that text cannot reach outside the folder.
+    const QString buscado = aplicacion + QStringLiteral(".ini");
+    QString fichero;
+    for (const QString& nombre : QDir(carpeta).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (nombre == buscado) { fichero = nombre; break; }
+        if (fichero.isEmpty() && QString::compare(nombre, buscado, Qt::CaseInsensitive) == 0)
+            fichero = nombre;
+    }
+    if (fichero.isEmpty()) return {};
+    QFile archivo(Une(carpeta, fichero));
+    if (!archivo.open(QIODevice::ReadOnly)) return {};
+    const QString texto = DecodificaUtf8OWindows1252(archivo.readAll());
+
+    bool enSeccion = false;
+    for (QStringView linea : QStringView(texto).split(u'\n')) {
+        if (linea.endsWith(u'\r')) linea.chop(1);
+        const QStringView limpia = linea.trimmed();
+        if (limpia.startsWith(u'[') && limpia.endsWith(u']')) {
+            enSeccion = limpia.sliced(1, limpia.size() - 2).trimmed().compare(
+                            seccion, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!enSeccion || limpia.startsWith(u';') || limpia.startsWith(u'#')) continue;
+        const qsizetype igual = linea.indexOf(u'=');
+        if (igual < 0) continue;
+        if (linea.first(igual).trimmed().compare(clave, Qt::CaseInsensitive) == 0)
+            return linea.sliced(igual + 1).toString();
+    }
+    return {};
+}
+
+void PlataformaPosix::LanzaProceso(const QString& ruta) {
+    const QString host = RutaHost(ruta);
+    if (!ExisteHost(host) || EsCarpetaHost(host)) Lanza(ErrorPlataforma::ArchivoNoEncontrado);
+
+    QString programa = configuracion_.lanzador;
+    QStringList argumentos{host};
+    if (programa.isEmpty()) programa = qEnvironmentVariable("INSTALADOR_LANZADOR");
+    if (programa.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty()) {
+        programa = QStringLiteral("wine");
+        argumentos = {QStringLiteral("cmd"), QStringLiteral("/c"),
+                      QStringLiteral("Z:") + QString(host).replace(u'/', u'\\')};
+    }
+    if (programa.isEmpty())
+        throw ErrorPlataforma(ErrorPlataforma::ArchivoNoEncontrado,
+                              QStringLiteral("No hay ningún programa para ejecutar ficheros por "
+                                             "lotes (INSTALADOR_LANZADOR)"));
+    // No shell: the path travels as one argument whatever blanks or symbols it holds.
+    if (!QProcess::startDetached(programa, argumentos))
+        throw ErrorPlataforma(ErrorPlataforma::ArchivoNoEncontrado,
+                              QStringLiteral("No se ha podido iniciar ") + programa);
+}
+
+bool PlataformaPosix::OtraInstanciaEnMarcha() {
+    if (otraInstancia_) return *otraInstancia_;
+    QString ruta = configuracion_.ficheroBloqueo;
+    if (ruta.isEmpty()) {
+        QString carpeta = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (carpeta.isEmpty()) carpeta = QStringLiteral("/tmp");
+        ruta = Une(carpeta, QStringLiteral("instalador-%1.lock").arg(::getuid()));
+    }
+    bloqueo_ = std::make_unique<QLockFile>(ruta);
+    // Never stale by age: a long installation keeps its lock. A lock left by a dead process
+    // is still recovered, since QLockFile checks whether its owner lives.
+    bloqueo_->setStaleLockTime(0);
+    const bool tomado = bloqueo_->tryLock(0);
+    // Only a lock held by a live process means another copy; a lock that cannot be written
+    // at all (no such folder, no permission) must not stop the only copy from running.
+    otraInstancia_ = !tomado && bloqueo_->error() == QLockFile::LockFailedError;
+    return *otraInstancia_;
+}
+
+void PlataformaPosix::Espera(int milisegundos) {
+    if (milisegundos <= 0) return;
+    pausaTotal_ += milisegundos;
+    if (configuracion_.pausasReales) QThread::msleep(static_cast<unsigned long>(milisegundos));
+}
+
+QDateTime PlataformaPosix::Ahora() {
+    return configuracion_.reloj ? configuracion_.reloj() : QDateTime::currentDateTime();
+}
