@@ -11,6 +11,7 @@ struct CasoFrontal {
     bool hayPantalla;
     bool conVentana;
     Frontal esperado;
+    friend void PrintTo(const CasoFrontal& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class EleccionFrontal : public testing::TestWithParam<CasoFrontal> {};
@@ -47,8 +48,10 @@ TEST(HayPantalla, MiraDisplayYWayland) {
     qputenv("WAYLAND_DISPLAY", "wayland-0");
     EXPECT_TRUE(HayPantalla());
     // Leave the environment as it was.
-    display.isNull() ? qunsetenv("DISPLAY") : void(qputenv("DISPLAY", display));
-    wayland.isNull() ? qunsetenv("WAYLAND_DISPLAY") : void(qputenv("WAYLAND_DISPLAY", wayland));
+    if (display.isNull()) qunsetenv("DISPLAY");
+    else qputenv("DISPLAY", display);
+    if (wayland.isNull()) qunsetenv("WAYLAND_DISPLAY");
+    else qputenv("WAYLAND_DISPLAY", wayland);
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ struct CasoConsola {
     std::vector<const char*> enSalida;   // texts that must be written
     const char* carpetaHost;             // relative host folder that must exist afterwards, or null
     const char* ausenteHost;             // ... that must not exist afterwards, or null
+    friend void PrintTo(const CasoConsola& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class Casos : public Consola, public testing::WithParamInterface<CasoConsola> {};
@@ -112,10 +113,15 @@ TEST_P(Casos, Resultado) {
     const Resultado r = Ejecuta(c.entrada);
     EXPECT_EQ(r.estado, c.estado) << r.salida.toStdString();
     EXPECT_EQ(r.ejecucionesScript, c.ejecucionesScript);
-    for (const char* texto : c.enSalida)
+    for (const char* texto : c.enSalida) {
         EXPECT_TRUE(r.salida.contains(QString::fromUtf8(texto))) << texto << "\n---\n" << r.salida.toStdString();
-    if (c.carpetaHost) EXPECT_TRUE(QFileInfo(e.Host(c.carpetaHost)).isDir()) << c.carpetaHost;
-    if (c.ausenteHost) EXPECT_FALSE(QFileInfo::exists(e.Host(c.ausenteHost))) << c.ausenteHost;
+    }
+    if (c.carpetaHost) {
+        EXPECT_TRUE(QFileInfo(e.Host(c.carpetaHost)).isDir()) << c.carpetaHost;
+    }
+    if (c.ausenteHost) {
+        EXPECT_FALSE(QFileInfo::exists(e.Host(c.ausenteHost))) << c.ausenteHost;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -71,6 +71,7 @@ struct CasoAceptar {
     const char* resaltar;    // entry highlighted before accepting, or null
     const char* borrarHost;  // host folder removed before accepting, or null
     const char* esperado;    // DirectorioSeleccionado; "" when the dialog must stay open
+    friend void PrintTo(const CasoAceptar& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class Aceptar : public BuscarCarpeta, public testing::WithParamInterface<CasoAceptar> {};
@@ -87,7 +88,9 @@ TEST_P(Aceptar, DevuelveLaCarpetaOSeQuedaAbierto) {
         ASSERT_NE(item, nullptr);
         dialogo->lstDirectorios->setCurrentItem(item);
     }
-    if (c.borrarHost) ASSERT_TRUE(QDir(e.Host(c.borrarHost)).removeRecursively());
+    if (c.borrarHost) {
+        ASSERT_TRUE(QDir(e.Host(c.borrarHost)).removeRecursively());
+    }
     QTest::mouseClick(dialogo->SSCommand1[0], Qt::LeftButton);
     EXPECT_EQ(dialogo->DirectorioSeleccionado, QString::fromUtf8(c.esperado));
     const bool abierto = *c.esperado == '\0';

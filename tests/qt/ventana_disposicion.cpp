@@ -9,6 +9,7 @@ namespace {
 struct CasoLugar {
     const char* nombre;  // objectName as designed
     QRect esperado;      // logical pixels, relative to the parent
+    friend void PrintTo(const CasoLugar& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class Lugares : public VentanaPrueba, public testing::WithParamInterface<CasoLugar> {};
@@ -117,6 +118,7 @@ struct CasoCaja {
     QMessageBox::Icon iconoQt;
     QStringList textosBotones;
     Respuesta respuesta;
+    friend void PrintTo(const CasoCaja& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class Cajas : public VentanaPrueba, public testing::WithParamInterface<CasoCaja> {};

@@ -147,6 +147,7 @@ struct CasoCierre {
     int avances;                      // forward clicks first: 0 welcome, 1 folder, 2 finish
     std::optional<QMessageBox::StandardButton> respuesta;  // answer to the cancel question, if asked
     std::optional<int> estado;
+    friend void PrintTo(const CasoCierre& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class CierreMarco : public VentanaPrueba, public testing::WithParamInterface<CasoCierre> {};
@@ -170,7 +171,9 @@ TEST_P(CierreMarco, HaceLoQueElBotonDeSalida) {
     }
     v().close();
     EXPECT_EQ(Estado(), c.estado);
-    if (c.respuesta) EXPECT_EQ(texto, QString::fromUtf8("¿Desea cancelar la actualización del programa?"));
+    if (c.respuesta) {
+        EXPECT_EQ(texto, QString::fromUtf8("¿Desea cancelar la actualización del programa?"));
+    }
     if (!c.estado) {
         EXPECT_TRUE(v().isVisible());
         EXPECT_TRUE(v().sspanPantallas[panel]->isVisible());

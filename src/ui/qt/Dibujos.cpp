@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <functional>
 
 namespace {
 
@@ -91,46 +92,41 @@ QPixmap DibujaDecoracion(QSize tamano)
     return pixmap;
 }
 
-QIcon IconoInstalador()
+// An icon drawn at each size; `pinta` gets the painter and the size of a 1/16 unit.
+static QIcon IconoDibujado(std::initializer_list<int> lados, const std::function<void(QPainter&, qreal)>& pinta)
 {
     QIcon icono;
-    for (int lado : {16, 32, 48, 64}) {
+    for (int lado : lados) {
         QPixmap pixmap = Lienzo(lado);
         QPainter p(&pixmap);
-        PintaEmblema(p, QRectF(0, 0, lado, lado));
+        p.setRenderHint(QPainter::Antialiasing);
+        pinta(p, lado / 16.0);
         p.end();
         icono.addPixmap(pixmap);
     }
     return icono;
 }
 
+QIcon IconoInstalador()
+{
+    return IconoDibujado({16, 32, 48, 64},
+                         [](QPainter& p, qreal u) { PintaEmblema(p, QRectF(0, 0, 16 * u, 16 * u)); });
+}
+
 QIcon IconoAdelante()
 {
-    QIcon icono;
-    for (int lado : {16, 32}) {
-        QPixmap pixmap = Lienzo(lado);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal u = lado / 16.0;
+    return IconoDibujado({16, 32}, [](QPainter& p, qreal u) {
         p.setPen(QPen(QColor(0x1b, 0x5e, 0x20), u));
         p.setBrush(QColor(0x43, 0xa0, 0x47));
         p.drawPolygon(QPolygonF({QPointF(2 * u, 5 * u), QPointF(8 * u, 5 * u), QPointF(8 * u, 2 * u),
                                  QPointF(14 * u, 8 * u), QPointF(8 * u, 14 * u),
                                  QPointF(8 * u, 11 * u), QPointF(2 * u, 11 * u)}));
-        p.end();
-        icono.addPixmap(pixmap);
-    }
-    return icono;
+    });
 }
 
 QIcon IconoSalida()
 {
-    QIcon icono;
-    for (int lado : {16, 32}) {
-        QPixmap pixmap = Lienzo(lado);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal u = lado / 16.0;
+    return IconoDibujado({16, 32}, [](QPainter& p, qreal u) {
         QRadialGradient g(QPointF(6 * u, 6 * u), 9 * u);
         g.setColorAt(0, QColor(0xef, 0x53, 0x50));
         g.setColorAt(1, QColor(0xb7, 0x1c, 0x1c));
@@ -140,8 +136,5 @@ QIcon IconoSalida()
         p.setPen(QPen(Qt::white, 2 * u, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(5 * u, 5 * u), QPointF(11 * u, 11 * u));
         p.drawLine(QPointF(11 * u, 5 * u), QPointF(5 * u, 11 * u));
-        p.end();
-        icono.addPixmap(pixmap);
-    }
-    return icono;
+    });
 }
