@@ -175,4 +175,20 @@ TEST_F(Consola, UnErrorDelScriptTerminaConError) {
     EXPECT_FALSE(r.salida.contains(kFin));
 }
 
+class PlataformaSinBloqueo : public PlataformaPosix {
+public:
+    using PlataformaPosix::PlataformaPosix;
+    bool OtraInstanciaEnMarcha() override { throw std::runtime_error("sin bloqueo"); }
+};
+
+TEST(ConsolaSinManejar, UnaExcepcionQueEscapaAlAsistenteSeEscribeYTerminaConTres) {
+    EntornoPrueba e;
+    PlataformaSinBloqueo plataforma(e.configuracion);
+    std::istringstream in("\n");
+    std::ostringstream out;
+    const int estado = EjecutaConsola(plataforma, QStringLiteral(" PREINSTALACION CRW10"), {}, in, out);
+    EXPECT_EQ(estado, static_cast<int>(CodigoSalida::ErrorInstalacion));
+    EXPECT_NE(out.str().find("---- Instalación (Error) ----\nsin bloqueo\n"), std::string::npos) << out.str();
+}
+
 }  // namespace

@@ -247,6 +247,37 @@ TEST_F(VentanaPrueba, UnaExcepcionDelScriptNoCruzaElBucleDeEventos) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// A failure the wizard does not handle itself still ends the program visibly, with status 3.
+class PlataformaSinBloqueo : public PlataformaPosix {
+public:
+    using PlataformaPosix::PlataformaPosix;
+    bool OtraInstanciaEnMarcha() override { throw std::runtime_error("sin bloqueo"); }
+};
+
+TEST(VentanaSinManejar, UnaExcepcionQueEscapaAlAsistenteSeMuestraYTerminaConTres) {
+    EntornoPrueba e;
+    PlataformaSinBloqueo plataforma(e.configuracion);
+    InterfazQt interfaz(plataforma);
+    std::optional<int> estado;
+    interfaz.AlTerminar = [&](int s) { estado = s; };
+    frm_Instalacion f(plataforma, interfaz, QStringLiteral(" PREINSTALACION CRW10"));
+    interfaz.Conecta(f);
+    CajaVista vista;
+    AlAparecer<QMessageBox> respuesta([&](QMessageBox* caja) {
+        vista = LeeCaja(caja);
+        caja->button(QMessageBox::Ok)->click();
+    });
+    ASSERT_TRUE(interfaz.Inicia());
+    ASSERT_TRUE(EsperaHasta([&] { return estado.has_value(); }));
+    EXPECT_EQ(estado, static_cast<int>(CodigoSalida::ErrorInstalacion));
+    EXPECT_EQ(vista.texto, "sin bloqueo");
+    EXPECT_EQ(vista.icono, QMessageBox::Critical);
+    // Ended: a later tick of the timer no longer reaches the wizard.
+    interfaz.Ventana().Timer1->start(0);
+    QTest::qWait(20);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 // The entry function main calls: its own event loop, the status of the wizard's end.
 TEST(EjecutaVentana, DevuelveElEstadoDelFinDelPrograma) {
     EntornoPrueba e;
