@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/LineaComandos.h"
+#include "packages/InstalaPaquete.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
 #include "red/ClienteRed.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     const std::function<void(frm_Instalacion&)> cablea = [&](frm_Instalacion& asistente) {
         red = ConfiguraInforme(asistente, plataforma);
         if (opciones->pausa) asistente.PausaMs = *opciones->pausa;
+        asistente.InstalaPaquete = [&asistente] { InstalaPaquete(asistente); };
     };
 
     try {

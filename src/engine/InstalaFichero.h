@@ -1,0 +1,33 @@
+// The install step: one archive member into its folder, with caption, progress and pause.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class Plataforma;
+class Interfaz;
+
+// What the install step reads from the main window: its controls (through Interfaz), the
+// archive path and the pause after each step.
+struct ContextoInstalacion {
+    Plataforma& plataforma;
+    Interfaz& interfaz;
+    QString RutaFicheroZip;
+    int PausaMs = 1000;
+};
+
+// Whole part of 100 x (contador / total), the quotient taken as a double first.
+double ValorProgreso(qint16 contador, qint16 total);
+
+// Stored name of an executable: the name without its last character, "_", trimmed.
+QString NombreAlmacenado(const QString& fichero);
+
+// Extracts `fichero` into `carpeta` (replace: an existing file is deleted and extracted again),
+// moves the bar, adds one to `contador` and pauses. Failures are shown and the step goes on.
+void InstalaFichero(ContextoInstalacion& c, qint16& contador, qint16 total, const QString& fichero,
+                    const QString& carpeta, bool reemplazar);
+
+// Installs an executable from its stored member: one counted step. A copy or header write that
+// fails raises ErrorPlataforma.
+void InstalaEjecutable(ContextoInstalacion& c, qint16& contador, qint16 total,
+                       const QString& carpeta, const QString& fichero);

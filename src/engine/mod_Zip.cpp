@@ -1,0 +1,441 @@
+// Extraction of one named member of the package archive.
+#include "engine/mod_Zip.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <QByteArray>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#ifdef INSTALADOR_CON_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
+
+#include "engine/XZIPDEMO1.h"
+#include "engine/mod_Varios.h"
+#include "platform/ErrorPlataforma.h"
+#include "platform/Plataforma.h"
+#include "ui/Interfaz.h"
+
+namespace {
+
+constexpr std::size_t kTamBloque = std::size_t{1} << 20;  // one write
+constexpr int kBloques = 4;                               // bounds memory whatever the size
+constexpr std::size_t kTamEntrada = std::size_t{256} << 10;
+constexpr zip_uint64_t kMiembroGrande = zip_uint64_t{8} << 20;  // written on a second thread
+
+QByteArray Nativa(const QString& ruta) { return ruta.toLocal8Bit(); }
+
+// Writes blocks on a second thread when the member is large, so decoding and writing overlap;
+// small members are written inline (a thread hand-off per block costs more than it saves).
+// Memory is the fixed set of blocks; the first write error stops further writes and is reported
+// by Termina().
+class Escritor {
+public:
+    Escritor(int fd, bool paralelo) : fd_(fd) {
+        for (int i = 0; i < (paralelo ? kBloques : 1); ++i) {
+            bloques_.emplace_back(new unsigned char[kTamBloque]);
+            libres_.push_back(bloques_.back().get());
+        }
+        if (paralelo) hilo_ = std::thread([this] { Bucle(); });
+    }
+    ~Escritor() { Termina(); }
+
+    unsigned char* Bloque() {
+        std::unique_lock bloqueo(mutex_);
+        hayLibre_.wait(bloqueo, [this] { return !libres_.empty(); });
+        unsigned char* b = libres_.front();
+        libres_.pop_front();
+        return b;
+    }
+    void Entrega(unsigned char* bloque, std::size_t n) {
+        if (!hilo_.joinable()) {
+            if (!error_) error_ = EscribeTodo(bloque, n);
+            libres_.push_back(bloque);
+            return;
+        }
+        {
+            std::lock_guard bloqueo(mutex_);
+            pendientes_.push_back({bloque, n});
+        }
+        hayPendiente_.notify_one();
+    }
+    // Returns a block that was not filled.
+    void Devuelve(unsigned char* bloque) {
+        {
+            std::lock_guard bloqueo(mutex_);
+            libres_.push_back(bloque);
+        }
+        hayLibre_.notify_one();
+    }
+    bool Fallo() {
+        std::lock_guard bloqueo(mutex_);
+        return error_ != 0;
+    }
+    // Waits for every pending write; false when one failed.
+    bool Termina() {
+        if (hilo_.joinable()) {
+            {
+                std::lock_guard bloqueo(mutex_);
+                fin_ = true;
+            }
+            hayPendiente_.notify_one();
+            hilo_.join();
+        }
+        return error_ == 0;
+    }
+
+private:
+    struct Pendiente {
+        unsigned char* bloque;
+        std::size_t n;
+    };
+
+    void Bucle() {
+        for (;;) {
+            Pendiente p;
+            {
+                std::unique_lock bloqueo(mutex_);
+                hayPendiente_.wait(bloqueo, [this] { return fin_ || !pendientes_.empty(); });
+                if (pendientes_.empty()) return;
+                p = pendientes_.front();
+                pendientes_.pop_front();
+            }
+            int error = 0;
+            if (!Fallo()) error = EscribeTodo(p.bloque, p.n);
+            {
+                std::lock_guard bloqueo(mutex_);
+                if (error && !error_) error_ = error;
+                libres_.push_back(p.bloque);
+            }
+            hayLibre_.notify_one();
+        }
+    }
+
+    int EscribeTodo(const unsigned char* datos, std::size_t n) {
+        while (n > 0) {
+            const ssize_t escritos = ::write(fd_, datos, n);
+            if (escritos < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            datos += escritos;
+            n -= static_cast<std::size_t>(escritos);
+        }
+        return 0;
+    }
+
+    int fd_;
+    std::vector<std::unique_ptr<unsigned char[]>> bloques_;
+    std::deque<unsigned char*> libres_;
+    std::deque<Pendiente> pendientes_;
+    std::mutex mutex_;
+    std::condition_variable hayLibre_;
+    std::condition_variable hayPendiente_;
+    bool fin_ = false;
+    int error_ = 0;
+    std::thread hilo_;
+};
+
+// A hidden temporary beside the final name; removed unless Confirma() renamed it.
+class Temporal {
+public:
+    explicit Temporal(const QString& destinoHost) : destino_(Nativa(destinoHost)) {
+        const int barra = destino_.lastIndexOf('/');
+        const QByteArray carpeta = barra >= 0 ? destino_.left(barra + 1) : QByteArray();
+        const QByteArray nombre = barra >= 0 ? destino_.mid(barra + 1) : destino_;
+        for (int intento = 0; intento < 16 && fd_ < 0; ++intento) {
+            ruta_ = carpeta + '.' + nombre.left(200) + ".parte-" +
+                    QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            fd_ = ::open(ruta_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST) break;
+        }
+    }
+    ~Temporal() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!confirmado_ && !ruta_.isEmpty()) ::unlink(ruta_.constData());
+    }
+    int Fd() const { return fd_; }
+    bool Confirma() {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) return false;
+        if (::rename(ruta_.constData(), destino_.constData()) != 0) return false;
+        confirmado_ = true;
+        return true;
+    }
+
+private:
+    QByteArray destino_;
+    QByteArray ruta_;
+    int fd_ = -1;
+    bool confirmado_ = false;
+};
+
+// Damaged data of the archive itself; anything else (method, encryption, memory) is unlisted.
+qint16 CodigoDeErrorZip(int ze) {
+    switch (ze) {
+    case ZIP_ER_NOENT:
+        return CodigoZip::ArchivoNoEncontrado;
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_CRC:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_EOF:
+        return CodigoZip::ArchivoDanado;
+    default:
+        return CodigoZip::ErrorExtraccion;
+    }
+}
+
+QString UltimoComponente(const QString& nombre) {
+    const qsizetype corte = std::max(nombre.lastIndexOf(u'/'), nombre.lastIndexOf(u'\\'));
+    return corte >= 0 ? nombre.mid(corte + 1) : nombre;
+}
+
+}  // namespace
+
+struct ArchivoZip::Estado {
+    zip_t* zip = nullptr;
+    ~Estado() {
+        if (zip) zip_discard(zip);
+    }
+};
+
+ArchivoZip::ArchivoZip() : estado_(std::make_unique<Estado>()) {}
+ArchivoZip::~ArchivoZip() = default;
+
+bool HayInflaterRapido() {
+#ifdef INSTALADOR_CON_ISAL
+    return true;
+#else
+    return false;
+#endif
+}
+
+qint16 ArchivoZip::Abre(const QString& rutaHost) {
+    int error = 0;
+    estado_->zip = zip_open(Nativa(rutaHost).constData(), ZIP_RDONLY, &error);
+    if (!estado_->zip) return CodigoDeErrorZip(error);
+    return CodigoZip::Correcto;
+}
+
+qint64 ArchivoZip::NumeroMiembros() const {
+    return estado_->zip ? zip_get_num_entries(estado_->zip, 0) : 0;
+}
+
+QString ArchivoZip::NombreMiembro(qint64 indice) const {
+    const char* nombre = zip_get_name(estado_->zip, static_cast<zip_uint64_t>(indice), 0);
+    return nombre ? QString::fromUtf8(nombre) : QString();
+}
+
+qint64 ArchivoZip::BuscaMiembro(const QString& nombre) const {
+    if (nombre.isEmpty()) return -1;
+    qint64 mejor = -1;
+    int rangoMejor = 3;
+    const qint64 total = NumeroMiembros();
+    for (qint64 i = 0; i < total && rangoMejor > 0; ++i) {
+        const QString guardado = NombreMiembro(i);
+        if (guardado.isEmpty() || guardado.endsWith(u'/') || guardado.endsWith(u'\\')) continue;
+        const QString base = UltimoComponente(guardado);
+        int rango = 3;
+        if (guardado == nombre) rango = 0;
+        else if (base == nombre) rango = 1;
+        else if (base.compare(nombre, Qt::CaseInsensitive) == 0) rango = 2;
+        if (rango < rangoMejor) {
+            rangoMejor = rango;
+            mejor = i;
+        }
+    }
+    return mejor;
+}
+
+qint16 ArchivoZip::Extrae(qint64 indice, const QString& destinoHost, ViaExtraccion via) const {
+    zip_t* za = estado_->zip;
+    if (!za || indice < 0) return CodigoZip::MiembroAusente;
+    const auto idx = static_cast<zip_uint64_t>(indice);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, idx, 0, &st) != 0) return CodigoDeErrorZip(zip_error_code_zip(zip_get_error(za)));
+
+    bool rapido = false;
+#ifdef INSTALADOR_CON_ISAL
+    rapido = via == ViaExtraccion::Automatica && (st.valid & ZIP_STAT_COMP_METHOD) &&
+             st.comp_method == ZIP_CM_DEFLATE && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+             st.encryption_method == ZIP_EM_NONE && (st.valid & ZIP_STAT_CRC) &&
+             (st.valid & ZIP_STAT_SIZE);
+#else
+    (void)via;
+#endif
+
+    zip_file_t* zf = zip_fopen_index(za, idx, rapido ? ZIP_FL_COMPRESSED : 0);
+    if (!zf) return CodigoDeErrorZip(zip_error_code_zip(zip_get_error(za)));
+    struct Cierre {
+        zip_file_t*& f;
+        ~Cierre() {
+            if (f) zip_fclose(f);
+        }
+    } cierre{zf};
+
+    Temporal temporal(destinoHost);
+    if (temporal.Fd() < 0) return CodigoZip::ErrorExtraccion;
+
+    qint16 codigo = CodigoZip::Correcto;
+    zip_uint64_t total = 0;
+    {
+        const bool grande = !(st.valid & ZIP_STAT_SIZE) || st.size > kMiembroGrande;
+        Escritor escritor(temporal.Fd(), grande);
+        if (!rapido) {
+            for (;;) {
+                unsigned char* bloque = escritor.Bloque();
+                const zip_int64_t n = zip_fread(zf, bloque, kTamBloque);
+                if (n <= 0) {
+                    escritor.Devuelve(bloque);
+                    if (n < 0) codigo = CodigoDeErrorZip(zip_error_code_zip(zip_file_get_error(zf)));
+                    break;
+                }
+                total += static_cast<zip_uint64_t>(n);
+                escritor.Entrega(bloque, static_cast<std::size_t>(n));
+                if (escritor.Fallo()) break;
+            }
+        }
+#ifdef INSTALADOR_CON_ISAL
+        else {
+            // libzip hands over the raw deflate stream; the inflater decodes it and keeps the
+            // CRC-32 of the output, which is checked against the archive's below.
+            auto estado = std::make_unique<inflate_state>();
+            isal_inflate_init(estado.get());
+            estado->crc_flag = ISAL_GZIP_NO_HDR;
+            std::vector<unsigned char> entrada(kTamEntrada);
+            bool finEntrada = false;
+            unsigned char* bloque = escritor.Bloque();
+            estado->next_out = bloque;
+            estado->avail_out = kTamBloque;
+            while (codigo == CodigoZip::Correcto && estado->block_state != ISAL_BLOCK_FINISH) {
+                if (estado->avail_in == 0 && !finEntrada) {
+                    const zip_int64_t n = zip_fread(zf, entrada.data(), entrada.size());
+                    if (n < 0) {
+                        codigo = CodigoDeErrorZip(zip_error_code_zip(zip_file_get_error(zf)));
+                        break;
+                    }
+                    finEntrada = n == 0;
+                    estado->next_in = entrada.data();
+                    estado->avail_in = static_cast<uint32_t>(n);
+                }
+                const uint32_t libreAntes = estado->avail_out;
+                const uint32_t entradaAntes = estado->avail_in;
+                if (isal_inflate(estado.get()) != ISAL_DECOMP_OK) {
+                    codigo = CodigoZip::ArchivoDanado;
+                    break;
+                }
+                const std::size_t lleno = kTamBloque - estado->avail_out;
+                if (estado->avail_out == 0 ||
+                    (estado->block_state == ISAL_BLOCK_FINISH && lleno > 0)) {
+                    total += lleno;
+                    escritor.Entrega(bloque, lleno);
+                    if (escritor.Fallo()) {
+                        bloque = nullptr;
+                        break;
+                    }
+                    bloque = escritor.Bloque();
+                    estado->next_out = bloque;
+                    estado->avail_out = kTamBloque;
+                } else if (finEntrada && libreAntes == estado->avail_out && entradaAntes == estado->avail_in) {
+                    // No input left and no progress: the stream ends before its last block.
+                    codigo = CodigoZip::ArchivoDanado;
+                }
+            }
+            if (bloque) escritor.Devuelve(bloque);
+            if (codigo == CodigoZip::Correcto && estado->block_state == ISAL_BLOCK_FINISH &&
+                estado->crc != st.crc)
+                codigo = CodigoZip::ArchivoDanado;
+        }
+#endif
+        const bool escrito = escritor.Termina();
+        if (codigo == CodigoZip::Correcto && !escrito) codigo = CodigoZip::ErrorExtraccion;
+    }
+    const int cierreZip = zip_fclose(zf);
+    zf = nullptr;
+    if (codigo != CodigoZip::Correcto) return codigo;
+    if (cierreZip != 0) return CodigoDeErrorZip(cierreZip);
+    if ((st.valid & ZIP_STAT_SIZE) && total != st.size) return CodigoZip::ArchivoDanado;
+    if (!temporal.Confirma()) return CodigoZip::ErrorExtraccion;
+    return CodigoZip::Correcto;
+}
+
+bool EsNombreSimple(const QString& nombre) {
+    if (nombre.isEmpty() || nombre == u"." || nombre == u"..") return false;
+    for (const QChar c : nombre)
+        if (c == u'\\' || c == u'/' || c == u':' || c.unicode() < 0x20) return false;
+    return true;
+}
+
+namespace {
+
+// Creates the missing levels of a folder quietly (the archive component did so itself);
+// raises ErrorPlataforma when a level cannot be made.
+void CreaCarpetaDestino(Plataforma& plataforma, const QString& carpeta) {
+    if (ExisteDirectorio(plataforma, carpeta)) return;
+    const QStringList partes = carpeta.split(u'\\');
+    QString ruta;
+    for (qsizetype i = 0; i < partes.size(); ++i) {
+        ruta = i == 0 ? partes[0] : ruta + u'\\' + partes[i];
+        if (partes[i].isEmpty() || (i == 0 && partes[0].endsWith(u':'))) continue;
+        if (!ExisteDirectorio(plataforma, ruta)) plataforma.CreaCarpeta(ruta);
+    }
+}
+
+}  // namespace
+
+qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, const QString& archivo,
+                     const QString& fichero, ViaExtraccion via) {
+    QString archivoHost;
+    try {
+        archivoHost = plataforma.RutaHost(archivo);
+    } catch (const ErrorPlataforma&) {
+        return CodigoZip::ArchivoNoEncontrado;
+    }
+    ArchivoZip zip;
+    if (const qint16 codigo = zip.Abre(archivoHost); codigo != CodigoZip::Correcto) return codigo;
+    if (zip.NumeroMiembros() == 0) return CodigoZip::ArchivoVacio;
+    if (!EsNombreSimple(fichero)) return CodigoZip::ErrorExtraccion;
+    const qint64 indice = zip.BuscaMiembro(fichero);
+    if (indice < 0) return CodigoZip::MiembroAusente;
+
+    QString destinoHost;
+    try {
+        CreaCarpetaDestino(plataforma, carpeta);
+        destinoHost = plataforma.RutaHost(carpeta + u'\\' + fichero);
+    } catch (const ErrorPlataforma&) {
+        return CodigoZip::CarpetaDestino;
+    }
+    return zip.Extrae(indice, destinoHost, via);
+}
+
+void DescomprimeFichero(Plataforma& plataforma, Interfaz& interfaz, const QString& carpeta,
+                        const QString& archivo, const QString& fichero, bool reemplazar) {
+    const QString destino = carpeta + u'\\' + fichero;
+    if (ExisteFichero(plataforma, destino)) {
+        if (!reemplazar) return;
+        BorraFichero(plataforma, interfaz, destino);
+    }
+    interfaz.PonCursorEspera(true);
+    const qint16 codigo = ExtraeFichero(plataforma, carpeta, archivo, fichero);
+    if (codigo != CodigoZip::Correcto) {
+        MuestraResultadoZip(interfaz, codigo, QStringLiteral("extracting"));
+        interfaz.Mensaje(QStringLiteral("Error al descomprimir el fichero: ") + archivo,
+                         Icono::Critico, Botones::Aceptar);
+    }
+    interfaz.PonCursorEspera(false);
+}

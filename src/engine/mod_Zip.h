@@ -1,0 +1,67 @@
+// Extraction of one named member of the package archive into a destination folder.
+//
+// Member lookup, by the bare file name the scripts give: a member whose whole stored name is
+// that name wins; then one stored under folders inside the archive whose last component ("/" or
+// "\" separated) is that name with the same letter case; then one whose last component matches
+// without regard to letter case. Within each rank the first member in archive order wins;
+// folder entries never match. The member's stored name is only used for lookup: the file is
+// always written in the destination folder under the name the script gives, so names such as
+// "..\x", "/etc/x" or "C:\x" inside the archive can never place a file elsewhere.
+//
+// The member is streamed into a hidden temporary file in the destination folder and renamed to
+// its final name only after every byte was read, the sizes agreed and the CRC matched; any
+// failure removes the temporary, so the final name never holds a partial file. An existing file
+// under the final name is replaced by the rename.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+class Plataforma;
+class Interfaz;
+
+// How the compressed data is decoded. Automatica uses the fast inflater for deflated members
+// when the build has it and libzip for everything else; Libzip always uses libzip's own
+// decoding (the reference path).
+enum class ViaExtraccion { Automatica, Libzip };
+
+// True when this build carries the fast inflater.
+bool HayInflaterRapido();
+
+// One archive opened for reading, by host path.
+class ArchivoZip {
+public:
+    ArchivoZip();
+    ~ArchivoZip();
+    ArchivoZip(const ArchivoZip&) = delete;
+    ArchivoZip& operator=(const ArchivoZip&) = delete;
+
+    // 0 or the result code (100 missing, 110 not an archive or damaged, unlisted otherwise).
+    qint16 Abre(const QString& rutaHost);
+    // Index of the member found by the lookup rule above; -1 when there is none.
+    qint64 BuscaMiembro(const QString& nombre) const;
+    qint64 NumeroMiembros() const;
+    // Stored name of a member (UTF-8; old CP437 names converted).
+    QString NombreMiembro(qint64 indice) const;
+    // Streams member `indice` to the host file `destinoHost`; 0 or the result code.
+    qint16 Extrae(qint64 indice, const QString& destinoHost,
+                  ViaExtraccion via = ViaExtraccion::Automatica) const;
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> estado_;
+};
+
+// True when the name is one plain file name: not empty, not "." or "..", no "\" "/" or ":".
+bool EsNombreSimple(const QString& nombre);
+
+// The extraction of the archive component: member `fichero` of the archive `archivo` into the
+// folder `carpeta` (Windows paths), creating the missing levels of the folder. Returns the
+// result code; shows nothing.
+qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, const QString& archivo,
+                     const QString& fichero, ViaExtraccion via = ViaExtraccion::Automatica);
+
+// The extraction with its existing-file rule and its messages.
+void DescomprimeFichero(Plataforma& plataforma, Interfaz& interfaz, const QString& carpeta,
+                        const QString& archivo, const QString& fichero, bool reemplazar);

@@ -1,0 +1,146 @@
+// The install step: caption, yields, extraction rule, bar value, count and pause; and the
+// executable step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/InstalaFichero.h"
+#include "engine/mod_Zip.h"
+#include "motor_apoyo.h"
+
+namespace {
+
+class InstalaFicheroPrueba : public ::testing::Test, protected EntornoInstalacion {
+protected:
+
+    void SetUp() override {
+        EscribeZip(unidad.Host("Paquete/FIC.ZIP"),
+                   {{"uno.dll", "nuevo uno"}, {"dos.dll", "nuevo dos"}, {"ALDER.EX_", "XYZresto del programa"}});
+    }
+};
+
+TEST(ValorProgreso, RegladelEntero) {
+    struct Caso {
+        const char* nombre;
+        qint16 contador, total;
+        double valor;
+    } casos[] = {
+        {"first step", 0, 4, 0},     {"4 steps, second", 1, 4, 25}, {"4 steps, last", 3, 4, 75},
+        {"29 of 50", 29, 50, 57},    {"whole run", 48, 48, 100},    {"14 of 15", 14, 15, 93},
+        {"1 of 49", 1, 49, 2},       {"48 of 49", 48, 49, 97},      {"100 x 1/3 is 33", 1, 3, 33},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        EXPECT_EQ(ValorProgreso(caso.contador, caso.total), caso.valor);
+    }
+}
+
+TEST_F(InstalaFicheroPrueba, ValoresDeLaBarraDeUnPaqueteDe4Y49Pasos) {
+    for (const qint16 total : {qint16(4), qint16(49)}) {
+        SCOPED_TRACE(total);
+        InterfazGuion pantalla;
+        ContextoInstalacion ctx{plataforma, pantalla, c.RutaFicheroZip, 0};
+        qint16 contador = 0;
+        for (int i = 0; i < total; ++i) InstalaFichero(ctx, contador, total, "uno.dll", "C:\\Destino", false);
+        EXPECT_EQ(contador, total);
+        std::vector<double> esperados;
+        for (int i = 0; i < total; ++i) esperados.push_back(std::floor(100.0 * i / total));
+        EXPECT_EQ(pantalla.valoresBarra, esperados);
+        if (total == 4) EXPECT_EQ(esperados, (std::vector<double>{0, 25, 50, 75}));
+    }
+}
+
+TEST_F(InstalaFicheroPrueba, PasoCompletoEnSuOrden) {
+    qint16 contador = 0;
+    InstalaFichero(c, contador, 2, "uno.dll", "C:\\Destino", false);
+    EXPECT_EQ(LeeHost(unidad.Host("Destino/uno.dll")), QByteArray("nuevo uno"));
+    EXPECT_EQ(interfaz.eventos, (QStringList{"PonTextoCopiando Copiando fichero uno.dll",
+                                             "PonCursorEspera 1", "PonCursorEspera 0",
+                                             "PonValorBarra 0"}));
+    EXPECT_EQ(interfaz.cesiones, 2);
+    EXPECT_EQ(contador, 1);
+    EXPECT_EQ(plataforma.PausaTotal(), 1000);
+    EXPECT_TRUE(interfaz.mensajes.empty());
+}
+
+TEST_F(InstalaFicheroPrueba, ExistenteSinReemplazarNoSeTocaPeroCuenta) {
+    EscribeHost(unidad.Host("Destino/uno.dll"), "viejo");
+    qint16 contador = 5;
+    InstalaFichero(c, contador, 10, "uno.dll", "C:\\Destino", false);
+    EXPECT_EQ(LeeHost(unidad.Host("Destino/uno.dll")), QByteArray("viejo"));
+    EXPECT_EQ(interfaz.eventos, (QStringList{"PonTextoCopiando Copiando fichero uno.dll", "PonValorBarra 50"}));
+    EXPECT_EQ(contador, 6);
+    EXPECT_EQ(plataforma.PausaTotal(), 1000);
+}
+
+TEST_F(InstalaFicheroPrueba, ExistenteConReemplazoSeExtraeDeNuevo) {
+    EscribeHost(unidad.Host("Destino/uno.dll"), "viejo");
+    qint16 contador = 0;
+    InstalaFichero(c, contador, 1, "uno.dll", "C:\\Destino", true);
+    EXPECT_EQ(LeeHost(unidad.Host("Destino/uno.dll")), QByteArray("nuevo uno"));
+    EXPECT_TRUE(interfaz.mensajes.empty());
+}
+
+TEST_F(InstalaFicheroPrueba, FallosMuestranSusMensajesYElPasoSigue) {
+    EscribeHost(unidad.Host("Paquete/ROTO.ZIP"), QByteArray(3000, 'x'));
+    struct Caso {
+        const char* nombre;
+        QString archivo;
+        QString fichero;
+        QStringList textos;
+        Icono primerIcono;
+    } casos[] = {
+        {"missing member", "C:\\Paquete\\FIC.ZIP", "no-esta.dll",
+         {"An error occured while extracting the specified files.",
+          "Error al descomprimir el fichero: C:\\Paquete\\FIC.ZIP"}, Icono::Critico},
+        {"missing archive", "C:\\Paquete\\NO.ZIP", "uno.dll",
+         {"Could not find the archive file.", "Error al descomprimir el fichero: C:\\Paquete\\NO.ZIP"},
+         Icono::Critico},
+        {"damaged archive", "C:\\Paquete\\ROTO.ZIP", "uno.dll",
+         {"The archive file is corrupted. Try using the Fix option on it.",
+          "Error al descomprimir el fichero: C:\\Paquete\\ROTO.ZIP"}, Icono::Critico},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        InterfazGuion pantalla;
+        ContextoInstalacion ctx{plataforma, pantalla, caso.archivo, 1000};
+        qint16 contador = 1;
+        InstalaFichero(ctx, contador, 4, caso.fichero, "C:\\Fallos", false);
+        EXPECT_EQ(pantalla.TextosMensajes(), caso.textos);
+        ASSERT_EQ(pantalla.mensajes.size(), 2u);
+        EXPECT_EQ(pantalla.mensajes[0].icono, caso.primerIcono);
+        EXPECT_EQ(pantalla.mensajes[1].icono, Icono::Critico);
+        EXPECT_EQ(pantalla.valoresBarra, std::vector<double>{25});
+        EXPECT_EQ(contador, 2);
+        EXPECT_FALSE(pantalla.cursorEspera);
+        EXPECT_FALSE(QFileInfo::exists(unidad.Host("Fallos/" + caso.fichero)));
+    }
+}
+
+TEST_F(InstalaFicheroPrueba, EjecutableAlder) {
+    QDir().mkpath(unidad.Host("Programas/Alder"));
+    qint16 contador = 3;
+    InstalaEjecutable(c, contador, 7, "C:\\Programas\\Alder", "ALDER.EXE");
+    EXPECT_EQ(interfaz.textosCopiando, QStringList{"Copiando fichero ALDER.EX_"});
+    EXPECT_EQ(contador, 4);
+    EXPECT_EQ(Contenido(unidad.Host("Programas/Alder")), QStringList{"ALDER.EXE"});
+    EXPECT_EQ(LeeHost(unidad.Host("Programas/Alder/ALDER.EXE")), QByteArray("\x4D\x5A\x90resto del programa"));
+    // The installed executable was not there: its removal is reported and the step goes on.
+    ASSERT_EQ(interfaz.mensajes.size(), 1u);
+    EXPECT_TRUE(interfaz.mensajes[0].texto.startsWith("No se ha podido borrar el fichero"));
+    EXPECT_EQ(plataforma.PausaTotal(), 1000);
+}
+
+TEST_F(InstalaFicheroPrueba, EjecutableSinMiembroLevantaElErrorDeLaCopia) {
+    qint16 contador = 0;
+    EXPECT_THROW(InstalaEjecutable(c, contador, 1, "C:\\Programas", "OTRO.EXE"), ErrorPlataforma);
+    EXPECT_EQ(contador, 1);
+}
+
+TEST(NombreAlmacenado, Casos) {
+    EXPECT_EQ(NombreAlmacenado("ALDER.EXE"), "ALDER.EX_");
+    EXPECT_EQ(NombreAlmacenado("DAPHNE.exe"), "DAPHNE.ex_");
+    EXPECT_EQ(NombreAlmacenado(" X.EXE "), "X.EXE_");  // the trailing blank is the last character
+}
+
+}  // namespace

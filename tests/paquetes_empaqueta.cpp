@@ -1,0 +1,58 @@
+// The maker's tool as a program: sample package, check of an archive, exit statuses.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "motor_apoyo.h"
+
+namespace {
+
+const QString kEmpaqueta = QFileInfo(RUTA_INSTALADOR).absolutePath() + "/empaqueta";
+
+struct Salida {
+    int estado;
+    QString texto;
+};
+
+Salida Empaqueta(const QStringList& argumentos) {
+    QProcess proceso;
+    proceso.start(kEmpaqueta, argumentos);
+    proceso.waitForFinished(30000);
+    return {proceso.exitCode(), QString::fromUtf8(proceso.readAllStandardOutput() + proceso.readAllStandardError())};
+}
+
+TEST(Empaqueta, MuestraYCompruebaConSusEstados) {
+    QTemporaryDir tmp;
+    const Salida muestra = Empaqueta({"muestra", "--version", "4250", " DRIVER ZELKOVA", tmp.path() + "/p"});
+    ASSERT_EQ(muestra.estado, 0) << muestra.texto.toStdString();
+    EXPECT_TRUE(LeeHost(tmp.path() + "/p/Setup.lst").contains("[VERSION]\r\n4250\r\n"));
+    EscribeZip(tmp.path() + "/incompleto.zip", {{"TeeChart.ocx", "x"}, {"dir/ZELKOVA.DLL", "x"}});
+    EscribeHost(tmp.path() + "/roto.zip", QByteArray(100, 'x'));
+
+    struct Caso {
+        const char* nombre;
+        QStringList argumentos;
+        int estado;
+        const char* contiene;
+    } casos[] = {
+        {"complete sample", {"comprueba", "DRIVER ZELKOVA", tmp.path() + "/p/FIC_PREINSTALACIONDLL.ZIP"}, 0,
+         "9 de 9 miembros presentes"},
+        {"members missing", {"comprueba", " PREINSTALACION DLL", tmp.path() + "/incompleto.zip"}, 1,
+         "falta: zelkova.oca"},
+        {"unreadable archive", {"comprueba", " PREINSTALACION DLL", tmp.path() + "/roto.zip"}, 2,
+         "The archive file is corrupted."},
+        {"identifier not in the catalogue", {"comprueba", " NADA", tmp.path() + "/roto.zip"}, 64, "no está en el catálogo"},
+        {"package without a script", {"muestra", " IRIS v103", tmp.path() + "/q"}, 64, "no hay guion"},
+        {"unknown command", {"prepara", tmp.path()}, 64, "orden desconocida"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const Salida s = Empaqueta(caso.argumentos);
+        EXPECT_EQ(s.estado, caso.estado) << s.texto.toStdString();
+        EXPECT_TRUE(s.texto.contains(QString::fromUtf8(caso.contiene))) << s.texto.toStdString();
+    }
+    EXPECT_FALSE(Empaqueta({"comprueba", " PREINSTALACION DLL", tmp.path() + "/incompleto.zip"})
+                     .texto.contains("falta: zelkova.dll"));  // found under a folder, other case
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The maker's package tool: lays a sample package for a catalogue identifier, or checks a real
+// archive against the scripts that read it.
+#include <QString>
+#include <QStringList>
+#include <iostream>
+
+#include "engine/XZIPDEMO1.h"
+#include "packages/CatalogoPaquetes.h"
+#include "packages/Muestras.h"
+
+namespace {
+
+constexpr int kFaltanMiembros = 1;
+constexpr int kArchivoIlegible = 2;  // also: the sample could not be written
+constexpr int kErrorUso = 64;
+
+const char* const kAyuda =
+    "Uso:\n"
+    "  empaqueta muestra [--version V] [IDENTIFICADOR] CARPETA\n"
+    "      Deja en CARPETA el archivo del paquete, con un miembro pequeño por cada nombre que\n"
+    "      instala su guion (los ejecutables con su nombre almacenado), y Setup.lst.\n"
+    "      IDENTIFICADOR por defecto: el de esta compilación. V por defecto: 100.\n"
+    "  empaqueta comprueba [IDENTIFICADOR] ARCHIVO\n"
+    "      Lista los miembros que el guion necesita y el archivo no tiene.\n"
+    "      Estado de salida: 0 completo, 1 faltan miembros, 2 archivo ilegible, 64 uso.\n"
+    "  Con muestra, el estado 2 dice que no se pudo escribir la carpeta o el archivo.\n"
+    "El identificador empieza por un blanco (\" PREINSTALACION CRW10\"); si se escribe sin él\n"
+    "también se encuentra.\n";
+
+const FilaCatalogo* Fila(const QString& id) {
+    if (const FilaCatalogo* fila = BuscaPaquete(id)) return fila;
+    return BuscaPaquete(u' ' + id);
+}
+
+int ErrorUso(const std::string& texto) {
+    std::cerr << "empaqueta: " << texto << "\n" << kAyuda;
+    return kErrorUso;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    if (args.isEmpty() || args[0] == "--help" || args[0] == "-h") {
+        std::cout << kAyuda;
+        return args.isEmpty() ? kErrorUso : 0;
+    }
+    const QString orden = args.takeFirst();
+    QString version = QStringLiteral("100");
+    if (orden == "muestra" && args.size() >= 2 && args[0] == "--version") {
+        version = args[1];
+        args.remove(0, 2);
+    }
+    if (args.isEmpty() || args.size() > 2) return ErrorUso("faltan o sobran argumentos");
+    const QString id = args.size() == 2 ? args[0] : QStringLiteral(ID_PAQUETE_COMPILADO);
+    const FilaCatalogo* fila = Fila(id);
+    if (!fila) return ErrorUso("el identificador \"" + id.toStdString() + "\" no está en el catálogo");
+
+    if ((orden == "muestra" || orden == "comprueba") && MiembrosNecesarios(*fila).isEmpty())
+        return ErrorUso(std::string("no hay guion para el paquete \"") + fila->IdPaquete + "\"");
+    try {
+        if (orden == "muestra") {
+            const QStringList miembros = ConstruyeMuestra(*fila, args.last(), version);
+            std::cout << "Paquete \"" << fila->IdPaquete << "\": " << fila->FicheroZip << " ("
+                      << miembros.size() << " miembros) y Setup.lst en " << args.last().toStdString()
+                      << "\n";
+            return 0;
+        }
+        if (orden == "comprueba") {
+            const QStringList necesarios = MiembrosNecesarios(*fila);
+            qint16 codigo = 0;
+            const QStringList ausentes = MiembrosAusentes(*fila, args.last(), codigo);
+            if (codigo != 0) {
+                std::cerr << "empaqueta: " << args.last().toStdString() << ": "
+                          << TextoResultadoZip(codigo, QStringLiteral("checking")).toStdString()
+                          << " (" << codigo << ")\n";
+                return kArchivoIlegible;
+            }
+            for (const QString& m : ausentes) std::cout << "falta: " << m.toStdString() << "\n";
+            std::cout << (necesarios.size() - ausentes.size()) << " de " << necesarios.size()
+                      << " miembros presentes\n";
+            return ausentes.isEmpty() ? 0 : kFaltanMiembros;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "empaqueta: " << e.what() << "\n";
+        return kArchivoIlegible;
+    }
+    return ErrorUso("orden desconocida: " + orden.toStdString());
+}
