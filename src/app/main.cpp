@@ -80,7 +80,14 @@ int main(int argc, char** argv) {
     try {
         const Frontal frontal = EligeFrontal(*opciones, HayPantalla(), kConVentana);
 #ifdef INSTALADOR_CON_VENTANA
-        if (frontal == Frontal::Ventana) return EjecutaVentana(argc, argv, plataforma, idPaquete, cablea);
+        if (frontal == Frontal::Ventana) {
+            // The window keeps the wizard's own pause; --pausa is for the text modes.
+            return EjecutaVentana(argc, argv, plataforma, idPaquete, [&](frm_Instalacion& asistente) {
+                const int pausa = asistente.PausaMs;
+                cablea(asistente);
+                asistente.PausaMs = pausa;
+            });
+        }
 #endif
         if (frontal == Frontal::Consola) {
             QCoreApplication aplicacion(argc, argv);
