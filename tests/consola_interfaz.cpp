@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <sstream>
 
+#include "PlataformaSinBloqueo.h"
 #include "EjecutorPrueba.h"
 #include "EntornoPrueba.h"
 #include "platform/FinPrograma.h"
@@ -174,12 +175,6 @@ TEST_F(Consola, UnErrorDelScriptTerminaConError) {
     EXPECT_TRUE(r.salida.contains(QStringLiteral("Error: 61 - Disco lleno"))) << r.salida.toStdString();
     EXPECT_FALSE(r.salida.contains(kFin));
 }
-
-class PlataformaSinBloqueo : public PlataformaPosix {
-public:
-    using PlataformaPosix::PlataformaPosix;
-    bool OtraInstanciaEnMarcha() override { throw std::runtime_error("sin bloqueo"); }
-};
 
 TEST(ConsolaSinManejar, UnaExcepcionQueEscapaAlAsistenteSeEscribeYTerminaConTres) {
     EntornoPrueba e;

@@ -1,6 +1,7 @@
 // The whole CRW10 road through the real window, frame close, and the end of the program.
 #include <QTreeWidget>
 
+#include "../PlataformaSinBloqueo.h"
 #include "VentanaPrueba.h"
 #include "platform/FinPrograma.h"
 #include "ui/qt/EjecutaVentana.h"
@@ -248,12 +249,6 @@ TEST_F(VentanaPrueba, UnaExcepcionDelScriptNoCruzaElBucleDeEventos) {
 }
 
 // A failure the wizard does not handle itself still ends the program visibly, with status 3.
-class PlataformaSinBloqueo : public PlataformaPosix {
-public:
-    using PlataformaPosix::PlataformaPosix;
-    bool OtraInstanciaEnMarcha() override { throw std::runtime_error("sin bloqueo"); }
-};
-
 TEST(VentanaSinManejar, UnaExcepcionQueEscapaAlAsistenteSeMuestraYTerminaConTres) {
     EntornoPrueba e;
     PlataformaSinBloqueo plataforma(e.configuracion);
