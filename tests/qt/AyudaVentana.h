@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -47,6 +48,11 @@ public:
                 reloj_->stop();
                 hecho_ = true;
                 accion_(w);
+                // An action cut short by a failed assertion must not leave the test waiting.
+                if (w->isVisible()) {
+                    ADD_FAILURE() << "la ventana modal sigue abierta";
+                    w->reject();
+                }
             }
         });
         reloj_->start();
@@ -58,6 +64,32 @@ private:
     std::function<void(T*)> accion_;
     std::unique_ptr<QTimer> reloj_;
     bool hecho_ = false;
+};
+
+// Closes a modal window nobody answers within the time limit, so that an unexpected box fails
+// the test instead of hanging the run.
+class Vigilante {
+public:
+    explicit Vigilante(int milisegundos) {
+        reloj_.setInterval(100);
+        QObject::connect(&reloj_, &QTimer::timeout, [this, milisegundos] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != visto_) {
+                visto_ = modal;
+                desde_.start();
+            } else if (auto* dialogo = qobject_cast<QDialog*>(modal); dialogo && desde_.elapsed() > milisegundos) {
+                ADD_FAILURE() << "ventana modal sin respuesta: " << dialogo->windowTitle().toStdString() << " "
+                              << dialogo->objectName().toStdString();
+                dialogo->reject();
+            }
+        });
+        reloj_.start();
+    }
+
+private:
+    QTimer reloj_;
+    QWidget* visto_ = nullptr;
+    QElapsedTimer desde_;
 };
 
 // What a message box showed.

@@ -1,5 +1,5 @@
-// The wizard in its real window on a throw-away machine (CRW10 package, pauses off), with
-// the stand-in runner unless a test wires another one.
+// The wizard in its real window on a throw-away machine: the sample CRW10 package beside the
+// installer, the real script runner, pauses off, batch files started by /bin/true.
 #pragma once
 
 #include <QFileInfo>
@@ -10,9 +10,11 @@
 #include <memory>
 #include <optional>
 
-#include "../EjecutorPrueba.h"
 #include "../EntornoPrueba.h"
 #include "AyudaVentana.h"
+#include "packages/CatalogoPaquetes.h"
+#include "packages/InstalaPaquete.h"
+#include "packages/Muestras.h"
 #include "ui/qt/InterfazQt.h"
 #include "ui/qt/VentanaInstalacion.h"
 #include "wizard/frm_Instalacion.h"
@@ -20,9 +22,12 @@
 class VentanaPrueba : public testing::Test {
 protected:
     VentanaPrueba() {
-        e.EscribeFichero("paquete/FIC_PREINSTALACIONCRW10.ZIP", "PK");
-        e.EscribeFichero("paquete/Setup.lst",
-                         "[PROGRAMA]\r\nCRYSTAL\r\n[VERSION]\r\n100\r\n[REVISION]\r\n1\r\n[FECHA VERSION]\r\n01/02/2010\r\n");
+        QDir().mkpath(e.Host("C/WINDOWS/system32"));
+        e.configuracion.entorno = std::map<QString, QString>{
+            {QStringLiteral("CommonProgramFiles"), QStringLiteral("C:\\Archivos de programa\\Archivos comunes")}};
+        e.configuracion.lanzador = QStringLiteral("/bin/true");
+        ConstruyeMuestra(*BuscaPaquete(QStringLiteral(" PREINSTALACION CRW10")), e.Host("paquete"),
+                         QStringLiteral("100"));
     }
 
     ~VentanaPrueba() override { v().hide(); }
@@ -32,9 +37,7 @@ protected:
         interfaz = std::make_unique<InterfazQt>(e.Plataforma());
         interfaz->AlTerminar = [this](int estado) { estado_ = estado; };
         asistente = std::make_unique<frm_Instalacion>(e.Plataforma(), *interfaz, QStringLiteral(" PREINSTALACION CRW10"));
-        asistente->InstalaPaquete = EjecutorPrueba(*asistente, ficheros, [this](int i) {
-            if (trasFichero) trasFichero(i);
-        });
+        asistente->InstalaPaquete = [this] { InstalaPaquete(*asistente); };
         interfaz->Conecta(*asistente);
         ASSERT_TRUE(interfaz->Inicia());
     }
@@ -50,8 +53,6 @@ protected:
     std::optional<int> Estado() const { return estado_; }
 
     EntornoPrueba e;
-    QStringList ficheros{QStringLiteral("crpe32.dll"), QStringLiteral("u2ddisk.dll"), QStringLiteral("u2fwks.dll")};
-    std::function<void(int)> trasFichero;
     std::unique_ptr<InterfazQt> interfaz;
     std::unique_ptr<frm_Instalacion> asistente;
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTranslator>
 
+#include "AyudaVentana.h"
 #include "ui/qt/EjecutaVentana.h"
 
 int main(int argc, char** argv) {
@@ -18,5 +19,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     testing::InitGoogleTest(&argc, argv);
+    Vigilante vigilante(10000);
     return RUN_ALL_TESTS();
 }

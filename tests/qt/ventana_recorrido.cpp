@@ -1,6 +1,8 @@
 // The whole CRW10 road through the real window, frame close, and the end of the program.
+#include <QRegularExpression>
 #include <QTreeWidget>
 
+#include "../EjecutorPrueba.h"
 #include "../PlataformaSinBloqueo.h"
 #include "VentanaPrueba.h"
 #include "platform/FinPrograma.h"
@@ -21,7 +23,7 @@ TEST_F(VentanaPrueba, RecorridoCompletoDelPaqueteCrw10) {
     ASSERT_TRUE(EsperaHasta([this] { return v().sspanPantallas[0]->isVisible(); }));
 
     // Welcome.
-    EXPECT_EQ(v().LbTituloSuperior->text(), "INSTALACION CRYSTAL v1.0.0 (1) del 01/02/2010");
+    EXPECT_EQ(v().LbTituloSuperior->text(), "INSTALACION CRW10 v1.0.0 (1) del 01/01/2026");
     EXPECT_EQ(v().Label1[0]->text(),
               ConSaltos("\nBienvenido\n\nBienvenido al asistente para la instalación de  PREINSTALACION CRW10, que "
                         "instalará los archivos necesarios en el sistema.\n\nPresione continuar para empezar"));
@@ -60,10 +62,10 @@ TEST_F(VentanaPrueba, RecorridoCompletoDelPaqueteCrw10) {
     // "E&xaminar...": highlight C:\Datos and accept.
     {
         AlAparecer<frm_BuscarCarpeta> dialogo([&](frm_BuscarCarpeta* d) {
-            QTreeWidgetItem* raiz = d->lstDirectorios->topLevelItem(0);
-            ASSERT_EQ(raiz->text(0), "C:\\");
-            ASSERT_EQ(raiz->childCount(), 1);
-            d->lstDirectorios->setCurrentItem(raiz->child(0));
+            EXPECT_EQ(d->lstDirectorios->topLevelItem(0)->text(0), "C:\\");
+            const auto datos = d->lstDirectorios->findItems("Datos", Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(datos.size(), 1);
+            d->lstDirectorios->setCurrentItem(datos.first());
             Captura("3-examinar");
             QTest::mouseClick(d->SSCommand1[0], Qt::LeftButton);
         });
@@ -77,20 +79,26 @@ TEST_F(VentanaPrueba, RecorridoCompletoDelPaqueteCrw10) {
     QTest::keyClicks(v().txtDirectorioUbi, "\\Nueva");
     EXPECT_EQ(v().txtDirectorioUbi->text(), "C:\\Datos\\Nueva");
 
-    std::vector<QString> copiando;
-    trasFichero = [&](int i) {
-        // The window stays painted and cannot be left while the files are installed.
-        EXPECT_TRUE(v().sspanPantallas[2]->isVisible());
-        EXPECT_TRUE(v().BarraProgreso->isVisible());
+    // What the window shows at each yield of the installation; midway, a frame close.
+    QStringList captiones;
+    bool botonesActivos = false, barraRetrocede = false, cierreAceptado = false;
+    int ultimoValor = -1;
+    QTimer observador;
+    observador.setInterval(0);
+    QObject::connect(&observador, &QTimer::timeout, [&] {
+        if (!v().sspanPantallas[2]->isVisible()) return;
         EXPECT_FALSE(v().SSCommand1[0]->isVisible());
         EXPECT_EQ(v().SSCommand1[1]->text(), "&Cancelar");
-        EXPECT_FALSE(v().SSCommand1[1]->isEnabled());
-        EXPECT_EQ(v().BarraProgreso->value(), qRound(1000.0 * i / ficheros.size()));
-        copiando.push_back(v().LbCopiando->text());
-        EXPECT_FALSE(v().close());
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-        if (i == 1) Captura("5-progreso");
-    };
+        botonesActivos = botonesActivos || v().SSCommand1[0]->isEnabled() || v().SSCommand1[1]->isEnabled();
+        barraRetrocede = barraRetrocede || v().BarraProgreso->value() < ultimoValor;
+        ultimoValor = v().BarraProgreso->value();
+        const QString texto = v().LbCopiando->text();
+        if (texto.isEmpty() || (!captiones.isEmpty() && captiones.last() == texto)) return;
+        captiones << texto;
+        if (captiones.size() == 10) cierreAceptado = v().close();
+        if (captiones.size() == 20) Captura("5-progreso");
+    });
+    observador.start();
     {
         CajaVista vista;
         AlAparecer<QMessageBox> respuesta([&](QMessageBox* caja) {
@@ -102,9 +110,15 @@ TEST_F(VentanaPrueba, RecorridoCompletoDelPaqueteCrw10) {
         EXPECT_EQ(vista.texto, ConSaltos("El directorio especificado no existe. ¿Desea crearlo?"));
         EXPECT_EQ(vista.icono, QMessageBox::Question);
     }
+    observador.stop();
     EXPECT_TRUE(QFileInfo(e.Host("C/Datos/Nueva")).isDir());
-    EXPECT_EQ(copiando, std::vector<QString>({"Copiando fichero crpe32.dll", "Copiando fichero u2ddisk.dll",
-                                              "Copiando fichero u2fwks.dll"}));
+    // One caption per installed file: 28 report-engine files, 17 system files, 3 of the installer.
+    EXPECT_EQ(captiones.size(), 48) << captiones.join('\n').toStdString();
+    EXPECT_EQ(captiones.filter(QRegularExpression("^Copiando fichero ")).size(), captiones.size());
+    EXPECT_EQ(QDir(e.Host("C/WINDOWS/system32")).entryList(QDir::Files).size(), 17);
+    EXPECT_FALSE(botonesActivos);
+    EXPECT_FALSE(barraRetrocede);
+    EXPECT_FALSE(cierreAceptado);
     EXPECT_FALSE(Estado()) << "the frame close during the installation must be ignored";
 
     // Finish screen.
