@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/LineaComandos.h"
+#include "db/mod_SQL_DAO.h"
 #include "packages/InstalaPaquete.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<ClienteRed> red;
     const std::function<void(frm_Instalacion&)> cablea = [&](frm_Instalacion& asistente) {
         red = ConfiguraInforme(asistente, plataforma);
+        // The database layer shows its boxes in the same window as the wizard.
+        SQL_CapaInicia(plataforma, asistente.interfaz);
         if (opciones->pausa) asistente.PausaMs = *opciones->pausa;
         asistente.InstalaPaquete = [&asistente] { InstalaPaquete(asistente); };
     };
