@@ -46,7 +46,9 @@ TEST_F(InstalaFicheroPrueba, ValoresDeLaBarraDeUnPaqueteDe4Y49Pasos) {
         std::vector<double> esperados;
         for (int i = 0; i < total; ++i) esperados.push_back(std::floor(100.0 * i / total));
         EXPECT_EQ(pantalla.valoresBarra, esperados);
-        if (total == 4) EXPECT_EQ(esperados, (std::vector<double>{0, 25, 50, 75}));
+        if (total == 4) {
+            EXPECT_EQ(esperados, (std::vector<double>{0, 25, 50, 75}));
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/LineaComandos.h"
+#include "db/mod_SQL_DAO.h"
 #include "packages/InstalaPaquete.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
@@ -41,10 +42,9 @@ QString CarpetaEjecutable() {
 ConfiguracionPosix Configura(const Opciones& opciones) {
     ConfiguracionPosix conf;
     for (const auto& [letra, carpeta] : opciones.unidades) conf.unidades[letra] = QDir(carpeta).absolutePath();
-    if (!conf.unidades.count(QChar(u'C'))) {
-        conf.unidades[QChar(u'C')] = UnidadCPorDefecto();
-        QDir().mkpath(conf.unidades[QChar(u'C')]);
-    }
+    // Drive C is ours to emulate: its folder is created when missing, given or not.
+    if (!conf.unidades.count(QChar(u'C'))) conf.unidades[QChar(u'C')] = UnidadCPorDefecto();
+    QDir().mkpath(conf.unidades[QChar(u'C')]);
     conf.directorioAplicacionHost =
         opciones.paquete.isEmpty() ? CarpetaEjecutable() : QDir(opciones.paquete).absolutePath();
     return conf;
@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<ClienteRed> red;
     const std::function<void(frm_Instalacion&)> cablea = [&](frm_Instalacion& asistente) {
         red = ConfiguraInforme(asistente, plataforma);
+        // The database layer shows its boxes in the same window as the wizard.
+        SQL_CapaInicia(plataforma, asistente.interfaz);
         if (opciones->pausa) asistente.PausaMs = *opciones->pausa;
         asistente.InstalaPaquete = [&asistente] { InstalaPaquete(asistente); };
     };

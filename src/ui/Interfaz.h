@@ -13,6 +13,7 @@ enum class IdMensaje {
     Aviso,                  // any box with an OK button
     CrearDirectorio,        // "El directorio especificado no existe. ¿Desea crearlo?"
     CancelarActualizacion,  // "¿Desea cancelar la actualización del programa?"
+    RepararBaseDatos,       // "¿Desea reparar la base de datos ?"
 };
 
 class Interfaz {

@@ -1,0 +1,238 @@
+// The database layer against plain SQLite on the same files, printed as ratios:
+// (a) 100 000 rows read through a recordset / the same columns read with the C API;
+// (b) select * into across two files through the layer / ATTACH + INSERT ... SELECT;
+// (c) the model probe's pattern on a 1 000 000-row table / on a 5-row table.
+// Each figure is the median of several runs. Usage: bench_bdd [folder for the files].
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <vector>
+
+#include "db/mod_SQL_COMUN.h"
+#include "platform/PlataformaPosix.h"
+#include "ui/desatendido/InterfazDesatendida.h"
+
+namespace {
+
+double Mediana(int veces, const std::function<void()>& preparar, const std::function<void()>& medir) {
+    std::vector<double> tiempos;
+    for (int i = 0; i < veces; ++i) {
+        if (preparar) preparar();
+        QElapsedTimer reloj;
+        reloj.start();
+        medir();
+        tiempos.push_back(static_cast<double>(reloj.nsecsElapsed()) / 1e6);
+    }
+    std::sort(tiempos.begin(), tiempos.end());
+    return tiempos[tiempos.size() / 2];
+}
+
+void Exige(bool condicion, const char* que) {
+    if (!condicion) {
+        std::cerr << "bench_bdd: " << que << '\n';
+        std::exit(1);
+    }
+}
+
+// Fills a table of the engine's file with plain SQLite, in one transaction.
+void Llena(const QString& host, const char* insercion, int filas, const std::function<void(sqlite3_stmt*, int)>& enlaza) {
+    sqlite3* db = nullptr;
+    Exige(sqlite3_open(host.toUtf8().constData(), &db) == SQLITE_OK, "open");
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    Exige(sqlite3_prepare_v2(db, insercion, -1, &st, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
+    for (int i = 0; i < filas; ++i) {
+        enlaza(st, i);
+        Exige(sqlite3_step(st) == SQLITE_DONE, "insert");
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void EnlazaDatos(sqlite3_stmt* st, int i) {
+    const QByteArray codigo = QByteArray("C") + QByteArray::number(i);
+    const QByteArray nombre = QByteArray("Artículo de prueba número ") + QByteArray::number(i);
+    sqlite3_bind_int(st, 1, i);
+    sqlite3_bind_text(st, 2, codigo.constData(), static_cast<int>(codigo.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, nombre.constData(), static_cast<int>(nombre.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_double(st, 4, i * 1.25);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication aplicacion(argc, argv);
+    QTemporaryDir temporal;
+    const QString carpeta = argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : temporal.path();
+    QDir().mkpath(carpeta + QStringLiteral("/c"));
+
+    ConfiguracionPosix conf;
+    conf.unidades[QChar(u'C')] = carpeta + QStringLiteral("/c");
+    conf.directorioAplicacionHost = carpeta;
+    conf.entorno = std::map<QString, QString>{{QStringLiteral("INSTALADOR_CLAVE_BDD"), QStringLiteral("Clave1234567")}};
+    conf.pausasReales = false;
+    PlataformaPosix plataforma(conf);
+    InterfazDesatendida interfaz(std::cout, std::cerr);
+    SQL_CapaInicia(plataforma, interfaz);
+    auto ruta = [&](const QString& nombre) { return plataforma.RutaWindows(carpeta + u'/' + nombre); };
+    auto host = [&](const QString& nombre) { return carpeta + u'/' + nombre; };
+
+    const int kFilas = 100000;
+    const QString crea = QStringLiteral("CREATE TABLE DATOS (ID LONG, CODIGO TEXT(20), NOMBRE TEXT(50), PRECIO DOUBLE)");
+    SQL_DatabaseCrea(ruta(QStringLiteral("MAESTRO.MDB")));
+    {
+        BaseDatos bd;
+        SQL_DatabaseAbre(bd, ruta(QStringLiteral("MAESTRO.MDB")));
+        Exige(SQL_DatabaseEjecuta(bd.dao, crea), "create");
+        SQL_DatabaseCierra(bd);
+    }
+    Llena(host(QStringLiteral("MAESTRO.MDB")), "INSERT INTO DATOS VALUES (?1, ?2, ?3, ?4)", kFilas, EnlazaDatos);
+
+    // (a) Reading every row.
+    qint64 sumaCapa = 0, sumaC = 0;
+    const double capaA = Mediana(7, {}, [&] {
+        BaseDatos bd;
+        SQL_DatabaseAbre(bd, ruta(QStringLiteral("MAESTRO.MDB")));
+        RecordsetDAO rs;
+        SQL_RecordsetAbre(bd, rs, QStringLiteral("SELECT ID, CODIGO, NOMBRE, PRECIO FROM DATOS"));
+        jet::Fields& campos = rs->Fields();
+        sumaCapa = 0;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            sumaCapa += campos[0].Value().toInt();
+            sumaCapa += campos[1].Value().toString().size();
+            sumaCapa += campos[2].Value().toString().size();
+            sumaCapa += static_cast<qint64>(campos[3].Value().toDouble());
+        }
+        SQL_RecordsetCierra(rs);
+        SQL_DatabaseCierra(bd);
+    });
+    const double cA = Mediana(7, {}, [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(host(QStringLiteral("MAESTRO.MDB")).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT ID, CODIGO, NOMBRE, PRECIO FROM DATOS", -1, &st, nullptr);
+        sumaC = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sumaC += sqlite3_column_int(st, 0);
+            // The same text, as characters, that the recordset hands over.
+            sumaC += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1)).size();
+            sumaC += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_bytes(st, 2)).size();
+            sumaC += static_cast<qint64>(sqlite3_column_double(st, 3));
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    });
+    Exige(sumaCapa == sumaC, "both readers must see the same data");
+    qint64 sumaBytes = 0;
+    const double cABytes = Mediana(7, {}, [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(host(QStringLiteral("MAESTRO.MDB")).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT ID, CODIGO, NOMBRE, PRECIO FROM DATOS", -1, &st, nullptr);
+        sumaBytes = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sumaBytes += sqlite3_column_int(st, 0);
+            sqlite3_column_text(st, 1);
+            sumaBytes += sqlite3_column_bytes(st, 1);
+            sqlite3_column_text(st, 2);
+            sumaBytes += sqlite3_column_bytes(st, 2);
+            sumaBytes += static_cast<qint64>(sqlite3_column_double(st, 3));
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    });
+    Exige(sumaBytes > 0, "bytes read");
+
+    // (b) Copying the table into another file.
+    const QString destino = QStringLiteral("TRABAJO.MDB");
+    auto nuevoDestino = [&] {
+        QFile::remove(host(destino));
+        SQL_DatabaseCrea(ruta(destino));
+    };
+    const QString copia = QStringLiteral("select * into DATOS from [;database=") + ruta(QStringLiteral("MAESTRO.MDB")) +
+                          QStringLiteral(";pwd=Clave1234567].DATOS");
+    BaseDatos trabajo;
+    auto copiaPorCapa = [&] {
+        const double ms = Mediana(5, [&] {
+            SQL_DatabaseCierra(trabajo);
+            nuevoDestino();
+            SQL_DatabaseAbre(trabajo, ruta(destino));
+        }, [&] { Exige(SQL_DatabaseEjecuta(trabajo.dao, copia), "copy through the layer"); });
+        SQL_DatabaseCierra(trabajo);
+        return ms;
+    };
+    const double capaB = copiaPorCapa();
+    sqlite3* plano = nullptr;
+    const double cB = Mediana(5, [&] {
+        if (plano) sqlite3_close(plano);
+        nuevoDestino();
+        sqlite3_open(host(destino).toUtf8().constData(), &plano);
+    }, [&] {
+        const QByteArray sql = "ATTACH DATABASE '" + host(QStringLiteral("MAESTRO.MDB")).toUtf8() +
+                               "' AS m; BEGIN; CREATE TABLE DATOS (\"ID\" LONG INTEGER, \"CODIGO\" TEXT(20) COLLATE NOCASE, "
+                               "\"NOMBRE\" TEXT(50) COLLATE NOCASE, \"PRECIO\" DOUBLE); "
+                               "INSERT INTO DATOS SELECT * FROM m.DATOS; COMMIT; DETACH DATABASE m;";
+        Exige(sqlite3_exec(plano, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK, sqlite3_errmsg(plano));
+    });
+    sqlite3_close(plano);
+
+    // The same copy when the source holds a password (its check is a deliberately slow hash).
+    {
+        BaseDatos bd;
+        SQL_DatabaseAbre(bd, ruta(QStringLiteral("MAESTRO.MDB")));
+        bd.dao->NewPassword(QString(), QStringLiteral("Clave1234567"));
+        SQL_DatabaseCierra(bd);
+    }
+    const double capaBClave = copiaPorCapa();
+
+    // (c) The probe's pattern on a big and a small table.
+    auto creaArticulos = [&](const QString& nombre, int filas) {
+        SQL_DatabaseCrea(ruta(nombre));
+        BaseDatos bd;
+        SQL_DatabaseAbre(bd, ruta(nombre));
+        Exige(SQL_DatabaseEjecuta(bd.dao, QStringLiteral("CREATE TABLE ARTICULOS (CODIGO TEXT(20), DESCRIPCION MEMO)")), "create");
+        SQL_DatabaseCierra(bd);
+        Llena(host(nombre), "INSERT INTO ARTICULOS VALUES (?1, ?2)", filas, [](sqlite3_stmt* st, int i) {
+            const QByteArray codigo = QByteArray("A") + QByteArray::number(i);
+            sqlite3_bind_text(st, 1, codigo.constData(), static_cast<int>(codigo.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, "descripción", -1, SQLITE_STATIC);
+        });
+    };
+    creaArticulos(QStringLiteral("GRANDE.MDB"), 1000000);
+    creaArticulos(QStringLiteral("PEQUENA.MDB"), 5);
+    auto sonda = [&](const QString& nombre) {
+        return Mediana(301, {}, [&] {
+            BaseDatos bd;
+            SQL_DatabaseAbre(bd, ruta(nombre));
+            RecordsetDAO rs;
+            SQL_RecordsetAbre(bd, rs, QStringLiteral("SELECT * FROM ARTICULOS WHERE CODIGO = ''"));
+            Exige(rs->Fields()[QStringLiteral("DESCRIPCION")].Type() == 12, "memo");
+            Exige(!SQL_CampoExiste(bd.dao, QStringLiteral("ARTICULOS"), QStringLiteral("ID_TIPOARTICULO")), "field");
+            SQL_DatabaseCierra(bd);
+        });
+    };
+    const double grande = sonda(QStringLiteral("GRANDE.MDB"));
+    const double pequena = sonda(QStringLiteral("PEQUENA.MDB"));
+
+    std::printf("(a) lectura de %d filas: recordset %.1f ms, API C %.1f ms, razón %.2f (objetivo <= 1.25)\n", kFilas,
+                capaA, cA, capaA / cA);
+    std::printf("    (el texto como bytes UTF-8, sin pasarlo a caracteres: API C %.1f ms, razón %.2f)\n", cABytes,
+                capaA / cABytes);
+    std::printf("(b) select * into entre ficheros (%d filas): capa %.1f ms, ATTACH + INSERT ... SELECT %.1f ms, razón %.2f "
+                "(objetivo <= 1.25)\n",
+                kFilas, capaB, cB, capaB / cB);
+    std::printf("    con clave en el origen: capa %.1f ms, razón %.2f\n", capaBClave, capaBClave / cB);
+    std::printf("(c) patrón de la sonda: 1 000 000 filas %.3f ms, 5 filas %.3f ms, razón %.2f (objetivo <= 2)\n", grande,
+                pequena, grande / pequena);
+    return 0;
+}

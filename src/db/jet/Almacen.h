@@ -1,0 +1,142 @@
+// The storage under the engine: one SQLite 3 file per database. The file keeps Jet's field
+// types and sizes in the declared column types (TipoAlmacen), defaults in the columns' DEFAULT,
+// indexes as SQLite indexes named "TABLE.INDEX" (or "TABLE!INDEX" for the primary one; Jet
+// names cannot hold "." or "!"), and two engine tables: MSysPropiedades (password hash, locale
+// text) and MSysConsultas (saved query definitions). Writes to engine tables, PRAGMA and ATTACH
+// are refused to statements that come from outside the engine.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "db/jet/TraductorSQL.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace jet {
+
+// Marks the files of this engine (PRAGMA application_id).
+constexpr int kIdAplicacion = 0x4A455431;
+
+class Conexion {
+public:
+    // Opens an existing database file (host path from the engine's path mapping) and, unless
+    // told not to, checks the password. nombre is the path as the caller gave it.
+    static std::shared_ptr<Conexion> Abre(const QString& nombre, bool soloLectura,
+                                          const std::optional<QString>& clave,
+                                          bool compruebaClave = true);
+    // Rebuilds the file's indexes and pages; raises one error per damage found.
+    void Repara();
+    // Writes a compacted copy of the database to a new file.
+    void CompactaEn(const QString& destino);
+    // Creates a new, empty database file; fails when the file exists.
+    static std::shared_ptr<Conexion> Crea(const QString& nombre, const QString& configuracion);
+    ~Conexion();
+    Conexion(const Conexion&) = delete;
+    Conexion& operator=(const Conexion&) = delete;
+
+    const QString& Nombre() const { return nombre_; }
+    sqlite3* Db() const { return db_; }
+    bool Cerrada() const { return db_ == nullptr; }
+    void Cierra();
+    // Raises "object not valid" once closed.
+    void Vigente() const;
+
+    // Counts writes, so readers know when what they hold may be stale.
+    long Version() const { return version_; }
+    void Modificada() { ++version_; }
+
+    // Prepares one statement; with interno the engine's own guards are lifted.
+    sqlite3_stmt* Prepara(const QString& sql, bool interno = false);
+    // Runs one statement of the engine itself (no rows).
+    void EjecutaInterno(const QString& sql);
+    // Raises the storage error of the last call as a two-entry collection: the storage
+    // detail, then the engine's error.
+    [[noreturn]] void LanzaAlmacen(int rc) const;
+
+    // Translates with this database's saved queries and a fresh alias prefix.
+    Traduccion Traduce(const QString& jet);
+    std::optional<QString> Consulta(const QString& nombre);
+    // The stored name of a saved query (case ignored).
+    std::optional<QString> NombreConsulta(const QString& nombre);
+    // The stored name of a table of this database (case ignored); engine tables excluded.
+    std::optional<QString> NombreTabla(const QString& nombre);
+    QStringList Tablas();
+
+    // Makes the other files of a statement reachable (password checked), returns the aliases.
+    std::vector<QString> Adjunta(const std::vector<ReferenciaBase>& referencias);
+    void Separa(const std::vector<QString>& alias);
+
+    void CreaTabla(const QString& nombre, const std::vector<DefinicionCampo>& campos,
+                   const std::vector<DefinicionIndice>& indices);
+    void CreaIndice(const QString& tabla, const DefinicionIndice& indice);
+    void BorraIndice(const QString& tabla, const QString& indice);
+    std::vector<DefinicionCampo> CamposTabla(const QString& tabla);
+    std::vector<DefinicionIndice> IndicesTabla(const QString& tabla);
+    // Rebuilds a table with new field definitions (same fields, same order), keeping rows and
+    // indexes: how a default value or a required flag changes on an existing table.
+    void Reconstruye(const QString& tabla, const std::vector<DefinicionCampo>& campos);
+
+    void PonClave(const QString& antigua, const QString& nueva);
+    // Runs the work as one unit: all of it or, when it raises, none of it.
+    void EnTransaccion(const std::function<void()>& trabajo);
+
+    bool interno_ = false;  // read by the authorizer
+
+private:
+    Conexion(sqlite3* db, const QString& nombre);
+    void Prepara();
+    void CompruebaFormato(const QString& esquema, const QString& ruta);
+    void CompruebaClave(const QString& esquema, const std::optional<QString>& clave,
+                        const QString& ruta);
+
+    sqlite3* db_ = nullptr;
+    QString nombre_;
+    long version_ = 0;
+    int siguienteAlias_ = 0;
+    int unidades_ = 0;
+};
+
+// Column definition for CREATE TABLE.
+QString DefinicionColumna(const DefinicionCampo& campo);
+// A default value's engine text as storage DEFAULT clause text, and back.
+QString PredeterminadoAlmacen(const QString& valor);
+QString PredeterminadoJet(const QString& almacen);
+
+// Salted, slow hash of a password (PBKDF2-HMAC-SHA256).
+QByteArray DerivaClave(const QString& clave, const QByteArray& sal, int iteraciones);
+
+// Runs while alive with the engine's own guards lifted on a connection.
+class Interno {
+public:
+    explicit Interno(Conexion& c) : c_(c), antes_(c.interno_) { c_.interno_ = true; }
+    ~Interno() { c_.interno_ = antes_; }
+
+private:
+    Conexion& c_;
+    bool antes_;
+};
+
+// Finalizes a statement at the end of a scope.
+class Sentencia {
+public:
+    explicit Sentencia(sqlite3_stmt* st) : st_(st) {}
+    ~Sentencia();
+    Sentencia(const Sentencia&) = delete;
+    Sentencia& operator=(const Sentencia&) = delete;
+    sqlite3_stmt* get() const { return st_; }
+    operator sqlite3_stmt*() const { return st_; }
+
+private:
+    sqlite3_stmt* st_;
+};
+
+QString TextoColumna(sqlite3_stmt* st, int columna);
+void EnlazaTexto(sqlite3_stmt* st, int indice, const QString& texto);
+
+}  // namespace jet

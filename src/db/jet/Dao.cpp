@@ -1,0 +1,529 @@
+// The engine object, workspace, database, table and query definitions, fields and indexes.
+#include "db/jet/Dao.h"
+
+#include <sqlite3.h>
+
+#include <QRegularExpression>
+
+#include "db/jet/Almacen.h"
+
+namespace jet {
+
+namespace {
+
+long TamanoFijo(int tipo) {
+    switch (tipo) {
+    case Tipo::dbBoolean:
+    case Tipo::dbByte: return 1;
+    case Tipo::dbInteger: return 2;
+    case Tipo::dbLong:
+    case Tipo::dbSingle: return 4;
+    case Tipo::dbCurrency:
+    case Tipo::dbDouble:
+    case Tipo::dbDate: return 8;
+    case Tipo::dbGUID: return 16;
+    default: return 0;
+    }
+}
+
+// Value of a "key=value" part of a connection text (";pwd=..."), case ignored.
+std::optional<QString> ParteConexion(const QString& conexion, const QString& clave) {
+    for (const QString& parte : conexion.split(u';')) {
+        const qsizetype igual = parte.indexOf(u'=');
+        if (igual >= 0 && parte.left(igual).trimmed().compare(clave, Qt::CaseInsensitive) == 0)
+            return parte.mid(igual + 1);
+    }
+    return std::nullopt;
+}
+
+// Detaches the other files of a statement when it ends, whatever happens.
+class Adjuntos {
+public:
+    Adjuntos(Conexion& c, const std::vector<ReferenciaBase>& refs) : c_(c), alias_(c.Adjunta(refs)) {}
+    ~Adjuntos() { c_.Separa(alias_); }
+
+private:
+    Conexion& c_;
+    std::vector<QString> alias_;
+};
+
+}  // namespace
+
+// --- Field ---
+
+Field::Field(const QString& nombre, int tipo, long tamano) {
+    def_.nombre = nombre;
+    def_.tipo = tipo;
+    def_.tamano = tamano > 0 ? tamano : (tipo == Tipo::dbText ? 50 : TamanoFijo(tipo));
+}
+
+void Field::ExigeNueva() const {
+    if (rs_ || (td_ && td_->Existe()))
+        throw ErrorMotor(NumeroError::PropiedadNoModificable, def_.nombre);
+}
+
+QString Field::DefaultValue() const { return def_.predeterminado; }
+
+int Field::Type() const {
+    // A computed column takes its type from the first row: read it now if still unknown.
+    if (def_.tipo == 0 && rs_) rs_->Asegura(0);
+    return def_.tipo;
+}
+
+long Field::Size() const {
+    if (def_.tipo == 0 && rs_) rs_->Asegura(0);
+    return def_.tamano;
+}
+
+void Field::SetName(const QString& nombre) {
+    ExigeNueva();
+    def_.nombre = nombre;
+}
+void Field::SetType(int tipo) {
+    ExigeNueva();
+    def_.tipo = tipo;
+    if (tipo != Tipo::dbText && tipo != Tipo::dbBinary) def_.tamano = TamanoFijo(tipo);
+}
+void Field::SetSize(long tamano) {
+    ExigeNueva();
+    def_.tamano = tamano;
+}
+void Field::SetAttributes(long atributos) {
+    ExigeNueva();
+    def_.atributos = atributos;
+}
+void Field::SetRequired(bool requerido) {
+    ExigeNueva();
+    def_.requerido = requerido;
+}
+
+void Field::SetDefaultValue(const QString& valor) {
+    if (rs_) throw ErrorMotor(NumeroError::PropiedadNoModificable, def_.nombre);
+    PredeterminadoAlmacen(valor);  // refuse what the engine cannot store, now
+    if (td_ && td_->Existe()) td_->CambiaPredeterminado(*this, valor);
+    def_.predeterminado = valor;
+}
+
+QVariant Field::Value() const {
+    if (!rs_) throw ErrorMotor(NumeroError::ObjetoNoValido);
+    return rs_->Valor(indice_);
+}
+
+void Field::SetValue(const QVariant& valor) {
+    if (!rs_) throw ErrorMotor(NumeroError::ObjetoNoValido);
+    rs_->PonValor(indice_, valor);
+}
+
+// --- Fields ---
+
+int Fields::Busca(const QString& nombre) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].Name().compare(nombre, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+Field& Fields::operator[](int indice) {
+    if (indice < 0 || indice >= Count()) throw ErrorMotor(NumeroError::ElementoNoEncontrado, QString::number(indice));
+    return items_[static_cast<size_t>(indice)];
+}
+const Field& Fields::operator[](int indice) const { return const_cast<Fields&>(*this)[indice]; }
+
+Field& Fields::operator[](const QString& nombre) {
+    const int i = Busca(nombre);
+    if (i < 0) throw ErrorMotor(NumeroError::ElementoNoEncontrado, nombre);
+    return items_[static_cast<size_t>(i)];
+}
+const Field& Fields::operator[](const QString& nombre) const { return const_cast<Fields&>(*this)[nombre]; }
+
+void Fields::Append(const Field& campo) {
+    if (!NombreValido(campo.Name())) throw ErrorMotor(NumeroError::NombreNoValido, campo.Name());
+    if (Busca(campo.Name()) >= 0) throw ErrorMotor(NumeroError::ObjetoYaExiste, campo.Name());
+    if (alAgregar_) alAgregar_(campo);
+    items_.push_back(campo);
+}
+
+// --- Index ---
+
+void Index::SetFields(const jet::Fields& campos) {
+    jet::Fields nuevos;
+    for (int i = 0; i < campos.Count(); ++i) nuevos.Append(Field(campos[i].Name(), Tipo::dbText));
+    campos_ = nuevos;
+}
+
+DefinicionIndice Index::Definicion() const {
+    DefinicionIndice d;
+    d.nombre = nombre_;
+    d.unico = unico_ || primario_;
+    d.primario = primario_;
+    for (int i = 0; i < campos_.Count(); ++i) d.campos << campos_[i].Name();
+    return d;
+}
+
+Index& Indexes::operator[](int indice) {
+    if (indice < 0 || indice >= Count()) throw ErrorMotor(NumeroError::ElementoNoEncontrado, QString::number(indice));
+    return items_[static_cast<size_t>(indice)];
+}
+
+Index& Indexes::operator[](const QString& nombre) {
+    for (auto& i : items_)
+        if (i.Name().compare(nombre, Qt::CaseInsensitive) == 0) return i;
+    throw ErrorMotor(NumeroError::ElementoNoEncontrado, nombre);
+}
+
+void Indexes::Append(const Index& indice) {
+    if (!NombreValido(indice.Name())) throw ErrorMotor(NumeroError::NombreNoValido, indice.Name());
+    for (const auto& i : items_)
+        if (i.Name().compare(indice.Name(), Qt::CaseInsensitive) == 0)
+            throw ErrorMotor(NumeroError::ObjetoYaExiste, indice.Name());
+    if (td_ && td_->Existe()) td_->AgregaIndice(indice);
+    items_.push_back(indice);
+}
+
+// --- TableDef ---
+
+TableDef::TableDef(const QString& nombre) : nombre_(nombre) { indices_.td_ = this; }
+
+void TableDef::SetName(const QString& nombre) {
+    if (Existe()) throw ErrorMotor(NumeroError::PropiedadNoModificable, QStringLiteral("Name"));
+    nombre_ = nombre;
+}
+
+Field TableDef::CreateField(const QString& nombre, int tipo, long tamano) const {
+    Field f(nombre, tipo, tamano);
+    return f;
+}
+
+Index TableDef::CreateIndex(const QString& nombre) const {
+    Index i;
+    i.SetName(nombre);
+    return i;
+}
+
+void TableDef::CambiaPredeterminado(const Field& campo, const QString& valor) {
+    auto campos = conexion_->CamposTabla(nombre_);
+    for (auto& c : campos)
+        if (c.nombre.compare(campo.Name(), Qt::CaseInsensitive) == 0) c.predeterminado = valor;
+    conexion_->Reconstruye(nombre_, campos);
+}
+
+void TableDef::AgregaIndice(const Index& indice) {
+    const DefinicionIndice d = indice.Definicion();
+    if (d.primario) {
+        // Primary key fields cannot hold Null: the table takes that rule first.
+        auto campos = conexion_->CamposTabla(nombre_);
+        bool cambia = false;
+        for (auto& c : campos) {
+            if (d.campos.contains(c.nombre, Qt::CaseInsensitive) && !c.requerido &&
+                !(c.atributos & dbAutoIncrField)) {
+                c.requerido = true;
+                cambia = true;
+            }
+        }
+        if (cambia) conexion_->Reconstruye(nombre_, campos);
+    }
+    conexion_->CreaIndice(nombre_, d);
+}
+
+// --- TableDefs ---
+
+int TableDefs::Count() {
+    conexion_->Vigente();
+    return static_cast<int>(conexion_->Tablas().size());
+}
+
+std::shared_ptr<TableDef> TableDefs::operator[](const QString& nombre) {
+    conexion_->Vigente();
+    const auto real = conexion_->NombreTabla(nombre);
+    if (!real) throw ErrorMotor(NumeroError::ElementoNoEncontrado, nombre);
+    auto td = std::make_shared<TableDef>(*real);
+    for (const auto& c : conexion_->CamposTabla(*real)) {
+        Field f;
+        f.def_ = c;
+        td->campos_.items_.push_back(f);
+    }
+    for (const auto& d : conexion_->IndicesTabla(*real)) {
+        Index i;
+        i.SetName(d.nombre);
+        i.SetUnique(d.unico);
+        i.SetPrimary(d.primario);
+        for (const auto& n : d.campos) i.Fields().Append(Field(n, Tipo::dbText));
+        td->indices_.items_.push_back(i);
+    }
+    td->Vincula(conexion_);
+    return td;
+}
+
+std::shared_ptr<TableDef> TableDefs::operator[](int indice) {
+    conexion_->Vigente();
+    const QStringList tablas = conexion_->Tablas();
+    if (indice < 0 || indice >= tablas.size())
+        throw ErrorMotor(NumeroError::ElementoNoEncontrado, QString::number(indice));
+    return (*this)[tablas[indice]];
+}
+
+void TableDefs::Append(const std::shared_ptr<TableDef>& tabla) {
+    conexion_->Vigente();
+    if (!tabla || tabla->Existe()) throw ErrorMotor(NumeroError::ObjetoYaExiste, tabla ? tabla->Name() : QString());
+    std::vector<DefinicionCampo> campos;
+    for (int i = 0; i < tabla->Fields().Count(); ++i) campos.push_back(tabla->Fields()[i].Definicion());
+    std::vector<DefinicionIndice> indices;
+    for (int i = 0; i < tabla->Indexes().Count(); ++i) indices.push_back(tabla->Indexes()[i].Definicion());
+    conexion_->CreaTabla(tabla->Name(), campos, indices);
+    tabla->Vincula(conexion_);
+}
+
+void TableDefs::Delete(const QString& nombre) {
+    conexion_->Vigente();
+    const auto real = conexion_->NombreTabla(nombre);
+    if (!real) throw ErrorMotor(NumeroError::ElementoNoEncontrado, nombre);
+    conexion_->EjecutaInterno(QStringLiteral("DROP TABLE main.") + Cita(*real));
+    conexion_->Modificada();
+}
+
+void TableDef::Vincula(const std::shared_ptr<Conexion>& c) {
+    conexion_ = c;
+    for (auto& f : campos_.items_) f.td_ = this;
+    TableDef* p = this;
+    campos_.alAgregar_ = [p](const Field& campo) {
+        if (campo.Attributes() & dbAutoIncrField)
+            throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("añadir un autonumérico a una tabla existente"));
+        p->conexion_->EjecutaInterno(QStringLiteral("ALTER TABLE main.") + Cita(p->nombre_) +
+                                     QStringLiteral(" ADD COLUMN ") + DefinicionColumna(campo.Definicion()));
+        p->conexion_->Modificada();
+    };
+}
+
+// --- QueryDefs ---
+
+int QueryDefs::Count() {
+    Sentencia st(conexion_->Prepara(QStringLiteral("SELECT COUNT(*) FROM main.MSysConsultas"), true));
+    sqlite3_step(st);
+    return sqlite3_column_int(st, 0);
+}
+
+QueryDef QueryDefs::operator[](int indice) {
+    Sentencia st(conexion_->Prepara(
+        QStringLiteral("SELECT nombre, sql FROM main.MSysConsultas ORDER BY rowid LIMIT 1 OFFSET ?1"), true));
+    sqlite3_bind_int(st, 1, indice);
+    if (indice < 0 || sqlite3_step(st) != SQLITE_ROW)
+        throw ErrorMotor(NumeroError::ElementoNoEncontrado, QString::number(indice));
+    QueryDef q;
+    q.nombre_ = TextoColumna(st, 0);
+    q.sql_ = TextoColumna(st, 1);
+    return q;
+}
+
+QueryDef QueryDefs::operator[](const QString& nombre) {
+    const auto real = conexion_->NombreConsulta(nombre);
+    if (!real) throw ErrorMotor(NumeroError::ElementoNoEncontrado, nombre);
+    QueryDef q;
+    q.nombre_ = *real;
+    q.sql_ = conexion_->Consulta(*real).value_or(QString());
+    return q;
+}
+
+void QueryDefs::Delete(const QString& nombre) {
+    Sentencia st(conexion_->Prepara(QStringLiteral("DELETE FROM main.MSysConsultas WHERE nombre = ?1"), true));
+    EnlazaTexto(st, 1, nombre);
+    if (sqlite3_step(st) != SQLITE_DONE) conexion_->LanzaAlmacen(sqlite3_errcode(conexion_->Db()));
+    if (sqlite3_changes(conexion_->Db()) == 0) throw ErrorMotor(NumeroError::ElementoNoEncontrado, nombre);
+    conexion_->Modificada();
+}
+
+// --- Database ---
+
+Database::Database(std::shared_ptr<Conexion> conexion) : conexion_(std::move(conexion)) {
+    tablas_.conexion_ = conexion_;
+    consultas_.conexion_ = conexion_;
+}
+
+Database::~Database() { Close(); }
+
+QString Database::Name() const {
+    conexion_->Vigente();
+    return conexion_->Nombre();
+}
+
+void Database::Close() { conexion_->Cierra(); }
+
+void Database::Execute(const QString& sql, int) {
+    conexion_->Vigente();
+    filasAfectadas_ = 0;
+    const Traduccion tr = conexion_->Traduce(sql);
+    switch (tr.clase) {
+    case ClaseSQL::Seleccion:
+        throw ErrorMotor(NumeroError::SeleccionNoEjecutable);
+    case ClaseSQL::SeleccionInto:
+        EjecutaSeleccionInto(tr);
+        break;
+    case ClaseSQL::Modificacion: {
+        Adjuntos adjuntos(*conexion_, tr.referencias);
+        Sentencia st(conexion_->Prepara(tr.sql));
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        conexion_->Modificada();
+        if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);
+        filasAfectadas_ = sqlite3_changes(conexion_->Db());
+        break;
+    }
+    case ClaseSQL::CreaTabla:
+        conexion_->CreaTabla(tr.tabla, tr.campos, tr.indices);
+        break;
+    case ClaseSQL::BorraTabla: {
+        const auto real = conexion_->NombreTabla(tr.tabla);
+        if (!real) throw ErrorMotor(NumeroError::TablaNoExiste, tr.tabla);
+        Sentencia st(conexion_->Prepara(QStringLiteral("DROP TABLE main.") + Cita(*real)));
+        if (sqlite3_step(st) != SQLITE_DONE) conexion_->LanzaAlmacen(sqlite3_errcode(conexion_->Db()));
+        conexion_->Modificada();
+        break;
+    }
+    case ClaseSQL::CreaIndice:
+        conexion_->CreaIndice(tr.tabla, tr.indices.front());
+        break;
+    case ClaseSQL::BorraIndice:
+        conexion_->BorraIndice(tr.tabla, tr.nombreIndice);
+        break;
+    }
+}
+
+void Database::EjecutaSeleccionInto(const Traduccion& tr) {
+    if (conexion_->NombreTabla(tr.tabla)) throw ErrorMotor(NumeroError::TablaYaExiste, tr.tabla);
+    if (conexion_->NombreConsulta(tr.tabla)) throw ErrorMotor(NumeroError::ObjetoYaExiste, tr.tabla);
+    Adjuntos adjuntos(*conexion_, tr.referencias);
+    std::vector<DefinicionCampo> campos;
+    {
+        // The new table takes the declared types of the source's columns.
+        Sentencia sel(conexion_->Prepara(tr.sql));
+        const int n = sqlite3_column_count(sel);
+        std::vector<int> sinTipo;
+        for (int i = 0; i < n; ++i) {
+            DefinicionCampo c;
+            c.nombre = QString::fromUtf8(sqlite3_column_name(sel, i));
+            const char* decl = sqlite3_column_decltype(sel, i);
+            const auto tipo = decl ? TipoDeAlmacen(QString::fromUtf8(decl)) : std::nullopt;
+            if (tipo) {
+                c.tipo = tipo->first;
+                c.tamano = tipo->second;
+            } else {
+                sinTipo.push_back(i);
+            }
+            campos.push_back(c);
+        }
+        if (!sinTipo.empty()) {
+            // Computed columns: the first row's values decide.
+            const int rc = sqlite3_step(sel);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);
+            for (int i : sinTipo) {
+                auto& c = campos[static_cast<size_t>(i)];
+                const int clase = rc == SQLITE_ROW ? sqlite3_column_type(sel, i) : SQLITE_NULL;
+                switch (clase) {
+                case SQLITE_INTEGER: c.tipo = Tipo::dbLong; c.tamano = 4; break;
+                case SQLITE_FLOAT: c.tipo = Tipo::dbDouble; c.tamano = 8; break;
+                case SQLITE_BLOB: c.tipo = Tipo::dbLongBinary; c.tamano = 0; break;
+                default:
+                    c.tipo = sqlite3_column_bytes(sel, i) > 255 ? Tipo::dbMemo : Tipo::dbText;
+                    c.tamano = c.tipo == Tipo::dbText ? 255 : 0;
+                }
+            }
+        }
+    }
+    conexion_->EnTransaccion([&] {
+        conexion_->CreaTabla(tr.tabla, campos, {});
+        Sentencia ins(conexion_->Prepara(QStringLiteral("INSERT INTO main.") + Cita(tr.tabla) + u' ' + tr.sql));
+        const int rc = sqlite3_step(ins);
+        if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);
+        filasAfectadas_ = sqlite3_changes(conexion_->Db());
+    });
+    conexion_->Modificada();
+}
+
+std::shared_ptr<Recordset> Database::OpenRecordset(const QString& origen, int tipo) {
+    conexion_->Vigente();
+    static const QRegularExpression palabra(QStringLiteral("^\\s*([A-Za-z]+)\\b"));
+    const QString primera = palabra.match(origen).captured(1).toUpper();
+    static const QStringList instrucciones = {
+        QStringLiteral("SELECT"), QStringLiteral("TRANSFORM"), QStringLiteral("PARAMETERS"),
+        QStringLiteral("INSERT"), QStringLiteral("UPDATE"),    QStringLiteral("DELETE"),
+        QStringLiteral("CREATE"), QStringLiteral("DROP"),      QStringLiteral("ALTER")};
+    QString sql;
+    if (instrucciones.contains(primera) && origen.trimmed().contains(u' ')) {
+        sql = origen;
+    } else if (auto consulta = conexion_->Consulta(origen)) {
+        sql = *consulta;
+    } else {
+        if (!NombreValido(origen)) throw ErrorMotor(NumeroError::NombreNoValido, origen);
+        sql = QStringLiteral("SELECT * FROM [") + origen + u']';
+    }
+    Traduccion tr = conexion_->Traduce(sql);
+    if (tr.clase != ClaseSQL::Seleccion)
+        throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("abrir un recordset sobre una instrucción que no es SELECT"));
+    return std::make_shared<Recordset>(conexion_, origen, std::move(tr), tipo == dbOpenSnapshot);
+}
+
+std::shared_ptr<TableDef> Database::CreateTableDef(const QString& nombre) {
+    conexion_->Vigente();
+    return std::make_shared<TableDef>(nombre);
+}
+
+QueryDef Database::CreateQueryDef(const QString& nombre, const QString& sql) {
+    conexion_->Vigente();
+    conexion_->Traduce(sql);  // a statement the engine cannot run is refused now
+    QueryDef q;
+    q.nombre_ = nombre;
+    q.sql_ = sql;
+    if (nombre.isEmpty()) return q;  // a temporary definition is not saved
+    if (!NombreValido(nombre)) throw ErrorMotor(NumeroError::NombreNoValido, nombre);
+    if (conexion_->NombreTabla(nombre) || conexion_->NombreConsulta(nombre))
+        throw ErrorMotor(NumeroError::ObjetoYaExiste, nombre);
+    Sentencia st(conexion_->Prepara(QStringLiteral("INSERT INTO main.MSysConsultas (nombre, sql) VALUES (?1, ?2)"), true));
+    EnlazaTexto(st, 1, nombre);
+    EnlazaTexto(st, 2, sql);
+    if (sqlite3_step(st) != SQLITE_DONE) conexion_->LanzaAlmacen(sqlite3_errcode(conexion_->Db()));
+    conexion_->Modificada();
+    return q;
+}
+
+void Database::NewPassword(const QString& antigua, const QString& nueva) { conexion_->PonClave(antigua, nueva); }
+
+// --- Workspace and engine ---
+
+std::shared_ptr<Database> Workspace::OpenDatabase(const QString& ruta, bool, bool soloLectura,
+                                                  const QString& conexion) {
+    return std::make_shared<Database>(Conexion::Abre(ruta, soloLectura, ParteConexion(conexion, QStringLiteral("PWD"))));
+}
+
+Workspace& MotorJet::Workspaces(int indice) {
+    if (indice != 0) throw ErrorMotor(NumeroError::ElementoNoEncontrado, QString::number(indice));
+    return espacio_;
+}
+
+const std::vector<ErrorJet>& MotorJet::Errors() const { return ErroresUltimaLlamada(); }
+
+std::shared_ptr<Database> MotorJet::CreateDatabase(const QString& ruta, const QString& configuracion, int) {
+    return std::make_shared<Database>(Conexion::Crea(ruta, configuracion));
+}
+
+void MotorJet::CompactDatabase(const QString& origen, const QString& destino, const QString&, int,
+                               const QString& conexionOrigen) {
+    auto c = Conexion::Abre(origen, true, ParteConexion(conexionOrigen, QStringLiteral("PWD")));
+    c->CompactaEn(destino);
+}
+
+void MotorJet::RepairDatabase(const QString& ruta) {
+    auto c = Conexion::Abre(ruta, false, std::nullopt, false);
+    c->Repara();
+}
+
+void MotorJet::PonTraductorRutas(std::function<QString(const QString&)> traductor) {
+    traductor_ = std::move(traductor);
+}
+
+QString MotorJet::RutaHost(const QString& ruta) const { return traductor_ ? traductor_(ruta) : ruta; }
+
+MotorJet& DBEngine() {
+    static MotorJet motor;
+    return motor;
+}
+
+}  // namespace jet

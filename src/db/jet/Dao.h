@@ -1,0 +1,347 @@
+// Our engine behind the DAO object model that the database layer is written against: the
+// engine object, a workspace, databases, recordsets, fields, table and query definitions,
+// indexes. Storage is one SQLite file per database (see Almacen.h); every failure raises
+// ErrorMotor and leaves its entries in DBEngine().Errors().
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "db/jet/ErrorMotor.h"
+#include "db/jet/TraductorSQL.h"
+
+struct sqlite3_stmt;
+
+namespace jet {
+
+constexpr int dbOpenTable = 1;
+constexpr int dbOpenDynaset = 2;
+constexpr int dbOpenSnapshot = 4;
+constexpr int dbFailOnError = 128;
+constexpr int dbUpdateRegular = 1;
+constexpr int dbEditNone = 0;
+constexpr int dbEditInProgress = 1;
+constexpr int dbEditAdd = 2;
+
+class Conexion;
+class Recordset;
+class TableDef;
+class Database;
+
+class Field {
+public:
+    Field() = default;
+    Field(const QString& nombre, int tipo, long tamano = 0);
+
+    QString Name() const { return def_.nombre; }
+    int Type() const;
+    long Size() const;
+    long Attributes() const { return def_.atributos; }
+    bool Required() const { return def_.requerido; }
+    // The default value as an expression text ("0", "\"abc\""); empty when none.
+    QString DefaultValue() const;
+
+    // Only before the table exists, except DefaultValue, which an existing table takes too.
+    void SetName(const QString& nombre);
+    void SetType(int tipo);
+    void SetSize(long tamano);
+    void SetAttributes(long atributos);
+    void SetRequired(bool requerido);
+    void SetDefaultValue(const QString& valor);
+
+    // A recordset field's value in the current record (or the edit buffer); Null is an
+    // invalid QVariant.
+    QVariant Value() const;
+    void SetValue(const QVariant& valor);
+
+    const DefinicionCampo& Definicion() const { return def_; }
+
+private:
+    friend class Recordset;
+    friend class TableDef;
+    friend class TableDefs;
+    friend class Database;
+    void ExigeNueva() const;
+
+    DefinicionCampo def_;
+    Recordset* rs_ = nullptr;
+    int indice_ = -1;
+    QString origenTabla_, origenColumna_;  // where a recordset column comes from
+    TableDef* td_ = nullptr;
+};
+
+class Fields {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    Field& operator[](int indice);
+    Field& operator[](const QString& nombre);
+    const Field& operator[](int indice) const;
+    const Field& operator[](const QString& nombre) const;
+    void Append(const Field& campo);
+    // Index of the field with that name (case ignored); -1 when none.
+    int Busca(const QString& nombre) const;
+
+private:
+    friend class Recordset;
+    friend class TableDef;
+    friend class TableDefs;
+    friend class Index;
+    std::vector<Field> items_;  // appending may move them: hold no reference across Append
+    std::function<void(const Field&)> alAgregar_;
+};
+
+class Index {
+public:
+    QString Name() const { return nombre_; }
+    bool Unique() const { return unico_; }
+    bool Primary() const { return primario_; }
+    jet::Fields& Fields() { return campos_; }
+    const jet::Fields& Fields() const { return campos_; }
+    void SetName(const QString& nombre) { nombre_ = nombre; }
+    void SetUnique(bool unico) { unico_ = unico; }
+    // A primary index is unique too.
+    void SetPrimary(bool primario) { primario_ = primario; }
+    void SetFields(const jet::Fields& campos);
+    Field CreateField(const QString& nombre) const { return Field(nombre, Tipo::dbText); }
+
+    DefinicionIndice Definicion() const;
+
+private:
+    QString nombre_;
+    bool unico_ = false;
+    bool primario_ = false;
+    jet::Fields campos_;
+};
+
+class Indexes {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    Index& operator[](int indice);
+    Index& operator[](const QString& nombre);
+    void Append(const Index& indice);
+
+private:
+    friend class TableDef;
+    friend class TableDefs;
+    std::deque<Index> items_;
+    TableDef* td_ = nullptr;
+};
+
+class TableDef {
+public:
+    explicit TableDef(const QString& nombre = {});
+    TableDef(const TableDef&) = delete;
+    TableDef& operator=(const TableDef&) = delete;
+
+    QString Name() const { return nombre_; }
+    void SetName(const QString& nombre);
+    jet::Fields& Fields() { return campos_; }
+    jet::Indexes& Indexes() { return indices_; }
+    Field CreateField(const QString& nombre, int tipo = Tipo::dbText, long tamano = 0) const;
+    Index CreateIndex(const QString& nombre = {}) const;
+
+    // True once the table exists in a database.
+    bool Existe() const { return conexion_ != nullptr; }
+
+private:
+    friend class Database;
+    friend class TableDefs;
+    friend class Field;
+    friend class Indexes;
+    void CambiaPredeterminado(const Field& campo, const QString& valor);
+    void AgregaIndice(const Index& indice);
+    // Ties the definition to its table in the database: later changes go to the file.
+    void Vincula(const std::shared_ptr<Conexion>& conexion);
+
+    QString nombre_;
+    jet::Fields campos_;
+    jet::Indexes indices_;
+    std::shared_ptr<Conexion> conexion_;
+};
+
+class TableDefs {
+public:
+    int Count();
+    // Read anew from the database on every access, so Refresh has nothing left to do.
+    std::shared_ptr<TableDef> operator[](const QString& nombre);
+    std::shared_ptr<TableDef> operator[](int indice);
+    void Refresh() {}
+    void Append(const std::shared_ptr<TableDef>& tabla);
+    void Delete(const QString& nombre);
+
+private:
+    friend class Database;
+    std::shared_ptr<Conexion> conexion_;
+};
+
+class QueryDef {
+public:
+    QString Name() const { return nombre_; }
+    QString SQL() const { return sql_; }
+
+private:
+    friend class QueryDefs;
+    friend class Database;
+    QString nombre_, sql_;
+};
+
+class QueryDefs {
+public:
+    int Count();
+    QueryDef operator[](int indice);
+    QueryDef operator[](const QString& nombre);
+    void Refresh() {}
+    void Delete(const QString& nombre);
+
+private:
+    friend class Database;
+    std::shared_ptr<Conexion> conexion_;
+};
+
+class Database {
+public:
+    explicit Database(std::shared_ptr<Conexion> conexion);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // The path with which the database was opened or created.
+    QString Name() const;
+    // Runs an action statement; with or without dbFailOnError a failure raises (nothing is
+    // ever half done silently).
+    void Execute(const QString& sql, int opciones = 0);
+    long RecordsAffected() const { return filasAfectadas_; }
+    std::shared_ptr<Recordset> OpenRecordset(const QString& origen, int tipo = 0);
+    jet::TableDefs& TableDefs() { return tablas_; }
+    jet::QueryDefs& QueryDefs() { return consultas_; }
+    std::shared_ptr<TableDef> CreateTableDef(const QString& nombre = {});
+    // A named query definition is saved at once.
+    QueryDef CreateQueryDef(const QString& nombre, const QString& sql);
+    // Sets, changes or (empty new text) removes the database password; the old one must match.
+    void NewPassword(const QString& antigua, const QString& nueva);
+    void Close();
+
+private:
+    void EjecutaSeleccionInto(const Traduccion& tr);
+    std::shared_ptr<Conexion> conexion_;
+    jet::TableDefs tablas_;
+    jet::QueryDefs consultas_;
+    long filasAfectadas_ = 0;
+};
+
+class Recordset {
+public:
+    Recordset(std::shared_ptr<Conexion> conexion, const QString& nombre, Traduccion tr, bool soloLectura);
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    QString Name() const { return nombre_; }
+    jet::Fields& Fields();
+    void AddNew();
+    void Edit();
+    void Update(int tipo = dbUpdateRegular, bool forzar = false);
+    void CancelUpdate();
+    void Delete();
+    void Close();
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    bool Eof();
+    bool Bof();
+    // Records reached so far (all of them after MoveLast), at least 1 when there are records.
+    long RecordCount();
+    void FindFirst(const QString& criterio);
+    void FindNext(const QString& criterio);
+    bool NoMatch() const { return sinCoincidencia_; }
+    // 0-based position of the current record; -1 when there is none.
+    long AbsolutePosition();
+    int EditMode() const { return modoEdicion_; }
+    bool Updatable() const { return actualizable_; }
+
+private:
+    friend class Field;
+    QVariant Valor(int indice);
+    void PonValor(int indice, const QVariant& valor);
+    void Vigente() const;
+    bool Asegura(long posicion);
+    bool Avanza();
+    void AgotaClaves();
+    void SoltaCursor();
+    void ExigeRegistro();
+    void ExigeActualizable() const;
+    long SiguienteVivo(long desde, int paso);
+    void Busca(const QString& criterio, long desde);
+    QVariant LeeColumna(sqlite3_stmt* st, int columna, int tipo) const;
+    const std::vector<QVariant>& FilaPorClave(long posicion);
+
+    std::shared_ptr<Conexion> conexion_;
+    QString nombre_;
+    Traduccion tr_;
+    bool actualizable_ = false;
+    bool cerrado_ = false;
+    jet::Fields campos_;
+    int columnas_ = 0;  // visible columns (the key column comes after them)
+    sqlite3_stmt* cursor_ = nullptr;
+    bool agotado_ = false;
+    long versionCursor_ = 0;
+    bool Borrado(long posicion) const {
+        return posicion < static_cast<long>(borrados_.size()) && borrados_[static_cast<size_t>(posicion)];
+    }
+
+    std::deque<qint64> claves_;                  // updatable: row keys in order
+    long alcanzadas_ = 0;                        // rows reached so far
+    std::vector<std::vector<QVariant>> filas_;   // read-only: rows in order
+    std::vector<bool> borrados_;
+    long borradosCuenta_ = 0;
+    long pos_ = 0;
+    long posCursor_ = -1;  // the row the cursor stands on, while still valid
+    long posCache_ = -1;
+    long versionCache_ = -1;
+    std::vector<QVariant> cache_;
+    sqlite3_stmt* porClave_ = nullptr;
+    int modoEdicion_ = dbEditNone;
+    std::vector<std::optional<QVariant>> buffer_;
+    bool sinCoincidencia_ = false;
+    std::vector<QString> aliasAdjuntos_;
+};
+
+class Workspace {
+public:
+    // options: true opens exclusively (accepted, not enforced); connect: ";pwd=PASSWORD".
+    std::shared_ptr<Database> OpenDatabase(const QString& ruta, bool opciones = false,
+                                           bool soloLectura = false, const QString& conexion = {});
+};
+
+class MotorJet {
+public:
+    Workspace& Workspaces(int indice);
+    // Every error of the last failed call, lowest level first.
+    const std::vector<ErrorJet>& Errors() const;
+    std::shared_ptr<Database> CreateDatabase(const QString& ruta, const QString& configuracion,
+                                             int opciones = 0);
+    // The destination keeps the source's password.
+    void CompactDatabase(const QString& origen, const QString& destino,
+                         const QString& configuracionDestino = {}, int opciones = 0,
+                         const QString& conexionOrigen = {});
+    void RepairDatabase(const QString& ruta);
+
+    // How a database path turns into a host path (the platform's mapping); identity until set.
+    void PonTraductorRutas(std::function<QString(const QString&)> traductor);
+    QString RutaHost(const QString& ruta) const;
+
+private:
+    Workspace espacio_;
+    std::function<QString(const QString&)> traductor_;
+};
+
+// The engine object of the process.
+MotorJet& DBEngine();
+
+}  // namespace jet

@@ -1,0 +1,520 @@
+// Dynaset recordsets. Nothing runs until a record is asked for; rows are then read forward one
+// at a time. A recordset over plain columns of one table keeps the key of each row it has
+// reached (a keyset): the row under the cursor is read straight from it, any other row, or any
+// row after a write, is read again by its key, and edits go back to the table by that key.
+// Other recordsets keep the values of the rows they have reached and cannot be written.
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <limits>
+#include <unordered_set>
+
+#include "db/jet/Almacen.h"
+#include "db/jet/Dao.h"
+
+namespace jet {
+
+namespace {
+
+const QString kFormatoFecha = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+void Enlaza(sqlite3_stmt* st, int indice, const QVariant& v, int tipo) {
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(st, indice);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(st, indice, v.toBool() ? -1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+        if (tipo == Tipo::dbBoolean) sqlite3_bind_int(st, indice, v.toLongLong() != 0 ? -1 : 0);
+        else sqlite3_bind_int64(st, indice, v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(st, indice, v.toDouble());
+        return;
+    case QMetaType::QDateTime:
+        EnlazaTexto(st, indice, v.toDateTime().toString(kFormatoFecha));
+        return;
+    case QMetaType::QDate:
+        EnlazaTexto(st, indice, v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(st, indice, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default:
+        EnlazaTexto(st, indice, v.toString());
+    }
+}
+
+// Values outside a numeric field's range, or text longer than the field, are refused.
+void CompruebaValor(const Field& campo, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return;
+    const int tipo = campo.Type();
+    if (tipo == Tipo::dbText) {
+        if (v.toString().size() > campo.Size()) throw ErrorMotor(NumeroError::CampoPequeno);
+        return;
+    }
+    qint64 minimo = 0, maximo = 0;
+    switch (tipo) {
+    case Tipo::dbByte: minimo = 0; maximo = 255; break;
+    case Tipo::dbInteger: minimo = -32768; maximo = 32767; break;
+    case Tipo::dbLong: minimo = std::numeric_limits<qint32>::min(); maximo = std::numeric_limits<qint32>::max(); break;
+    default: return;
+    }
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok) throw ErrorMotor(NumeroError::ValorNoValido, QStringLiteral("'%1' en el campo %2").arg(v.toString(), campo.Name()));
+    if (d < static_cast<double>(minimo) || d > static_cast<double>(maximo))
+        throw ErrorMotor(NumeroError::ValorNoValido, QStringLiteral("desbordamiento en el campo %1").arg(campo.Name()));
+}
+
+}  // namespace
+
+Recordset::Recordset(std::shared_ptr<Conexion> conexion, const QString& nombre, Traduccion tr,
+                     bool soloLectura)
+    : conexion_(std::move(conexion)), nombre_(nombre), tr_(std::move(tr)) {
+    aliasAdjuntos_ = conexion_->Adjunta(tr_.referencias);
+    try {
+        cursor_ = conexion_->Prepara(tr_.sql);
+    } catch (...) {
+        conexion_->Separa(aliasAdjuntos_);
+        throw;
+    }
+    const int n = sqlite3_column_count(cursor_);
+    columnas_ = tr_.actualizable ? n - 1 : n;
+    actualizable_ = tr_.actualizable && !soloLectura;
+    std::vector<DefinicionCampo> base;
+    if (tr_.actualizable) base = conexion_->CamposTabla(tr_.tablaBase);
+    for (int i = 0; i < columnas_; ++i) {
+        Field f;
+        f.def_.nombre = QString::fromUtf8(sqlite3_column_name(cursor_, i));
+        const char* decl = sqlite3_column_decltype(cursor_, i);
+        if (const auto t = decl ? TipoDeAlmacen(QString::fromUtf8(decl)) : std::nullopt) {
+            f.def_.tipo = t->first;
+            f.def_.tamano = t->second;
+        } else {
+            f.def_.tipo = 0;  // computed: the first row decides
+        }
+        if (const char* origen = sqlite3_column_origin_name(cursor_, i)) {
+            f.origenColumna_ = QString::fromUtf8(origen);
+            f.origenTabla_ = QString::fromUtf8(sqlite3_column_table_name(cursor_, i));
+            for (const auto& c : base) {
+                if (c.nombre.compare(f.origenColumna_, Qt::CaseInsensitive) == 0) {
+                    f.def_.atributos = c.atributos;
+                    f.def_.requerido = c.requerido;
+                    f.def_.predeterminado = c.predeterminado;
+                }
+            }
+        } else {
+            actualizable_ = false;
+        }
+        f.rs_ = this;
+        f.indice_ = i;
+        campos_.items_.push_back(f);
+    }
+    versionCursor_ = conexion_->Version();
+}
+
+Recordset::~Recordset() {
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void Recordset::SoltaCursor() {
+    sqlite3_finalize(cursor_);
+    cursor_ = nullptr;
+    posCursor_ = -1;
+}
+
+void Recordset::Close() {
+    if (cerrado_) return;
+    cerrado_ = true;
+    SoltaCursor();
+    sqlite3_finalize(porClave_);
+    porClave_ = nullptr;
+    conexion_->Separa(aliasAdjuntos_);
+}
+
+void Recordset::Vigente() const {
+    if (cerrado_) throw ErrorMotor(NumeroError::ObjetoNoValido);
+    conexion_->Vigente();
+}
+
+Fields& Recordset::Fields() {
+    Vigente();
+    return campos_;
+}
+
+bool Recordset::Avanza() {
+    if (agotado_ || !cursor_) return false;
+    const int rc = sqlite3_step(cursor_);
+    const bool primera = alcanzadas_ == 0;
+    if (rc == SQLITE_ROW) {
+        if (primera) {
+            for (auto& f : campos_.items_) {
+                if (f.def_.tipo != 0) continue;
+                switch (sqlite3_column_type(cursor_, f.indice_)) {
+                case SQLITE_INTEGER: f.def_.tipo = Tipo::dbLong; f.def_.tamano = 4; break;
+                case SQLITE_FLOAT: f.def_.tipo = Tipo::dbDouble; f.def_.tamano = 8; break;
+                case SQLITE_BLOB: f.def_.tipo = Tipo::dbLongBinary; f.def_.tamano = 0; break;
+                default: f.def_.tipo = Tipo::dbText; f.def_.tamano = 255;
+                }
+            }
+        }
+        if (tr_.actualizable) {
+            claves_.push_back(sqlite3_column_int64(cursor_, columnas_));
+        } else {
+            std::vector<QVariant> fila;
+            fila.reserve(static_cast<size_t>(columnas_));
+            for (int i = 0; i < columnas_; ++i) fila.push_back(LeeColumna(cursor_, i, campos_.items_[static_cast<size_t>(i)].def_.tipo));
+            filas_.push_back(std::move(fila));
+        }
+        ++alcanzadas_;
+        posCursor_ = alcanzadas_ - 1;
+        versionCursor_ = conexion_->Version();
+        return true;
+    }
+    agotado_ = true;
+    posCursor_ = -1;
+    for (auto& f : campos_.items_) {
+        if (f.def_.tipo == 0) {
+            f.def_.tipo = Tipo::dbText;
+            f.def_.tamano = 255;
+        }
+    }
+    if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);
+    return false;
+}
+
+bool Recordset::Asegura(long posicion) {
+    if (posicion < 0) return false;
+    while (alcanzadas_ <= posicion && Avanza()) {
+    }
+    return posicion < alcanzadas_;
+}
+
+void Recordset::AgotaClaves() {
+    while (Avanza()) {
+    }
+    SoltaCursor();
+}
+
+void Recordset::ExigeRegistro() {
+    Vigente();
+    if (!Asegura(pos_)) throw ErrorMotor(NumeroError::SinRegistroActual);
+    if (Borrado(pos_)) throw ErrorMotor(NumeroError::RegistroEliminado);
+}
+
+void Recordset::ExigeActualizable() const {
+    Vigente();
+    if (!actualizable_) throw ErrorMotor(NumeroError::SoloLectura);
+}
+
+QVariant Recordset::LeeColumna(sqlite3_stmt* st, int columna, int tipo) const {
+    if (tipo == Tipo::dbText || tipo == Tipo::dbMemo) {
+        // Text columns hold text: one call tells Null (no pointer) from a value.
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, columna));
+        if (!p) return {};
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(st, columna)));
+    }
+    switch (sqlite3_column_type(st, columna)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(st, columna);
+        switch (tipo) {
+        case Tipo::dbBoolean: return QVariant(v != 0);
+        case Tipo::dbCurrency:
+        case Tipo::dbSingle:
+        case Tipo::dbDouble: return QVariant(static_cast<double>(v));
+        case Tipo::dbText:
+        case Tipo::dbMemo: return QVariant(QString::number(v));
+        default:
+            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+                return QVariant(static_cast<int>(v));
+            return QVariant(static_cast<qlonglong>(v));
+        }
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(st, columna);
+        if (tipo == Tipo::dbBoolean) return QVariant(d != 0.0);
+        if (tipo == Tipo::dbText || tipo == Tipo::dbMemo) return QVariant(QString::number(d));
+        return QVariant(d);
+    }
+    case SQLITE_TEXT: {
+        QString s = TextoColumna(st, columna);
+        if (tipo == Tipo::dbDate) {
+            const QDateTime f = QDateTime::fromString(s, kFormatoFecha);
+            if (f.isValid()) return QVariant(f);
+        }
+        return QVariant(s);
+    }
+    default:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, columna)),
+                                   sqlite3_column_bytes(st, columna)));
+    }
+}
+
+const std::vector<QVariant>& Recordset::FilaPorClave(long posicion) {
+    if (posCache_ == posicion && versionCache_ == conexion_->Version()) return cache_;
+    if (!porClave_) {
+        QStringList columnas;
+        for (const auto& f : campos_.items_) columnas << Cita(f.origenColumna_);
+        porClave_ = conexion_->Prepara(QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) +
+                                       QStringLiteral(" FROM main.") + Cita(tr_.tablaBase) +
+                                       QStringLiteral(" WHERE rowid = ?1"), true);
+    }
+    sqlite3_reset(porClave_);
+    sqlite3_bind_int64(porClave_, 1, claves_[static_cast<size_t>(posicion)]);
+    const int rc = sqlite3_step(porClave_);
+    if (rc == SQLITE_DONE) throw ErrorMotor(NumeroError::RegistroEliminado);
+    if (rc != SQLITE_ROW) conexion_->LanzaAlmacen(rc);
+    cache_.clear();
+    for (int i = 0; i < columnas_; ++i) cache_.push_back(LeeColumna(porClave_, i, campos_.items_[static_cast<size_t>(i)].def_.tipo));
+    sqlite3_reset(porClave_);
+    posCache_ = posicion;
+    versionCache_ = conexion_->Version();
+    return cache_;
+}
+
+QVariant Recordset::Valor(int indice) {
+    // The usual read: the row under the cursor, nothing written since it was read.
+    if (posCursor_ == pos_ && modoEdicion_ == dbEditNone && tr_.actualizable && !cerrado_ &&
+        versionCursor_ == conexion_->Version() && !conexion_->Cerrada())
+        return LeeColumna(cursor_, indice, campos_.items_[static_cast<size_t>(indice)].def_.tipo);
+    Vigente();
+    if (modoEdicion_ != dbEditNone) {
+        if (const auto& v = buffer_[static_cast<size_t>(indice)]) return *v;
+        if (modoEdicion_ == dbEditAdd) return {};
+    }
+    ExigeRegistro();
+    if (!tr_.actualizable) return filas_[static_cast<size_t>(pos_)][static_cast<size_t>(indice)];
+    if (posCursor_ == pos_ && versionCursor_ == conexion_->Version())
+        return LeeColumna(cursor_, indice, campos_.items_[static_cast<size_t>(indice)].def_.tipo);
+    return FilaPorClave(pos_)[static_cast<size_t>(indice)];
+}
+
+void Recordset::PonValor(int indice, const QVariant& valor) {
+    Vigente();
+    if (modoEdicion_ == dbEditNone) throw ErrorMotor(NumeroError::ActualizarSinEdicion);
+    const Field& campo = campos_.items_[static_cast<size_t>(indice)];
+    CompruebaValor(campo, valor);
+    buffer_[static_cast<size_t>(indice)] = valor;
+}
+
+void Recordset::AddNew() {
+    ExigeActualizable();
+    modoEdicion_ = dbEditAdd;
+    buffer_.assign(static_cast<size_t>(columnas_), std::nullopt);
+}
+
+void Recordset::Edit() {
+    ExigeActualizable();
+    ExigeRegistro();
+    modoEdicion_ = dbEditInProgress;
+    buffer_.assign(static_cast<size_t>(columnas_), std::nullopt);
+}
+
+void Recordset::CancelUpdate() {
+    Vigente();
+    modoEdicion_ = dbEditNone;
+    buffer_.clear();
+}
+
+void Recordset::Update(int, bool) {
+    Vigente();
+    if (modoEdicion_ == dbEditNone) throw ErrorMotor(NumeroError::ActualizarSinEdicion);
+    // A write may move rows the cursor has not reached yet: take the whole keyset first.
+    AgotaClaves();
+    QStringList columnas;
+    std::vector<int> indices;
+    for (int i = 0; i < columnas_; ++i) {
+        if (buffer_[static_cast<size_t>(i)]) {
+            columnas << Cita(campos_.items_[static_cast<size_t>(i)].origenColumna_);
+            indices.push_back(i);
+        }
+    }
+    const QString tabla = QStringLiteral("main.") + Cita(tr_.tablaBase);
+    QString sql;
+    if (modoEdicion_ == dbEditAdd) {
+        if (columnas.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" DEFAULT VALUES");
+        } else {
+            QStringList marcas;
+            for (size_t k = 0; k < indices.size(); ++k) marcas << QStringLiteral("?%1").arg(k + 1);
+            sql = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + columnas.join(QStringLiteral(", ")) +
+                  QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) + u')';
+        }
+    } else {
+        if (columnas.isEmpty()) {
+            CancelUpdate();
+            return;
+        }
+        QStringList asignaciones;
+        for (qsizetype k = 0; k < columnas.size(); ++k) asignaciones << columnas[k] + QStringLiteral(" = ?%1").arg(k + 1);
+        sql = QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") + asignaciones.join(QStringLiteral(", ")) +
+              QStringLiteral(" WHERE rowid = ?%1").arg(columnas.size() + 1);
+    }
+    Sentencia st(conexion_->Prepara(sql));
+    for (size_t k = 0; k < indices.size(); ++k) {
+        const int i = indices[k];
+        Enlaza(st, static_cast<int>(k) + 1, *buffer_[static_cast<size_t>(i)], campos_.items_[static_cast<size_t>(i)].def_.tipo);
+    }
+    if (modoEdicion_ == dbEditInProgress)
+        sqlite3_bind_int64(st, static_cast<int>(indices.size()) + 1, claves_[static_cast<size_t>(pos_)]);
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);  // the record stays in its edit state
+    if (modoEdicion_ == dbEditAdd) {
+        claves_.push_back(sqlite3_last_insert_rowid(conexion_->Db()));
+        ++alcanzadas_;
+    }
+    conexion_->Modificada();
+    modoEdicion_ = dbEditNone;
+    buffer_.clear();
+}
+
+void Recordset::Delete() {
+    ExigeActualizable();
+    ExigeRegistro();
+    AgotaClaves();
+    Sentencia st(conexion_->Prepara(QStringLiteral("DELETE FROM main.") + Cita(tr_.tablaBase) +
+                                    QStringLiteral(" WHERE rowid = ?1")));
+    sqlite3_bind_int64(st, 1, claves_[static_cast<size_t>(pos_)]);
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);
+    conexion_->Modificada();
+    // Deletions are rare: the marks exist only once there is one.
+    if (static_cast<long>(borrados_.size()) < alcanzadas_) borrados_.resize(static_cast<size_t>(alcanzadas_), false);
+    borrados_[static_cast<size_t>(pos_)] = true;
+    ++borradosCuenta_;
+}
+
+long Recordset::SiguienteVivo(long desde, int paso) {
+    for (long p = desde; p >= 0; p += paso) {
+        if (!Asegura(p)) return -1;
+        if (!Borrado(p)) return p;
+    }
+    return -1;
+}
+
+void Recordset::MoveFirst() {
+    Vigente();
+    CancelUpdate();
+    const long p = SiguienteVivo(0, 1);
+    if (p < 0) throw ErrorMotor(NumeroError::SinRegistroActual);
+    pos_ = p;
+}
+
+void Recordset::MoveLast() {
+    Vigente();
+    CancelUpdate();
+    while (Avanza()) {
+    }
+    const long p = SiguienteVivo(alcanzadas_ - 1, -1);
+    if (p < 0) throw ErrorMotor(NumeroError::SinRegistroActual);
+    pos_ = p;
+}
+
+void Recordset::MoveNext() {
+    // Reading forward, the usual case: one step of the cursor.
+    if (pos_ == alcanzadas_ - 1 && pos_ >= 0 && modoEdicion_ == dbEditNone && borrados_.empty() && !cerrado_ &&
+        !conexion_->Cerrada()) {
+        pos_ = Avanza() ? alcanzadas_ - 1 : alcanzadas_;
+        return;
+    }
+    if (Eof()) throw ErrorMotor(NumeroError::SinRegistroActual);
+    CancelUpdate();
+    const long p = SiguienteVivo(pos_ + 1, 1);
+    pos_ = p >= 0 ? p : alcanzadas_;
+}
+
+void Recordset::MovePrevious() {
+    if (Bof()) throw ErrorMotor(NumeroError::SinRegistroActual);
+    CancelUpdate();
+    pos_ = SiguienteVivo(pos_ - 1, -1);
+}
+
+bool Recordset::Eof() {
+    if (pos_ >= 0 && pos_ < alcanzadas_ && !cerrado_ && !conexion_->Cerrada()) return false;
+    Vigente();
+    if (!Asegura(0)) return true;
+    return pos_ >= 0 && !Asegura(pos_);
+}
+
+bool Recordset::Bof() {
+    Vigente();
+    if (!Asegura(0)) return true;
+    return pos_ < 0;
+}
+
+long Recordset::RecordCount() {
+    Vigente();
+    Asegura(0);
+    return alcanzadas_ - borradosCuenta_;
+}
+
+long Recordset::AbsolutePosition() {
+    Vigente();
+    if (!Asegura(pos_) || Borrado(pos_)) return -1;
+    return pos_;
+}
+
+void Recordset::FindFirst(const QString& criterio) { Busca(criterio, 0); }
+
+void Recordset::FindNext(const QString& criterio) { Busca(criterio, pos_ < 0 ? 0 : pos_ + 1); }
+
+void Recordset::Busca(const QString& criterio, long desde) {
+    Vigente();
+    const QString expresion = TraduceExpresion(criterio);
+    if (tr_.actualizable) {
+        std::unordered_set<qint64> coinciden;
+        {
+            Sentencia st(conexion_->Prepara(QStringLiteral("SELECT rowid FROM main.") + Cita(tr_.tablaBase) +
+                                            QStringLiteral(" AS ") + Cita(tr_.aliasBase) +
+                                            QStringLiteral(" WHERE ") + expresion));
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) coinciden.insert(sqlite3_column_int64(st, 0));
+            if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);
+        }
+        CancelUpdate();
+        for (long p = desde; Asegura(p); ++p) {
+            if (!Borrado(p) && coinciden.count(claves_[static_cast<size_t>(p)])) {
+                pos_ = p;
+                sinCoincidencia_ = false;
+                return;
+            }
+        }
+    } else {
+        // The same statement again, in the same order, tells which of its rows match.
+        Sentencia st(conexion_->Prepara(QStringLiteral("SELECT CASE WHEN (") + expresion +
+                                        QStringLiteral(") THEN 1 ELSE 0 END FROM (") + tr_.sql + u')'));
+        CancelUpdate();
+        int rc;
+        for (long p = 0; (rc = sqlite3_step(st)) == SQLITE_ROW; ++p) {
+            if (p >= desde && sqlite3_column_int(st, 0) == 1 && Asegura(p) && !Borrado(p)) {
+                pos_ = p;
+                sinCoincidencia_ = false;
+                return;
+            }
+        }
+        if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);
+    }
+    sinCoincidencia_ = true;
+}
+
+}  // namespace jet

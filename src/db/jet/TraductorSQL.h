@@ -1,0 +1,108 @@
+// The Jet SQL that the layer and its callers write, turned into SQL for the storage engine.
+// Pure text work (no file is touched), so it can be fuzzed on its own. Whatever it cannot
+// translate faithfully raises ErrorMotor with a clear description.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace jet {
+
+// DAO type codes.
+namespace Tipo {
+constexpr int dbBoolean = 1;
+constexpr int dbByte = 2;
+constexpr int dbInteger = 3;
+constexpr int dbLong = 4;
+constexpr int dbCurrency = 5;
+constexpr int dbSingle = 6;
+constexpr int dbDouble = 7;
+constexpr int dbDate = 8;
+constexpr int dbBinary = 9;
+constexpr int dbText = 10;
+constexpr int dbLongBinary = 11;
+constexpr int dbMemo = 12;
+constexpr int dbGUID = 15;
+}  // namespace Tipo
+
+constexpr long dbAutoIncrField = 16;
+
+struct DefinicionCampo {
+    QString nombre;
+    int tipo = Tipo::dbText;
+    long tamano = 0;          // characters for text; fixed sizes for the others
+    long atributos = 0;       // dbAutoIncrField
+    bool requerido = false;   // NOT NULL
+    QString predeterminado;   // DefaultValue as the engine's expression text; empty: none
+};
+
+struct DefinicionIndice {
+    QString nombre;
+    QStringList campos;
+    bool unico = false;
+    bool primario = false;
+};
+
+// A [;database=PATH;pwd=PASSWORD] reference found in a statement; alias is the schema name
+// the translated SQL uses for it.
+struct ReferenciaBase {
+    QString ruta;
+    std::optional<QString> clave;
+    QString alias;
+};
+
+enum class ClaseSQL {
+    Seleccion,      // SELECT
+    SeleccionInto,  // SELECT ... INTO table FROM ...: sql holds the SELECT without INTO
+    Modificacion,   // INSERT, UPDATE, DELETE
+    CreaTabla,      // CREATE TABLE: campos and indices
+    BorraTabla,     // DROP TABLE: tabla
+    CreaIndice,     // CREATE INDEX: tabla and indices (one)
+    BorraIndice,    // DROP INDEX name ON table: tabla and nombreIndice
+};
+
+struct Traduccion {
+    ClaseSQL clase = ClaseSQL::Seleccion;
+    QString sql;
+    QString tabla;  // INTO target, created, dropped or indexed table
+    QString nombreIndice;
+    std::vector<DefinicionCampo> campos;
+    std::vector<DefinicionIndice> indices;
+    std::vector<ReferenciaBase> referencias;
+    // A SELECT over one table with plain columns: its rows can be edited through their key.
+    bool actualizable = false;
+    QString tablaBase;   // the table of an updatable SELECT
+    QString aliasBase;   // its alias in the statement (the table name when none)
+};
+
+// Looks up a saved query by name: its Jet SQL, or nothing when no query has that name.
+using BuscaConsulta = std::function<std::optional<QString>(const QString& nombre)>;
+
+// Translates one Jet statement. Queries named in a FROM clause are expanded in place.
+// References get the aliases prefijoAlias + 0, 1, ...
+Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas = {},
+                      const QString& prefijoAlias = QStringLiteral("ext"));
+
+// Translates a Jet expression (a FindFirst criterion, a default value).
+QString TraduceExpresion(const QString& jet);
+
+// A Jet date literal's content ("1/31/2024", "2024-01-31 10:00") in the stored form
+// "YYYY-MM-DD HH:MM:SS"; nothing when it is not a date.
+std::optional<QString> FechaJet(const QString& texto);
+
+// Names of tables, fields, indexes and queries: no . ! ` [ ] and no control characters.
+bool NombreValido(const QString& nombre);
+
+// Column type of the storage for a field definition, keeping the Jet type name and giving
+// the right affinity (e.g. "TEXT(50)", "MEMO TEXT", "BYTE INTEGER").
+QString TipoAlmacen(const DefinicionCampo& campo);
+// The reverse: type code and size of a declared storage type; nothing when it is not ours.
+std::optional<std::pair<int, long>> TipoDeAlmacen(const QString& declarado);
+
+// Doubles the quotes of a name and puts it between double quotes.
+QString Cita(const QString& nombre);
+
+}  // namespace jet

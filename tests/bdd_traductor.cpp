@@ -1,0 +1,238 @@
+// The Jet SQL translator: what each construct becomes, and what is refused with which error.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <map>
+
+#include "db/jet/ErrorMotor.h"
+#include "db/jet/TraductorSQL.h"
+#include "UnidadTemporal.h"  // readable QString in failures
+
+using namespace jet;
+
+namespace {
+
+struct CasoTraduccion {
+    const char* nombre;
+    const char* jet;
+    const char* esperado;
+};
+
+long ErrorDe(const QString& sql, const BuscaConsulta& consultas = {}) {
+    try {
+        TraduceSQL(sql, consultas);
+    } catch (const ErrorMotor& e) {
+        return e.Numero();
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(BddTraductor, ReescribeLoPropioDeJet) {
+    const CasoTraduccion casos[] = {
+        {"corchetes", "SELECT [Nombre completo] FROM [MIS DATOS]",
+         "SELECT \"Nombre completo\", \"MIS DATOS\".rowid FROM \"MIS DATOS\""},
+        {"comillas dobles son texto", "SELECT * FROM T WHERE A = \"x\"\"y\"", "SELECT *, \"T\".rowid FROM T WHERE A = 'x\"y'"},
+        {"comilla simple doblada", "DELETE FROM T WHERE A = 'O''B'", "DELETE FROM T WHERE A = 'O''B'"},
+        {"delete asterisco", "DELETE * FROM T", "DELETE FROM T"},
+        {"delete tabla punto asterisco", "DELETE T.* FROM T WHERE X=1", "DELETE FROM T WHERE X=1"},
+        {"true y false", "UPDATE T SET A = True, B = false", "UPDATE T SET A = -1, B = 0"},
+        {"fecha americana", "UPDATE T SET F = #12/31/2024#", "UPDATE T SET F = '2024-12-31 00:00:00'"},
+        {"fecha ISO con hora", "UPDATE T SET F = #2024-01-05 7:05 PM#", "UPDATE T SET F = '2024-01-05 19:05:00'"},
+        {"concatenación", "UPDATE T SET A = B & 'x'", "UPDATE T SET A = B || 'x'"},
+        {"mod", "UPDATE T SET A = B Mod 3", "UPDATE T SET A = B % 3"},
+        {"punto y coma final", "DELETE FROM T;", "DELETE FROM T"},
+        {"top", "SELECT TOP 5 A FROM T ORDER BY A", "SELECT A, \"T\".rowid FROM T ORDER BY A LIMIT 5"},
+        {"menos menos no abre comentario", "UPDATE T SET A = 1--1", "UPDATE T SET A = 1- -1"},
+        {"insert select", "INSERT INTO T (A) SELECT B FROM U", "INSERT INTO T (A) SELECT B FROM U"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(TraduceSQL(QString::fromUtf8(c.jet)).sql, QString::fromUtf8(c.esperado));
+    }
+}
+
+TEST(BddTraductor, ReferenciasAOtraBaseDeDatos) {
+    const auto tr = TraduceSQL(QStringLiteral(
+        "select * into T from [;database=C:\\Mis datos\\M.MDB;pwd=abc].T WHERE X IN "
+        "(SELECT X FROM [;database=C:\\Mis datos\\M.MDB;pwd=abc].U)"));
+    EXPECT_EQ(tr.clase, ClaseSQL::SeleccionInto);
+    EXPECT_EQ(tr.tabla, QStringLiteral("T"));
+    ASSERT_EQ(tr.referencias.size(), 1u) << "the same file and password share one alias";
+    EXPECT_EQ(tr.referencias[0].ruta, QStringLiteral("C:\\Mis datos\\M.MDB"));
+    EXPECT_EQ(tr.referencias[0].clave, QStringLiteral("abc"));
+    EXPECT_EQ(tr.sql, QStringLiteral("select * from ext0.\"T\" WHERE X IN (SELECT X FROM ext0.\"U\")"));
+
+    const auto sinClave = TraduceSQL(QStringLiteral("select * from [;database=D:\\X.MDB].[Mi tabla]"));
+    ASSERT_EQ(sinClave.referencias.size(), 1u);
+    EXPECT_FALSE(sinClave.referencias[0].clave.has_value());
+    EXPECT_EQ(sinClave.sql, QStringLiteral("select * from ext0.\"Mi tabla\""));
+}
+
+TEST(BddTraductor, ConsultasGuardadasSeExpandenEnElFrom) {
+    const std::map<QString, QString> guardadas = {{QStringLiteral("V_ACTIVOS"), QStringLiteral("SELECT * FROM T WHERE A = True")}};
+    const BuscaConsulta busca = [&](const QString& n) -> std::optional<QString> {
+        auto it = guardadas.find(n);
+        return it == guardadas.end() ? std::nullopt : std::optional<QString>(it->second);
+    };
+    EXPECT_EQ(TraduceSQL(QStringLiteral("SELECT B FROM V_ACTIVOS WHERE V_ACTIVOS.B > 1"), busca).sql,
+              QStringLiteral("SELECT B FROM (SELECT * FROM T WHERE A = -1) AS \"V_ACTIVOS\" WHERE V_ACTIVOS.B > 1"));
+    // The same name outside a FROM clause is a column, not the query.
+    EXPECT_EQ(TraduceSQL(QStringLiteral("SELECT V_ACTIVOS FROM T"), busca).sql, QStringLiteral("SELECT V_ACTIVOS, \"T\".rowid FROM T"));
+    const BuscaConsulta circular = [](const QString&) -> std::optional<QString> { return QStringLiteral("SELECT * FROM Q"); };
+    EXPECT_EQ(ErrorDe(QStringLiteral("SELECT * FROM Q"), circular), NumeroError::NoAdmitido);
+}
+
+TEST(BddTraductor, SeleccionActualizableLlevaLaClave) {
+    struct Caso {
+        const char* nombre;
+        const char* jet;
+        bool actualizable;
+    };
+    const Caso casos[] = {
+        {"tabla", "SELECT * FROM T WHERE A = 1 ORDER BY A", true},
+        {"columnas y alias de tabla", "SELECT x.A, B FROM T AS x", true},
+        {"expresión", "SELECT A + 1 FROM T", false},
+        {"alias de columna", "SELECT A AS B FROM T", false},
+        {"join", "SELECT * FROM T INNER JOIN U ON T.A = U.A", false},
+        {"agrupación", "SELECT A FROM T GROUP BY A", false},
+        {"distinct", "SELECT DISTINCT A FROM T", false},
+        {"dos tablas", "SELECT * FROM T, U", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const auto tr = TraduceSQL(QString::fromUtf8(c.jet));
+        EXPECT_EQ(tr.actualizable, c.actualizable);
+        EXPECT_EQ(tr.sql.contains(QStringLiteral(".rowid")), c.actualizable);
+    }
+    EXPECT_EQ(TraduceSQL(QStringLiteral("SELECT x.A FROM [Mi T] x WHERE 1=0")).sql,
+              QStringLiteral("SELECT x.A, \"x\".rowid FROM \"Mi T\" x WHERE 1=0"));
+}
+
+TEST(BddTraductor, CreateTableConTiposJet) {
+    const auto tr = TraduceSQL(QStringLiteral(
+        "CREATE TABLE G_1 ([ID] AUTOINCREMENT  ,[DIAMETRE] TEXT(10) NULL  ,[FILA] BYTE NULL  ,"
+        "[OK] YESNO NULL  ,[N] SHORT NOT NULL DEFAULT 0, [M] MEMO, [F] DATETIME, [D] DOUBLE DEFAULT -1.5, "
+        "[L] LONG UNIQUE, CONSTRAINT PrimaryKey PRIMARY KEY ([DIAMETRE],[FILA]) )"));
+    ASSERT_EQ(tr.clase, ClaseSQL::CreaTabla);
+    EXPECT_EQ(tr.tabla, QStringLiteral("G_1"));
+    struct Esperado {
+        const char* nombre;
+        int tipo;
+        long tamano;
+        long atributos;
+        bool requerido;
+        const char* predeterminado;
+    };
+    const Esperado esperados[] = {
+        {"ID", Tipo::dbLong, 4, dbAutoIncrField, false, ""}, {"DIAMETRE", Tipo::dbText, 10, 0, false, ""},
+        {"FILA", Tipo::dbByte, 1, 0, false, ""},             {"OK", Tipo::dbBoolean, 1, 0, false, ""},
+        {"N", Tipo::dbInteger, 2, 0, true, "0"},             {"M", Tipo::dbMemo, 0, 0, false, ""},
+        {"F", Tipo::dbDate, 8, 0, false, ""},                {"D", Tipo::dbDouble, 8, 0, false, "-1.5"},
+        {"L", Tipo::dbLong, 4, 0, false, ""},
+    };
+    ASSERT_EQ(tr.campos.size(), std::size(esperados));
+    for (size_t i = 0; i < tr.campos.size(); ++i) {
+        SCOPED_TRACE(esperados[i].nombre);
+        EXPECT_EQ(tr.campos[i].nombre, QString::fromUtf8(esperados[i].nombre));
+        EXPECT_EQ(tr.campos[i].tipo, esperados[i].tipo);
+        EXPECT_EQ(tr.campos[i].tamano, esperados[i].tamano);
+        EXPECT_EQ(tr.campos[i].atributos, esperados[i].atributos);
+        EXPECT_EQ(tr.campos[i].requerido, esperados[i].requerido);
+        EXPECT_EQ(tr.campos[i].predeterminado, QString::fromUtf8(esperados[i].predeterminado));
+    }
+    ASSERT_EQ(tr.indices.size(), 2u);
+    EXPECT_EQ(tr.indices[0].nombre, QStringLiteral("Index_1"));
+    EXPECT_EQ(tr.indices[0].campos, QStringList{QStringLiteral("L")});
+    EXPECT_TRUE(tr.indices[0].unico);
+    EXPECT_FALSE(tr.indices[0].primario);
+    EXPECT_EQ(tr.indices[1].nombre, QStringLiteral("PrimaryKey"));
+    EXPECT_EQ(tr.indices[1].campos, (QStringList{QStringLiteral("DIAMETRE"), QStringLiteral("FILA")}));
+    EXPECT_TRUE(tr.indices[1].primario);
+}
+
+TEST(BddTraductor, OtrasInstruccionesDeDefinicion) {
+    const auto borra = TraduceSQL(QStringLiteral("DROP TABLE [MI TABLA]"));
+    EXPECT_EQ(borra.clase, ClaseSQL::BorraTabla);
+    EXPECT_EQ(borra.tabla, QStringLiteral("MI TABLA"));
+    const auto indice = TraduceSQL(QStringLiteral("CREATE UNIQUE INDEX PorNombre ON T (A, [B C])"));
+    EXPECT_EQ(indice.clase, ClaseSQL::CreaIndice);
+    EXPECT_EQ(indice.tabla, QStringLiteral("T"));
+    EXPECT_EQ(indice.indices.at(0).campos, (QStringList{QStringLiteral("A"), QStringLiteral("B C")}));
+    EXPECT_TRUE(indice.indices.at(0).unico);
+    const auto quita = TraduceSQL(QStringLiteral("DROP INDEX PorNombre ON T"));
+    EXPECT_EQ(quita.clase, ClaseSQL::BorraIndice);
+    EXPECT_EQ(quita.nombreIndice, QStringLiteral("PorNombre"));
+}
+
+TEST(BddTraductor, LoQueNoSeTraduceEsUnErrorClaro) {
+    struct Caso {
+        const char* nombre;
+        const char* jet;
+        long numero;
+    };
+    const Caso casos[] = {
+        {"vacía", "   ", NumeroError::InstruccionNoValida},
+        {"otra instrucción", "VACUUM", NumeroError::InstruccionNoValida},
+        {"pragma", "PRAGMA writable_schema = 1", NumeroError::InstruccionNoValida},
+        {"attach", "ATTACH DATABASE 'x' AS y", NumeroError::InstruccionNoValida},
+        {"dos instrucciones", "DELETE FROM T; DROP TABLE U", NumeroError::CaracteresTrasFin},
+        {"parámetro ?", "SELECT * FROM T WHERE A = ?", NumeroError::ErrorSintaxis},
+        {"parámetro con nombre", "SELECT * FROM T WHERE A = :a", NumeroError::ErrorSintaxis},
+        {"cadena sin cerrar", "SELECT 'abc FROM T", NumeroError::ErrorSintaxis},
+        {"corchete sin cerrar", "SELECT [abc FROM T", NumeroError::ErrorSintaxis},
+        {"fecha imposible", "SELECT * FROM T WHERE F = #2/30/2024#", NumeroError::ErrorSintaxis},
+        {"paréntesis sin cerrar", "SELECT * FROM T WHERE (A = 1", NumeroError::ErrorSintaxis},
+        {"referencia sin tabla", "SELECT * FROM [;database=x.mdb]", NumeroError::ErrorSintaxis},
+        {"referencia sin ruta", "SELECT * FROM [;pwd=x].T", NumeroError::ErrorSintaxis},
+        {"distinctrow", "SELECT DISTINCTROW A FROM T", NumeroError::NoAdmitido},
+        {"transform", "TRANSFORM Sum(A) SELECT B FROM T GROUP BY B PIVOT C", NumeroError::NoAdmitido},
+        {"top percent", "SELECT TOP 5 PERCENT A FROM T", NumeroError::NoAdmitido},
+        {"in con ruta", "SELECT * FROM T IN 'c:\\x.mdb'", NumeroError::NoAdmitido},
+        {"alter", "ALTER TABLE T ADD COLUMN B TEXT", NumeroError::NoAdmitido},
+        {"tipo desconocido", "CREATE TABLE T (A VARIANT)", NumeroError::NoAdmitido},
+        {"texto de más de 255", "CREATE TABLE T (A TEXT(300))", NumeroError::ErrorSintaxis},
+        {"dos autonuméricos", "CREATE TABLE T (A COUNTER, B COUNTER)", NumeroError::ErrorSintaxis},
+        {"nombre con punto", "CREATE TABLE [A.B] (A LONG)", NumeroError::NombreNoValido},
+        {"clave externa", "CREATE TABLE T (A LONG REFERENCES U)", NumeroError::NoAdmitido},
+        {"drop con resto", "DROP TABLE T U", NumeroError::CaracteresTrasFin},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(ErrorDe(QString::fromUtf8(c.jet)), c.numero);
+    }
+}
+
+TEST(BddTraductor, FechasJet) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"1/2/2024", "2024-01-02 00:00:00"}, {"2024-1-2", "2024-01-02 00:00:00"},
+        {"12/31/99", "1999-12-31 00:00:00"}, {"1/1/05 23:59:59", "2005-01-01 23:59:59"},
+        {"10:30", "1899-12-30 10:30:00"},    {"12:00 AM", "1899-12-30 00:00:00"},
+    };
+    for (const auto& [entrada, salida] : casos) {
+        SCOPED_TRACE(entrada);
+        EXPECT_EQ(FechaJet(QString::fromUtf8(entrada)), QString::fromUtf8(salida));
+    }
+    for (const char* mala : {"", "13/1/2024", "1/1/2024 25:00", "ayer", "0:00 PM"}) {
+        SCOPED_TRACE(mala);
+        EXPECT_FALSE(FechaJet(QString::fromUtf8(mala)).has_value());
+    }
+}
+
+TEST(BddTraductor, TiposDeAlmacenIdaYVuelta) {
+    for (int tipo : {Tipo::dbBoolean, Tipo::dbByte, Tipo::dbInteger, Tipo::dbLong, Tipo::dbCurrency, Tipo::dbSingle,
+                     Tipo::dbDouble, Tipo::dbDate, Tipo::dbBinary, Tipo::dbText, Tipo::dbLongBinary, Tipo::dbMemo,
+                     Tipo::dbGUID}) {
+        SCOPED_TRACE(tipo);
+        DefinicionCampo c;
+        c.tipo = tipo;
+        c.tamano = (tipo == Tipo::dbText || tipo == Tipo::dbBinary) ? 37 : 0;
+        const auto vuelta = TipoDeAlmacen(TipoAlmacen(c));
+        ASSERT_TRUE(vuelta.has_value());
+        EXPECT_EQ(vuelta->first, tipo);
+        if (c.tamano) {
+            EXPECT_EQ(vuelta->second, 37);
+        }
+    }
+}

@@ -1,0 +1,170 @@
+// The maker's database tool: creates databases, sets their password, runs statements and
+// lists rows and fields, all through the database layer and its password setting.
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <iostream>
+
+#include "db/mod_SQL_COMUN.h"
+#include "platform/FinPrograma.h"
+#include "platform/PlataformaPosix.h"
+#include "ui/desatendido/InterfazDesatendida.h"
+
+namespace {
+
+const char* const kAyuda =
+    "Uso: bdd [--unidad LETRA=CARPETA]... ORDEN RUTA [ARGUMENTO]\n"
+    "\n"
+    "Herramienta de bases de datos del instalador. RUTA es una ruta del sistema (relativa o\n"
+    "absoluta) del fichero de base de datos; la clave de las bases de datos es la variable de\n"
+    "entorno INSTALADOR_CLAVE_BDD, la misma que usa el instalador.\n"
+    "\n"
+    "Órdenes:\n"
+    "  crear RUTA              Crea una base de datos vacía (sin clave).\n"
+    "  clave RUTA NUEVA        Pone, cambia o (con NUEVA vacía) quita la clave. La base se abre\n"
+    "                          con la clave de INSTALADOR_CLAVE_BDD.\n"
+    "  ejecutar RUTA \"SQL\"     Ejecuta una instrucción; si falla, se anota en SQL_ERROR.LOG de\n"
+    "                          \\SQLLOG en la unidad C:, se muestra en la salida de errores y el\n"
+    "                          estado de salida es 1.\n"
+    "  consultar RUTA \"SELECT\" Una línea con los nombres de los campos y una por registro,\n"
+    "                          valores separados por tabuladores; Null se escribe vacío, Sí/No\n"
+    "                          como -1/0, las fechas como AAAA-MM-DD HH:MM:SS; dentro de un valor,\n"
+    "                          \\ se escribe \\\\, el tabulador \\t y los saltos \\r y \\n.\n"
+    "  campos RUTA TABLA       Una línea por campo: nombre, código de tipo DAO y tamaño,\n"
+    "                          separados por tabuladores.\n"
+    "\n"
+    "Opciones:\n"
+    "  --unidad LETRA=CARPETA  Asocia una letra de unidad a una carpeta; sin ella, C: es\n"
+    "                          ${XDG_DATA_HOME:-$HOME/.local/share}/instalador/C y Z: es /.\n"
+    "  --help                  Muestra esta ayuda.\n"
+    "\n"
+    "Estado de salida: 0 bien; 1 la orden falló; 3 la base de datos no se pudo abrir;\n"
+    "64 uso incorrecto.\n";
+
+int Uso(const QString& error) {
+    std::cerr << "bdd: " << error.toStdString() << "\nPruebe «bdd --help».\n";
+    return static_cast<int>(CodigoSalida::ErrorUso);
+}
+
+QString Escapa(const QString& valor) {
+    QString s;
+    for (const QChar c : valor) {
+        if (c == u'\\') s += QStringLiteral("\\\\");
+        else if (c == u'\t') s += QStringLiteral("\\t");
+        else if (c == u'\r') s += QStringLiteral("\\r");
+        else if (c == u'\n') s += QStringLiteral("\\n");
+        else s += c;
+    }
+    return s;
+}
+
+QString Texto(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return {};
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QByteArray: return QString::fromLatin1(v.toByteArray().toHex());
+    default: return Escapa(v.toString());
+    }
+}
+
+void Escribe(const QString& linea) { std::cout << linea.toStdString() << '\n'; }
+
+QString UnidadCPorDefecto() {
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/instalador/C");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication aplicacion(argc, argv);
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+
+    ConfiguracionPosix conf;
+    conf.pausasReales = false;
+    QStringList posicionales;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::cout << kAyuda;
+            return 0;
+        }
+        if (a == QLatin1String("--unidad")) {
+            if (i + 1 >= args.size()) return Uso(QStringLiteral("La opción --unidad espera LETRA=CARPETA."));
+            const QString v = args[++i];
+            const qsizetype igual = v.indexOf(u'=');
+            if (igual != 1 || !v[0].isLetter()) return Uso(QStringLiteral("La opción --unidad espera LETRA=CARPETA."));
+            conf.unidades[v[0].toUpper()] = QDir(v.mid(2)).absolutePath();
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return Uso(QStringLiteral("Opción desconocida: ") + a);
+        } else {
+            posicionales << a;
+        }
+    }
+    if (posicionales.size() < 2) return Uso(QStringLiteral("Falta la orden o la ruta."));
+    const QString orden = posicionales[0];
+    const int esperados = orden == QLatin1String("crear") ? 2 : 3;
+    if (!QStringList{"crear", "clave", "ejecutar", "consultar", "campos"}.contains(orden))
+        return Uso(QStringLiteral("Orden desconocida: ") + orden);
+    if (posicionales.size() != esperados) return Uso(QStringLiteral("Número de argumentos incorrecto para ") + orden);
+    if (!conf.unidades.count(QChar(u'C'))) {
+        conf.unidades[QChar(u'C')] = UnidadCPorDefecto();
+        QDir().mkpath(conf.unidades[QChar(u'C')]);
+    }
+    conf.directorioAplicacionHost = QDir::currentPath();
+
+    PlataformaPosix plataforma(conf);
+    InterfazDesatendida interfaz(std::cout, std::cerr);
+    SQL_CapaInicia(plataforma, interfaz);
+    const QString ruta = plataforma.RutaWindows(QFileInfo(posicionales[1]).absoluteFilePath());
+    const QString argumento = posicionales.value(2);
+
+    try {
+        if (orden == QLatin1String("crear")) {
+            SQL_DatabaseCrea(ruta);
+            return 0;
+        }
+        BaseDatos bd;
+        SQL_DatabaseAbre(bd, ruta);
+        if (orden == QLatin1String("clave")) {
+            bd.dao->NewPassword(SQL_ClaveBaseDatos(), argumento);
+        } else if (orden == QLatin1String("ejecutar")) {
+            const bool bien = SQL_DatabaseEjecuta(bd.dao, argumento);
+            SQL_DatabaseCierra(bd);
+            return bien ? 0 : 1;
+        } else if (orden == QLatin1String("consultar")) {
+            RecordsetDAO rs;
+            SQL_RecordsetAbre(bd, rs, argumento);
+            QStringList nombres;
+            for (int i = 0; i < rs->Fields().Count(); ++i) nombres << rs->Fields()[i].Name();
+            Escribe(nombres.join(u'\t'));
+            for (; !rs->Eof(); rs->MoveNext()) {
+                QStringList valores;
+                for (int i = 0; i < rs->Fields().Count(); ++i) valores << Texto(rs->Fields()[i].Value());
+                Escribe(valores.join(u'\t'));
+            }
+            SQL_RecordsetCierra(rs);
+        } else {
+            auto tabla = bd.dao->TableDefs()[argumento];
+            for (int i = 0; i < tabla->Fields().Count(); ++i) {
+                const jet::Field& f = tabla->Fields()[i];
+                Escribe(f.Name() + u'\t' + QString::number(f.Type()) + u'\t' + QString::number(f.Size()));
+            }
+        }
+        SQL_DatabaseCierra(bd);
+        return 0;
+    } catch (const FinPrograma& fin) {
+        return fin.Estado();
+    } catch (const jet::ErrorMotor& e) {
+        std::cerr << "bdd: " << e.Numero() << ": " << SQL_OcultaClave(e.Descripcion()).toStdString() << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "bdd: " << e.what() << '\n';
+        return 1;
+    }
+}
