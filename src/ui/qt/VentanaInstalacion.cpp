@@ -87,8 +87,9 @@ VentanaInstalacion::VentanaInstalacion(QWidget* padre) : QWidget(padre)
     setObjectName(QStringLiteral("frm_Instalacion"));
     setWindowTitle(QStringLiteral("Instalación"));
     setWindowIcon(IconoInstalador());
-    // Fixed dialog frame: a close box, no minimise or maximise box.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // Fixed frame with a close box, no minimise or maximise box; an ordinary top-level window
+    // so that it keeps its taskbar entry.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(TamanoTwips(AnchoVentana, AltoVentana));
     setStyleSheet(QString::fromLatin1(HojaEstilo));
