@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "AsistentePrueba.h"
+#include "db/jet/ErrorMotor.h"
 #include "ui/desatendido/InterfazDesatendida.h"
 
 namespace {
@@ -172,6 +173,15 @@ TEST_F(EnCarpeta, UnErrorDelScriptSeInformaYTerminaConError) {
                                 "archivo\r\n\r\nLa instalación no se ha completado."));
     EXPECT_EQ(p.interfaz.mensajes[0].icono, Icono::Critico);
     EXPECT_NE(p.interfaz.panelVisible, 3);
+}
+
+TEST_F(EnCarpeta, UnErrorDelMotorDeDatosLlevaSuNumero) {
+    p.alEjecutarScript = [] { throw jet::ErrorMotor(jet::NumeroError::TablaNoExiste, "ARTICULOS"); };
+    EXPECT_EQ(p.Pulsa(0), static_cast<int>(CodigoSalida::ErrorInstalacion));
+    ASSERT_EQ(p.interfaz.mensajes.size(), 1u);
+    EXPECT_TRUE(p.interfaz.mensajes[0].texto.contains(
+        "\r\n\r\nError: 3376 - " + jet::TextoError(jet::NumeroError::TablaNoExiste, "ARTICULOS") + "\r\n\r\n"))
+        << p.interfaz.mensajes[0].texto.toStdString();
 }
 
 TEST_F(EnCarpeta, UnFinDelProgramaDentroDelScriptSePropagaTalCual) {

@@ -100,3 +100,13 @@ QString TextoAyuda() {
         "  4   modo desatendido: la carpeta de destino no es válida\n"
         "  64  línea de órdenes incorrecta\n");
 }
+
+Frontal EligeFrontal(const Opciones& opciones, bool hayPantalla, bool conVentana) {
+    if (opciones.desatendido) return Frontal::Desatendido;
+    if (opciones.consola || !hayPantalla || !conVentana) return Frontal::Consola;
+    return Frontal::Ventana;
+}
+
+bool HayPantalla() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}

@@ -23,3 +23,13 @@ std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QStr
 
 // The text of --help.
 QString TextoAyuda();
+
+// The frontend that runs.
+enum class Frontal { Ventana, Consola, Desatendido };
+
+// --desatendido and --consola force theirs; otherwise the window when the build has one and a
+// display is there, the text console when not.
+Frontal EligeFrontal(const Opciones& opciones, bool hayPantalla, bool conVentana);
+
+// True when DISPLAY or WAYLAND_DISPLAY is set and not empty.
+bool HayPantalla();

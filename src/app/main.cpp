@@ -7,15 +7,26 @@
 #include <iostream>
 
 #include "app/LineaComandos.h"
+#include "db/mod_SQL_DAO.h"
 #include "packages/InstalaPaquete.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
 #include "red/ClienteRed.h"
+#include "ui/consola/EjecutaConsola.h"
 #include "ui/desatendido/InterfazDesatendida.h"
+#ifdef INSTALADOR_CON_VENTANA
+#include "ui/qt/EjecutaVentana.h"
+#endif
 #include "wizard/Informe.h"
 #include "wizard/frm_Instalacion.h"
 
 namespace {
+
+#ifdef INSTALADOR_CON_VENTANA
+constexpr bool kConVentana = true;
+#else
+constexpr bool kConVentana = false;
+#endif
 
 // The emulated drive C when no --unidad C=... is given.
 QString UnidadCPorDefecto() {
@@ -62,14 +73,27 @@ int main(int argc, char** argv) {
     std::unique_ptr<ClienteRed> red;
     const std::function<void(frm_Instalacion&)> cablea = [&](frm_Instalacion& asistente) {
         red = ConfiguraInforme(asistente, plataforma);
+        // The database layer shows its boxes in the same window as the wizard.
+        SQL_CapaInicia(plataforma, asistente.interfaz);
         if (opciones->pausa) asistente.PausaMs = *opciones->pausa;
         asistente.InstalaPaquete = [&asistente] { InstalaPaquete(asistente); };
     };
 
     try {
-        if (!opciones->desatendido) {
-            std::cerr << "instalador: esta compilación solo funciona con --desatendido.\n";
-            return static_cast<int>(CodigoSalida::ErrorUso);
+        const Frontal frontal = EligeFrontal(*opciones, HayPantalla(), kConVentana);
+#ifdef INSTALADOR_CON_VENTANA
+        if (frontal == Frontal::Ventana) {
+            // The window keeps the wizard's own pause; --pausa is for the text modes.
+            return EjecutaVentana(argc, argv, plataforma, idPaquete, [&](frm_Instalacion& asistente) {
+                const int pausa = asistente.PausaMs;
+                cablea(asistente);
+                asistente.PausaMs = pausa;
+            });
+        }
+#endif
+        if (frontal == Frontal::Consola) {
+            QCoreApplication aplicacion(argc, argv);
+            return EjecutaConsola(plataforma, idPaquete, cablea, std::cin, std::cout);
         }
         QCoreApplication aplicacion(argc, argv);
         InterfazDesatendida interfaz(std::cout, std::cerr);

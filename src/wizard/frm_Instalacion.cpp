@@ -4,6 +4,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "db/jet/ErrorMotor.h"
 #include "engine/mod_Registro.h"
 #include "engine/mod_Varios.h"
 #include "packages/CatalogoPaquetes.h"
@@ -80,6 +81,9 @@ QString QuitaBlancos(const QString& texto) {
 
 QString DescribeError(const std::exception& error) {
     if (const auto* e = dynamic_cast<const ErrorPlataforma*>(&error)) {
+        return QStringLiteral("Error: %1 - %2").arg(e->Numero()).arg(e->Descripcion());
+    }
+    if (const auto* e = dynamic_cast<const jet::ErrorMotor*>(&error)) {
         return QStringLiteral("Error: %1 - %2").arg(e->Numero()).arg(e->Descripcion());
     }
     return QStringLiteral("Error: ") + QString::fromUtf8(error.what());
