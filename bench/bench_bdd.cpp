@@ -2,7 +2,8 @@
 // (a) 100 000 rows read through a recordset / the same columns read with the C API;
 // (b) select * into across two files through the layer / ATTACH + INSERT ... SELECT;
 // (c) the model probe's pattern on a 1 000 000-row table / on a 5-row table.
-// Each figure is the median of several runs. Usage: bench_bdd [folder for the files].
+// Each figure is the median of several runs; (a) is measured with the allocator pinned two ways
+// (see EstableceMemoria). Usage: bench_bdd [folder for the files].
 #include <sqlite3.h>
 
 #include <QCoreApplication>
