@@ -1,7 +1,9 @@
 // The database layer against plain SQLite on the same files, printed as ratios:
 // (a) 100 000 rows read through a recordset / the same columns read with the C API;
 // (b) select * into across two files through the layer / ATTACH + INSERT ... SELECT;
-// (c) the model probe's pattern on a 1 000 000-row table / on a 5-row table.
+// (c) the model probe's pattern on a 1 000 000-row table / on a 5-row table;
+// (d) 100 000 rows inserted by one INSERT ... SELECT through Execute, every value checked against
+//     its field / the same statement in plain SQLite into a table without the checks.
 // Each figure is the median of several runs; (a) is measured with the allocator pinned two ways
 // (see EstableceMemoria). Usage: bench_bdd [folder for the files].
 #include <sqlite3.h>
@@ -20,6 +22,7 @@
 #include <malloc.h>
 #endif
 
+#include "db/jet/Almacen.h"
 #include "db/mod_SQL_COMUN.h"
 #include "platform/PlataformaPosix.h"
 #include "ui/desatendido/InterfazDesatendida.h"
@@ -80,6 +83,7 @@ void Exige(bool condicion, const char* que) {
 void Llena(const QString& host, const char* insercion, int filas, const std::function<void(sqlite3_stmt*, int)>& enlaza) {
     sqlite3* db = nullptr;
     Exige(sqlite3_open(host.toUtf8().constData(), &db) == SQLITE_OK, "open");
+    jet::RegistraFunciones(db);  // the engine's tables check their values with its functions
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     Exige(sqlite3_prepare_v2(db, insercion, -1, &st, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
@@ -273,8 +277,30 @@ int main(int argc, char** argv) {
     const double grande = sonda(QStringLiteral("GRANDE.MDB"));
     const double pequena = sonda(QStringLiteral("PEQUENA.MDB"));
 
+    // (d) Inserting through Execute, each value checked, against plain SQLite without checks.
+    const QString insercion = QStringLiteral("INSERT INTO COPIA SELECT * FROM DATOS");
+    BaseDatos maestro;
+    SQL_DatabaseAbre(maestro, ruta(QStringLiteral("MAESTRO.MDB")));
+    const double capaD = Mediana(7, [&] {
+        SQL_DatabaseEjecuta(maestro.dao, QStringLiteral("DROP TABLE COPIA"), {}, false);
+        Exige(SQL_DatabaseEjecuta(maestro.dao, QString(crea).replace(QStringLiteral("DATOS"), QStringLiteral("COPIA"))), "create");
+    }, [&] { Exige(SQL_DatabaseEjecuta(maestro.dao, insercion), "insert through the layer"); });
+    SQL_DatabaseEjecuta(maestro.dao, QStringLiteral("DROP TABLE COPIA"), {}, false);
+    SQL_DatabaseCierra(maestro);
+    sqlite3* simple = nullptr;
+    sqlite3_open(maestroHost.constData(), &simple);
+    const double cD = Mediana(7, [&] {
+        sqlite3_exec(simple, "DROP TABLE IF EXISTS COPIA; CREATE TABLE COPIA (\"ID\" LONG INTEGER, \"CODIGO\" TEXT(20) "
+                             "COLLATE NOCASE, \"NOMBRE\" TEXT(50) COLLATE NOCASE, \"PRECIO\" DOUBLE)", nullptr, nullptr, nullptr);
+    }, [&] {
+        Exige(sqlite3_exec(simple, "INSERT INTO COPIA SELECT * FROM DATOS", nullptr, nullptr, nullptr) == SQLITE_OK,
+              sqlite3_errmsg(simple));
+    });
+    sqlite3_exec(simple, "DROP TABLE IF EXISTS COPIA", nullptr, nullptr, nullptr);
+    sqlite3_close(simple);
+
     auto imprimeA = [&](const char* como, const std::vector<double>& m) {
-        std::printf("    %s: recordset %.1f ms, API C %.1f ms, razón %.2f (objetivo <= 1.25)\n", como, m[0], m[1], m[0] / m[1]);
+        std::printf("    %s: recordset %.1f ms, API C %.1f ms, razón %.2f (objetivo <= 1.15)\n", como, m[0], m[1], m[0] / m[1]);
         std::printf("      API C sin mutex, como abre la capa: %.1f ms, razón %.2f; texto sin pasar a caracteres: %.1f ms, "
                     "razón %.2f\n",
                     m[2], m[0] / m[2], m[3], m[0] / m[3]);
@@ -288,5 +314,8 @@ int main(int argc, char** argv) {
     std::printf("    con clave en el origen: capa %.1f ms, razón %.2f\n", capaBClave, capaBClave / cB);
     std::printf("(c) patrón de la sonda: 1 000 000 filas %.3f ms, 5 filas %.3f ms, razón %.2f (objetivo <= 2)\n", grande,
                 pequena, grande / pequena);
+    std::printf("(d) %d filas insertadas por Execute con comprobación de tipos: capa %.1f ms, SQLite sin comprobación %.1f ms, "
+                "razón %.2f (objetivo <= 1.5)\n",
+                kFilas, capaD, cD, capaD / cD);
     return 0;
 }

@@ -111,21 +111,19 @@ TEST_F(BddCapa, AbrirYCerrar) {
     EXPECT_THROW(SQL_DatabaseNombre(bd.dao), jet::ErrorMotor);
 }
 
-TEST_F(BddCapa, UnFalloConDosErroresEscribeDosRegistrosYMuestraDosAvisos) {
+TEST_F(BddCapa, UnFalloEscribeUnRegistroYMuestraUnAvisoEnEspanol) {
     BaseDatos bd = Abierta(QStringLiteral("LOG.MDB"));
     capa->EmpresaActual = QStringLiteral("01");
     EXPECT_FALSE(entorno.Existe(QStringLiteral("C/SQLLOG")));
     EXPECT_FALSE(SQL_DatabaseEjecuta(bd.dao, QStringLiteral("DELETE FROM NADA")));
-    const QString m1 = QStringLiteral("Número de error: 1\rAlmacén: no such table: NADA\r\n\r\nBase datos: C:\\DATOS\\LOG.MDB");
     const QString m2 = QStringLiteral(
         "Número de error: 3078\rEl motor de base de datos no puede encontrar la tabla o consulta de entrada 'NADA'."
         "\r\n\r\nBase datos: C:\\DATOS\\LOG.MDB");
     const QString cabecera = QStringLiteral("\r\n07/03/2026;09:05:03;01;0\r\nSQL_DAO_DatabaseEjecuta;DELETE FROM NADA\r\n");
-    EXPECT_EQ(Log(), CodificaWindows1252(cabecera + m1 + CRLF + cabecera + m2 + CRLF));
-    ASSERT_EQ(interfaz.mensajes.size(), 2u);
-    EXPECT_EQ(interfaz.mensajes[0].texto, m1);
-    EXPECT_EQ(interfaz.mensajes[1].texto, m2);
-    EXPECT_EQ(interfaz.mensajes[1].botones, Botones::Aceptar);
+    EXPECT_EQ(Log(), CodificaWindows1252(cabecera + m2 + CRLF));
+    ASSERT_EQ(interfaz.mensajes.size(), 1u);
+    EXPECT_EQ(interfaz.mensajes[0].texto, m2);
+    EXPECT_EQ(interfaz.mensajes[0].botones, Botones::Aceptar);
 
     // The log only grows; the show flag false writes without boxes.
     interfaz.mensajes.clear();
@@ -417,7 +415,7 @@ TEST_F(BddCapa, VaciarTablaYMarcarEmpresa) {
     SQL_TablaVacia(bd.dao, QStringLiteral("CLIENTES"));
     EXPECT_EQ(cuenta(), 0);
     SQL_TablaVacia(bd.dao, QStringLiteral("NADA"));
-    EXPECT_EQ(interfaz.mensajes.size(), 2u) << "a failure is logged and shown";
+    EXPECT_EQ(interfaz.mensajes.size(), 1u) << "a failure is logged and shown once";
     EXPECT_TRUE(entorno.Existe(QStringLiteral("C/SQLLOG/SQL_ERROR.LOG")));
 }
 

@@ -122,8 +122,8 @@ TEST_F(BddMotor, DefinicionesQueSeLeenIgualAlReabrir) {
               NumeroError::ValoresDuplicados)
         << "text keys compare without regard to case";
     EXPECT_EQ(NumeroDe([&] { bd->Execute(QStringLiteral("INSERT INTO CONF_FORM (FORM) VALUES ('F3')")); }),
-              NumeroError::NuloNoPermitido)
-        << "primary key fields are required";
+              NumeroError::ClaveNula)
+        << "primary key fields never hold Null";
     auto consulta = bd->OpenRecordset(QStringLiteral("V_Formularios"));
     EXPECT_EQ(consulta->Fields()[0].Value(), QVariant(QStringLiteral("F1")));
     consulta->MoveNext();
@@ -198,20 +198,20 @@ TEST_F(BddMotor, ErroresDeInstruccionesYSuColeccion) {
         const char* nombre;
         const char* sql;
         long numero;
-        size_t errores;
     };
+    // One failure is one error in the collection, whatever layer of the engine found it.
     const Caso casos[] = {
-        {"tabla que falta", "DELETE FROM NADA", NumeroError::TablaNoEncontrada, 2},
-        {"campo que falta", "UPDATE ARTICULOS SET NADA = 1", NumeroError::ParametrosInsuficientes, 2},
-        {"clave duplicada", "INSERT INTO ARTICULOS (CODIGO) VALUES ('a1')", NumeroError::ValoresDuplicados, 2},
-        {"drop de tabla que falta", "DROP TABLE NADA", NumeroError::TablaNoExiste, 1},
-        {"select no se ejecuta", "SELECT * FROM ARTICULOS", NumeroError::SeleccionNoEjecutable, 1},
-        {"tabla que ya existe", "CREATE TABLE articulos (A LONG)", NumeroError::TablaYaExiste, 1},
+        {"tabla que falta", "DELETE FROM NADA", NumeroError::TablaNoEncontrada},
+        {"campo que falta", "UPDATE ARTICULOS SET NADA = 1", NumeroError::ParametrosInsuficientes},
+        {"clave duplicada", "INSERT INTO ARTICULOS (CODIGO) VALUES ('a1')", NumeroError::ValoresDuplicados},
+        {"drop de tabla que falta", "DROP TABLE NADA", NumeroError::TablaNoExiste},
+        {"select no se ejecuta", "SELECT * FROM ARTICULOS", NumeroError::SeleccionNoEjecutable},
+        {"tabla que ya existe", "CREATE TABLE articulos (A LONG)", NumeroError::TablaYaExiste},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         EXPECT_EQ(NumeroDe([&] { bd->Execute(QString::fromUtf8(c.sql), dbFailOnError); }), c.numero);
-        ASSERT_EQ(DBEngine().Errors().size(), c.errores);
+        ASSERT_EQ(DBEngine().Errors().size(), 1u);
         EXPECT_EQ(DBEngine().Errors().back().Number, c.numero);
         EXPECT_FALSE(DBEngine().Errors().back().Description.isEmpty());
     }

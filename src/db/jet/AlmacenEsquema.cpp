@@ -11,6 +11,13 @@
 
 namespace jet {
 
+namespace {
+
+// The storage default a Yes/No field gets when it has none of its own.
+const QString kNoImplicito = QStringLiteral("-0");
+
+}  // namespace
+
 QString PredeterminadoAlmacen(const QString& valor) {
     QString v = valor.trimmed();
     if (v.startsWith(u'=')) v = v.mid(1).trimmed();
@@ -43,9 +50,14 @@ QString DefinicionColumna(const DefinicionCampo& campo) {
         d += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
     }
     if (campo.requerido) d += QStringLiteral(" NOT NULL");
-    const QString pred = PredeterminadoAlmacen(campo.predeterminado);
+    QString pred = PredeterminadoAlmacen(campo.predeterminado);
+    // Yes/No is never Null: No unless told otherwise (a default of its own, not shown as one).
+    if (pred.isEmpty() && campo.tipo == Tipo::dbBoolean) pred = kNoImplicito;
     if (!pred.isEmpty()) d += QStringLiteral(" DEFAULT ") + pred;
     if (campo.tipo == Tipo::dbText || campo.tipo == Tipo::dbMemo) d += QStringLiteral(" COLLATE NOCASE");
+    // Every value stored, by any statement, is checked against the field's type and size.
+    if (!(campo.atributos & dbAutoIncrField))
+        d += QStringLiteral(" CHECK (jet_campo(%1, %2, %3, 0))").arg(Cita(campo.nombre)).arg(campo.tipo).arg(campo.tamano);
     return d;
 }
 
@@ -133,7 +145,8 @@ std::vector<DefinicionCampo> Conexion::CamposTabla(const QString& tabla) {
             c.tamano = 255;
         }
         c.requerido = sqlite3_column_int(st, 2) != 0;
-        c.predeterminado = PredeterminadoJet(TextoColumna(st, 3));
+        const QString predeterminado = TextoColumna(st, 3);
+        c.predeterminado = predeterminado == kNoImplicito ? QString() : PredeterminadoJet(predeterminado);
         if (tipo.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0 && sqlite3_column_int(st, 4) == 1) {
             c.atributos |= dbAutoIncrField;
             c.requerido = false;

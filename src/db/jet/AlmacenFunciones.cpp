@@ -2,8 +2,12 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <cfloat>
+#include <cmath>
 
 #include "db/jet/Almacen.h"
+#include "db/jet/ErrorMotor.h"
+#include "db/jet/ValoresJet.h"
 
 namespace jet {
 
@@ -120,10 +124,64 @@ void FuncionNz(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     else sqlite3_result_int(ctx, 0);
 }
 void FuncionNow(sqlite3_context* ctx, int, sqlite3_value**) {
-    DevuelveTexto(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const QDateTime ahora = QDateTime::currentDateTime();
+    sqlite3_result_double(ctx, DiaDeFecha(QDateTime(ahora.date(), QTime(0, 0).addSecs(ahora.time().msecsSinceStartOfDay() / 1000))));
 }
 void FuncionDate(sqlite3_context* ctx, int, sqlite3_value**) {
-    DevuelveTexto(ctx, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+    sqlite3_result_double(ctx, DiaDeFecha(QDateTime(QDate::currentDate(), QTime(0, 0))));
+}
+
+void ErrorJetEn(sqlite3_context* ctx, long numero) {
+    const QByteArray m = "jet:" + QByteArray::number(static_cast<qlonglong>(numero));
+    sqlite3_result_error(ctx, m.constData(), static_cast<int>(m.size()));
+}
+
+// The check every stored value passes: jet_campo(value, type code, size, primary key). Returns 1
+// or fails with the engine's error, so nothing of a statement with a bad value is stored.
+void FuncionCampo(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    const int tipo = sqlite3_value_int(argv[1]);
+    const qint64 tamano = sqlite3_value_int64(argv[2]);
+    const int clase = sqlite3_value_type(v);
+    auto rango = [&](double minimo, double maximo) {
+        if (clase != SQLITE_INTEGER && clase != SQLITE_FLOAT) return NumeroError::TiposNoCoinciden;
+        const double d = sqlite3_value_double(v);
+        return d < minimo || d > maximo ? NumeroError::Desbordamiento : 0L;
+    };
+    auto entero = [&](double minimo, double maximo) {
+        const long r = rango(minimo, maximo);
+        if (r == 0 && clase == SQLITE_FLOAT) {
+            const double d = sqlite3_value_double(v);
+            if (d != std::trunc(d)) return NumeroError::TiposNoCoinciden;
+        }
+        return r;
+    };
+    long error = 0;
+    if (clase == SQLITE_NULL) {
+        if (sqlite3_value_int(argv[3]) != 0) error = NumeroError::ClaveNula;
+        else if (tipo == Tipo::dbBoolean) error = NumeroError::NuloNoVariante;
+    } else {
+        switch (tipo) {
+        case Tipo::dbText:
+            if (clase == SQLITE_BLOB) error = NumeroError::TiposNoCoinciden;
+            else if (Texto(v).size() > tamano) error = NumeroError::CampoPequeno;
+            break;
+        case Tipo::dbBinary:
+            if (sqlite3_value_bytes(v) > tamano) error = NumeroError::CampoPequeno;
+            break;
+        case Tipo::dbByte: error = entero(0, 255); break;
+        case Tipo::dbInteger: error = entero(-32768, 32767); break;
+        case Tipo::dbLong: error = entero(-2147483648.0, 2147483647.0); break;
+        case Tipo::dbBoolean: error = rango(-DBL_MAX, DBL_MAX); break;
+        case Tipo::dbSingle: error = rango(-3.402823466e38, 3.402823466e38); break;
+        case Tipo::dbDouble: error = rango(-DBL_MAX, DBL_MAX); break;
+        case Tipo::dbCurrency: error = rango(-922337203685477.5808, 922337203685477.5807); break;
+        case Tipo::dbDate: error = rango(kPrimerDia, kUltimoDia + 1e-6); break;
+        default: break;
+        }
+    }
+    if (error != 0) ErrorJetEn(ctx, error);
+    else sqlite3_result_int(ctx, 1);
 }
 
 }  // namespace
@@ -142,7 +200,7 @@ void RegistraFunciones(sqlite3* db) {
         {"right", 2, FuncionRight, true}, {"mid", 2, FuncionMid, true},
         {"mid", 3, FuncionMid, true},     {"nz", 1, FuncionNz, true},
         {"nz", 2, FuncionNz, true},       {"now", 0, FuncionNow, false},
-        {"date", 0, FuncionDate, false},
+        {"date", 0, FuncionDate, false},  {"jet_campo", 4, FuncionCampo, true},
     };
     for (const auto& f : funciones)
         sqlite3_create_function_v2(db, f.nombre, f.argumentos,

@@ -51,6 +51,13 @@ constexpr FilaError kErrores[] = {
     {NumeroError::Bloqueado, "No se puede actualizar; bloqueado por otro usuario."},
     {NumeroError::Danada, "No se puede abrir la base de datos: está dañada (%1)."},
     {NumeroError::PropiedadNoModificable, "No se puede cambiar esta propiedad: %1"},
+    {NumeroError::ClaveNula, "El índice o la clave principal no puede contener un valor nulo."},
+    {NumeroError::NuloNoVariante,
+     "Intentó asignar el valor Null a una variable que no es del tipo de datos Variant."},
+    {NumeroError::Desbordamiento, "Desbordamiento del campo numérico."},
+    {NumeroError::TiposNoCoinciden, "No coinciden los tipos de datos en la expresión de criterios."},
+    {NumeroError::FuncionNoDefinida, "Función '%1' no definida en la expresión."},
+    {NumeroError::DivisionPorCero, "División por cero."},
 };
 
 }  // namespace

@@ -46,6 +46,12 @@ constexpr long PropiedadNoModificable = 3219;
 constexpr long NuloNoPermitido = 3314;         // %1 = field
 constexpr long Bloqueado = 3260;
 constexpr long Danada = 3049;                 // %1 = path and damage
+constexpr long ClaveNula = 3058;              // a primary-key field without a value
+constexpr long NuloNoVariante = 3162;         // Null into a field that cannot hold it (Yes/No)
+constexpr long Desbordamiento = 3349;         // a number outside the field's range
+constexpr long TiposNoCoinciden = 3464;       // a value that does not convert to the field's type
+constexpr long FuncionNoDefinida = 3085;      // %1 = function name
+constexpr long DivisionPorCero = 11;
 }  // namespace NumeroError
 
 // The text of an engine error number, with %1 filled.

@@ -11,6 +11,7 @@
 
 #include "db/jet/Almacen.h"
 #include "db/jet/Dao.h"
+#include "db/jet/ValoresJet.h"
 
 namespace jet {
 
@@ -44,17 +45,25 @@ void Enlaza(sqlite3_stmt* st, int indice, const QVariant& v, int tipo) {
         sqlite3_bind_double(st, indice, v.toDouble());
         return;
     case QMetaType::QDateTime:
-        EnlazaTexto(st, indice, v.toDateTime().toString(kFormatoFecha));
+    case QMetaType::QDate: {
+        const QDateTime f = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+        if (tipo == Tipo::dbText || tipo == Tipo::dbMemo) EnlazaTexto(st, indice, f.toString(kFormatoFecha));
+        else sqlite3_bind_double(st, indice, DiaDeFecha(f));
         return;
-    case QMetaType::QDate:
-        EnlazaTexto(st, indice, v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
-        return;
+    }
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
         sqlite3_bind_blob(st, indice, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
         return;
     }
     default:
+        // Text for a date field is read as a date; text that is not one is refused when stored.
+        if (tipo == Tipo::dbDate) {
+            if (const auto dia = DiaDeTexto(v.toString())) {
+                sqlite3_bind_double(st, indice, *dia);
+                return;
+            }
+        }
         EnlazaTexto(st, indice, v.toString());
     }
 }
@@ -249,6 +258,9 @@ QVariant Recordset::LeeColumna(sqlite3_stmt* st, int columna, int tipo) const {
     case SQLITE_INTEGER: {
         const qint64 v = sqlite3_value_int64(valor);
         switch (tipo) {
+        case Tipo::dbDate:
+            if (const auto f = FechaDeDia(static_cast<double>(v))) return QVariant(*f);
+            return QVariant(static_cast<double>(v));
         case Tipo::dbBoolean: return QVariant(v != 0);
         case Tipo::dbCurrency:
         case Tipo::dbSingle:
@@ -262,6 +274,8 @@ QVariant Recordset::LeeColumna(sqlite3_stmt* st, int columna, int tipo) const {
     case SQLITE_FLOAT: {
         const double d = sqlite3_value_double(valor);
         if (tipo == Tipo::dbBoolean) return QVariant(d != 0.0);
+        if (tipo == Tipo::dbDate)
+            if (const auto f = FechaDeDia(d)) return QVariant(*f);
         return QVariant(d);
     }
     case SQLITE_TEXT: {

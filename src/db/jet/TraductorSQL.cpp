@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "db/jet/ErrorMotor.h"
+#include "db/jet/ValoresJet.h"
 
 namespace jet {
 
@@ -267,9 +268,11 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
             agrega(Literal(k.texto), k.espacioAntes);
             break;
         case Lex::Fecha: {
+            // Stored as Jet keeps dates: the day number.
             const auto fecha = FechaJet(k.texto);
             if (!fecha) Sintaxis(QStringLiteral("fecha no válida #%1#").arg(k.texto));
-            agrega(Literal(*fecha), k.espacioAntes);
+            agrega(QString::number(DiaDeFecha(QDateTime::fromString(*fecha, QStringLiteral("yyyy-MM-dd HH:mm:ss"))), 'g', 17),
+                   k.espacioAntes);
             break;
         }
         case Lex::Numero:
@@ -733,7 +736,7 @@ QString TipoAlmacen(const DefinicionCampo& campo) {
     case Tipo::dbCurrency: return QStringLiteral("CURRENCY REAL");
     case Tipo::dbSingle: return QStringLiteral("SINGLE REAL");
     case Tipo::dbDouble: return QStringLiteral("DOUBLE");
-    case Tipo::dbDate: return QStringLiteral("DATETIME");
+    case Tipo::dbDate: return QStringLiteral("DATETIME REAL");
     case Tipo::dbBinary: return QStringLiteral("BINARY(%1) BLOB").arg(campo.tamano > 0 ? campo.tamano : 255);
     case Tipo::dbText: return QStringLiteral("TEXT(%1)").arg(campo.tamano > 0 ? campo.tamano : 255);
     case Tipo::dbLongBinary: return QStringLiteral("LONGBINARY BLOB");

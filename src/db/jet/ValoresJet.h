@@ -1,0 +1,28 @@
+// Values as Jet keeps them: dates as a day number counted from 30/12/1899 with the time of day
+// as its fraction (before that day the number is negative and the fraction still counts
+// forward), and the text a value takes when Jet joins it to other text.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace jet {
+
+// The first and last days Jet keeps: 1/1/100 and 31/12/9999.
+constexpr double kPrimerDia = -657434.0;
+constexpr double kUltimoDia = 2958465.999988426;
+
+double DiaDeFecha(const QDateTime& fecha);
+// To the nearest second; nothing when the number is outside Jet's dates.
+std::optional<QDateTime> FechaDeDia(double dia);
+
+// A text the user wrote as a date: "2024-01-31", "2024-01-31 10:30[:15]", "31/01/2024" (day
+// first, as the products' users write it) with an optional time, or a time alone; nothing when it
+// is not one.
+std::optional<double> DiaDeTexto(const QString& texto);
+
+// A number as Jet writes it in text: no exponent for ordinary sizes, no trailing zeros.
+QString TextoNumero(double valor);
+
+}  // namespace jet
