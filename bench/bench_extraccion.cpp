@@ -84,6 +84,8 @@ Medida Ejecuta(std::vector<std::string> argumentos, const std::vector<std::strin
     posix_spawn_file_actions_init(&acciones);
     const QByteArray rutaSalida = QFile::encodeName(salida.isEmpty() ? QStringLiteral("/dev/null") : salida);
     posix_spawn_file_actions_addopen(&acciones, 1, rutaSalida.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // The installer's message boxes (unattended: standard error) are not part of the figures.
+    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
     const auto inicio = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int error = posix_spawnp(&pid, argv[0], &acciones, nullptr, argv.data(), envp.data());
