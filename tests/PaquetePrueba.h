@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <memory>
 
-#include "db/mod_SQL_DAO.h"
+#include "db/CapaDatos.h"
 #include "motor_apoyo.h"
 #include "packages/CatalogoPaquetes.h"
 #include "packages/InstalaPaquete.h"
@@ -22,6 +22,7 @@ protected:
     std::unique_ptr<PlataformaRegistro> plataforma;
     std::unique_ptr<InterfazGuion> interfaz;
     std::unique_ptr<frm_Instalacion> f;
+    std::unique_ptr<CapaDatos> capa;  // the database layer of the last run
 
     void Prepara(const char* id, const QString& version = "100", bool conArchivosComunes = true) {
         plataforma = std::make_unique<PlataformaRegistro>(unidad->Configuracion("Paquete", conArchivosComunes));
@@ -30,15 +31,14 @@ protected:
         ConstruyeMuestra(*fila, unidad->Host("Paquete"), version);
         QDir().mkpath(unidad->Host("Programas"));
     }
-    void TearDown() override { jet::DBEngine().PonTraductorRutas({}); }
-
     // One run of the wizard from its load to the finish screen (or the error that stops it);
     // carpeta, when given, is typed into the folder box on the folder screen.
     void Ejecuta(const char* id, const QString& carpeta = {}) {
+        capa.reset();
         interfaz = std::make_unique<InterfazGuion>();
         plataforma->registro = interfaz.get();
         // The database layer shows its boxes in the wizard's window, as in the program.
-        SQL_CapaInicia(*plataforma, *interfaz);
+        capa = SQL_CapaInicia(*plataforma, *interfaz);
         f = std::make_unique<frm_Instalacion>(*plataforma, *interfaz, QString::fromUtf8(id));
         f->PausaMs = 1000;
         f->InstalaPaquete = [this] { InstalaPaquete(*f); };

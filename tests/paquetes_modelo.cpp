@@ -38,11 +38,7 @@ struct Resultado {
 
 class ModeloPrueba : public ::testing::Test {
 public:  // the case tables prepare the drive through the fixture
-    void SetUp() override {
-        SQL_CapaInicia(entorno.Plataforma(), interfaz);
-        EmpresaActual.clear();
-    }
-    void TearDown() override { jet::DBEngine().PonTraductorRutas({}); }
+    void SetUp() override { capa = SQL_CapaInicia(entorno.Plataforma(), interfaz); }
 
     // Drive C emptied and no settings, for the next case.
     void Limpia() {
@@ -100,6 +96,7 @@ public:  // the case tables prepare the drive through the fixture
 
     EntornoPrueba entorno;
     InterfazGuion interfaz;
+    std::unique_ptr<CapaDatos> capa;
 };
 
 TEST_F(ModeloPrueba, ModeloSegunLosArticulos) {
@@ -124,7 +121,7 @@ TEST_F(ModeloPrueba, ModeloSegunLosArticulos) {
         const Resultado r = Sondea();
         EXPECT_EQ(r.modelo, caso.modelo);
         EXPECT_TRUE(r.mensajes.isEmpty()) << r.mensajes.join(" | ").toStdString();
-        EXPECT_EQ(EmpresaActual, "01");
+        EXPECT_EQ(capa->EmpresaActual, "01");
     }
 }
 
@@ -177,7 +174,7 @@ TEST_F(ModeloPrueba, EleccionDeBasesYEmpresa) {
         caso.prepara(*this);
         const Resultado r = Sondea();
         EXPECT_EQ(r.modelo, caso.modelo);
-        EXPECT_EQ(EmpresaActual, QString::fromUtf8(caso.empresa));
+        EXPECT_EQ(capa->EmpresaActual, QString::fromUtf8(caso.empresa));
         EXPECT_TRUE(r.mensajes.isEmpty()) << r.mensajes.join(" | ").toStdString();
     }
 }

@@ -26,9 +26,10 @@ public:  // the case tables prepare the drive through the fixture
 
     // DAPHNE installed with a company "01" whose article table is of the given model.
     void DaphneInstalado(const char* id, int modelo) {
+        capaBases.reset();
         Instalado(id, "DAPHNE", "RUTABDDCOMERCIAL", "C:\\Programas\\Daphne\\BDD", "Programas/Daphne/BDD",
                   {"Programas/Daphne/DAPHNE.exe"});
-        SQL_CapaInicia(*plataforma, interfazBases);
+        capaBases = SQL_CapaInicia(*plataforma, interfazBases);
         const QString articulos[] = {
             "CREATE TABLE ARTICULOS (CODIGO TEXT(15), DESCRIPCION TEXT(50))",
             "CREATE TABLE ARTICULOS (CODIGO TEXT(15), DESCRIPCION MEMO)",
@@ -63,6 +64,7 @@ public:  // the case tables prepare the drive through the fixture
     }
 
     InterfazGuion interfazBases;
+    std::unique_ptr<CapaDatos> capaBases;  // the layer that lays the databases down
 };
 
 TEST_F(ProductoPrueba, AlderV118) {
@@ -205,7 +207,7 @@ TEST_F(ProductoPrueba, DaphneV120TerminaEn93ConAgendaPresente) {
     EXPECT_EQ(LeeHost(unidad->Host("Programas/Daphne/BDD/Agenda.mdb")), QByteArray("agenda del cliente"));
     EXPECT_EQ(LeeHost(unidad->Host("Programas/Daphne/Envios/ENLACE_CONTA.DEF")), QByteArray("enlace del cliente"));
     EXPECT_EQ(LeeHost(unidad->Host("Programas/Daphne/Envios/ENLACE_CONTA_Mod1.DEF")), Muestra("ENLACE_CONTA_Mod1.DEF"));
-    EXPECT_EQ(EmpresaActual, "01");
+    EXPECT_EQ(capa->EmpresaActual, "01");
     EXPECT_EQ(Ficheros(kSistema).size(), 0);
 }
 

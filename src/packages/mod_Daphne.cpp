@@ -38,11 +38,12 @@ qint16 DimeModeloBDD(Plataforma& plataforma, Interfaz& interfaz) {
     SQL_RecordsetAbre(bdGeneral, empresas, QStringLiteral("select * from EMPRESAS where ID_EMPRESA <> 'DEM'"));
     if (!SQL_RecordsetTieneRegistros(empresas)) Termina(interfaz, QStringLiteral("No hay ninguna empresa creada."));
     // The first company in the engine's order; the statement asks for none.
-    EmpresaActual = empresas->Fields()[QStringLiteral("id_Empresa")].Value().toString();
-    if (!IdEmpresaValido(EmpresaActual))
-        Termina(interfaz, QStringLiteral("El código de empresa no es válido para un nombre de fichero: ") + EmpresaActual);
+    QString& idEmpresa = SQL_Capa().EmpresaActual;
+    idEmpresa = empresas->Fields()[QStringLiteral("id_Empresa")].Value().toString();
+    if (!IdEmpresaValido(idEmpresa))
+        Termina(interfaz, QStringLiteral("El código de empresa no es válido para un nombre de fichero: ") + idEmpresa);
 
-    const QString empresa = ruta + QStringLiteral("\\CMC") + EmpresaActual + QStringLiteral("00.MDB");
+    const QString empresa = ruta + QStringLiteral("\\CMC") + idEmpresa + QStringLiteral("00.MDB");
     if (!ExisteFichero(plataforma, empresa)) Termina(interfaz, QStringLiteral("Falta el fichero: ") + empresa);
 
     BaseDatos bdEmpresa;
