@@ -14,6 +14,8 @@
 
 #include "db/jet/Dao.h"
 #include "db/jet/ErrorMotor.h"
+#include "db/jet/mdb/LectorJet.h"
+#include "db/jet/mdb/TablaVirtualJet.h"
 
 namespace jet {
 
@@ -24,9 +26,22 @@ constexpr int kIteraciones = 60000;
 // The storage guards its own schema tables; the engine's tables are guarded here.
 bool EsTablaMotor(const char* nombre) { return nombre && sqlite3_strnicmp(nombre, "MSys", 4) == 0; }
 
+bool EsEscritura(int accion) {
+    switch (accion) {
+    case SQLITE_INSERT: case SQLITE_UPDATE: case SQLITE_DELETE: case SQLITE_CREATE_TABLE:
+    case SQLITE_DROP_TABLE: case SQLITE_CREATE_INDEX: case SQLITE_DROP_INDEX: case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_VTABLE: case SQLITE_DROP_VTABLE: case SQLITE_CREATE_TRIGGER: case SQLITE_CREATE_VIEW:
+    case SQLITE_ATTACH: case SQLITE_PRAGMA:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Statements from outside the engine may not write engine tables, attach files or run PRAGMA.
 int Autoriza(void* datos, int accion, const char* a1, const char* a2, const char*, const char*) {
     const auto* c = static_cast<Conexion*>(datos);
+    if (c->soloLecturaJet_ && EsEscritura(accion)) return SQLITE_DENY;
     if (c->interno_) return SQLITE_OK;
     switch (accion) {
     case SQLITE_INSERT:
@@ -258,6 +273,10 @@ void Conexion::Vigente() const {
     if (!db_) throw ErrorMotor(NumeroError::ObjetoNoValido);
 }
 
+void Conexion::ExigeEscritura() const {
+    if (jet_) throw ErrorMotor(NumeroError::SoloLectura);
+}
+
 void Conexion::Prepara() {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
@@ -269,6 +288,7 @@ std::shared_ptr<Conexion> Conexion::Abre(const QString& nombre, bool soloLectura
                                          const std::optional<QString>& clave, bool compruebaClave) {
     const QString host = RutaHostDe(nombre);
     if (!ExisteFicheroHost(host)) throw ErrorMotor(NumeroError::ArchivoNoEncontrado, nombre);
+    if (EsFicheroJet(host)) return AbreJet(nombre, host, clave, compruebaClave);
     sqlite3* db = nullptr;
     // A connection is used by the thread that opened it only: no per-call locking.
     const int rc = sqlite3_open_v2(host.toUtf8().constData(), &db,
@@ -293,6 +313,7 @@ void Conexion::CompruebaFormato(const QString& esquema, const QString& ruta) {
 }
 
 void Conexion::Repara() {
+    ExigeEscritura();
     Interno in(*this);
     EjecutaInterno(QStringLiteral("REINDEX"));
     std::vector<ErrorJet> danos;
@@ -311,6 +332,7 @@ void Conexion::Repara() {
 }
 
 void Conexion::CompactaEn(const QString& destino) {
+    ExigeEscritura();
     const QString host = RutaHostDe(destino);
     if (QFileInfo::exists(host)) throw ErrorMotor(NumeroError::ObjetoYaExiste, destino);
     Interno in(*this);  // the copy attaches its target while it runs
@@ -377,6 +399,7 @@ void Conexion::CompruebaClave(const QString& esquema, const std::optional<QStrin
 }
 
 void Conexion::PonClave(const QString& antigua, const QString& nueva) {
+    ExigeEscritura();
     Vigente();
     CompruebaClave(QStringLiteral("main"), antigua, nombre_);
     Interno in(*this);
@@ -428,6 +451,8 @@ void Conexion::EjecutaInterno(const QString& sql) {
 }
 
 void Conexion::LanzaAlmacen(int rc) const {
+    if (jet_)
+        if (auto pendiente = jet_->TomaPendiente()) throw ErrorMotor(std::move(*pendiente));
     const QString detalle = db_ ? Mensaje(db_) : QString::fromUtf8(sqlite3_errstr(rc));
     const int extendido = db_ ? sqlite3_extended_errcode(db_) : rc;
     ErrorJet almacen{extendido, QStringLiteral("Almacén: ") + detalle};
@@ -577,6 +602,7 @@ QString DefinicionColumna(const DefinicionCampo& campo) {
 void Conexion::CreaTabla(const QString& nombre, const std::vector<DefinicionCampo>& campos,
                          const std::vector<DefinicionIndice>& indices) {
     Vigente();
+    ExigeEscritura();
     if (!NombreValido(nombre)) throw ErrorMotor(NumeroError::NombreNoValido, nombre);
     if (NombreTabla(nombre)) throw ErrorMotor(NumeroError::TablaYaExiste, nombre);
     if (NombreConsulta(nombre)) throw ErrorMotor(NumeroError::ObjetoYaExiste, nombre);
@@ -612,6 +638,7 @@ void Conexion::EnTransaccion(const std::function<void()>& trabajo) {
 }
 
 void Conexion::CreaIndice(const QString& tabla, const DefinicionIndice& indice) {
+    ExigeEscritura();
     const auto real = NombreTabla(tabla);
     if (!real) throw ErrorMotor(NumeroError::TablaNoEncontrada, tabla);
     if (!NombreValido(indice.nombre)) throw ErrorMotor(NumeroError::NombreNoValido, indice.nombre);
@@ -640,6 +667,7 @@ void Conexion::CreaIndice(const QString& tabla, const DefinicionIndice& indice) 
 }
 
 void Conexion::BorraIndice(const QString& tabla, const QString& indice) {
+    ExigeEscritura();
     const auto real = NombreTabla(tabla);
     if (!real) throw ErrorMotor(NumeroError::TablaNoEncontrada, tabla);
     for (const auto& ind : IndicesTabla(*real)) {
@@ -654,6 +682,7 @@ void Conexion::BorraIndice(const QString& tabla, const QString& indice) {
 }
 
 std::vector<DefinicionCampo> Conexion::CamposTabla(const QString& tabla) {
+    if (jet_) return CamposJet(*jet_, tabla);
     Interno in(*this);  // the pragma functions authorize when they run, not when prepared
     Sentencia st(Prepara(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM "
                                         "pragma_table_info(?1, 'main')"), true));
@@ -682,6 +711,7 @@ std::vector<DefinicionCampo> Conexion::CamposTabla(const QString& tabla) {
 }
 
 std::vector<DefinicionIndice> Conexion::IndicesTabla(const QString& tabla) {
+    if (jet_) return IndicesJet(*jet_, tabla);
     Interno in(*this);
     std::vector<DefinicionIndice> indices;
     Sentencia lista(Prepara(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?1, 'main') "
@@ -706,6 +736,7 @@ std::vector<DefinicionIndice> Conexion::IndicesTabla(const QString& tabla) {
 }
 
 void Conexion::Reconstruye(const QString& tabla, const std::vector<DefinicionCampo>& campos) {
+    ExigeEscritura();
     const auto indices = IndicesTabla(tabla);
     QStringList columnas;
     for (const auto& c : campos) columnas << DefinicionColumna(c);
