@@ -196,7 +196,9 @@ void BaseJet::LeeTablas() {
             guardada.campos.push_back(d);
             guardada.tiposFichero.push_back(col->col_type);
         }
-        GPtrArray* indices = mdb_read_indices(guardada.def);
+        // The definitions land in the table definition (the call's own result is always null).
+        mdb_read_indices(guardada.def);
+        GPtrArray* indices = guardada.def->indices;
         for (unsigned k = 0; indices && k < indices->len; ++k) {
             const auto* idx = static_cast<const MdbIndex*>(g_ptr_array_index(indices, k));
             if (idx->index_type == 2) continue;  // the hidden side of a relationship

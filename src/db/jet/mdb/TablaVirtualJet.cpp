@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "db/jet/Almacen.h"
+#include "db/jet/Dao.h"
 #include "db/jet/ErrorMotor.h"
 #include "db/jet/mdb/LectorJet.h"
 
@@ -223,6 +224,11 @@ std::shared_ptr<Conexion> Conexion::AbreJet(const QString& nombre, const QString
         c->EjecutaInterno(QStringLiteral("CREATE VIRTUAL TABLE main.%1 USING jet(%2)").arg(Cita(base->Tablas()[i].nombre)).arg(i));
     c->soloLecturaJet_ = true;
     return c;
+}
+
+Database::Lecturas Database::LecturasJet() const {
+    const auto& jet = conexion_->Jet();
+    return jet ? Lecturas{jet->FilasLeidas(), jet->PaginasLeidas()} : Lecturas{};
 }
 
 }  // namespace jet
