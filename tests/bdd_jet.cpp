@@ -39,10 +39,7 @@ long NumeroDe(F&& f) {
 
 class BddJet : public ::testing::Test {
 protected:
-    void SetUp() override {
-        DBEngine().PonTraductorRutas({});
-        ASSERT_TRUE(carpeta.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(carpeta.isValid()); }
 
     // A copy of a fixture in the temporary folder, so a test can look at what is left there.
     QString Copia(const QString& fixture, const QByteArray& contenido = {}) {
@@ -56,6 +53,7 @@ protected:
         return DBEngine().Workspaces(0).OpenDatabase(ruta, false, false, QStringLiteral(";pwd=") + clave);
     }
 
+    MotorJet motor;  // the current engine for the test; host paths as they are
     QTemporaryDir carpeta;
 };
 

@@ -49,9 +49,6 @@ constexpr long Danada = 3049;                 // %1 = path and damage
 constexpr long VersionNoLeida = 3041;         // %1 = path and format
 }  // namespace NumeroError
 
-// The errors of the last failed engine call (DBEngine().Errors()).
-std::vector<ErrorJet>& ErroresUltimaLlamada();
-
 // The text of an engine error number, with %1 filled.
 QString TextoError(long numero, const QString& detalle = {});
 
