@@ -23,7 +23,7 @@ struct CasoError {
     long numero;
 };
 
-class BddJet : public ::testing::Test {
+class BddConformidad : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(carpeta.isValid());
@@ -89,7 +89,7 @@ QDateTime Fecha(int a, int m, int d, int h = 0, int mi = 0) { return QDateTime(Q
 
 }  // namespace
 
-TEST_F(BddJet, TiposRechazanLoQueNoCabe) {
+TEST_F(BddConformidad, TiposRechazanLoQueNoCabe) {
     Errores({
         {"fila del informe", "INSERT INTO ART (CODIGO,CANT,STOCK,F) VALUES ('ABCDEFGH',40000,'abc','no es fecha')",
          NumeroError::CampoPequeno},
@@ -108,7 +108,7 @@ TEST_F(BddJet, TiposRechazanLoQueNoCabe) {
     });
 }
 
-TEST_F(BddJet, TiposGuardanLoQueConvierte) {
+TEST_F(BddConformidad, TiposGuardanLoQueConvierte) {
     bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, CANT, STOCK) VALUES ('B2', '12', 7.0)"));
     Valores({
         {"texto numérico en un entero", "SELECT CANT FROM ART WHERE CODIGO = 'B2'", 12},
@@ -119,7 +119,7 @@ TEST_F(BddJet, TiposGuardanLoQueConvierte) {
     });
 }
 
-TEST_F(BddJet, FechasComoNumeroDeDia) {
+TEST_F(BddConformidad, FechasComoNumeroDeDia) {
     bd->Execute(QStringLiteral("UPDATE ART SET F = F + 30"));
     bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, F) VALUES ('V', #12/30/1899#)"));
     bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, F) VALUES ('P', #1/1/1800 6:00 AM#)"));
@@ -134,7 +134,7 @@ TEST_F(BddJet, FechasComoNumeroDeDia) {
     });
 }
 
-TEST_F(BddJet, UnFalloEsUnErrorEnEspanol) {
+TEST_F(BddConformidad, UnFalloEsUnErrorEnEspanol) {
     struct Caso {
         const char* nombre;
         const char* sql;
