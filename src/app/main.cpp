@@ -5,12 +5,14 @@
 #include <QStandardPaths>
 #include <functional>
 #include <iostream>
+#include <optional>
 
 #include "app/LineaComandos.h"
 #include "db/mod_SQL_DAO.h"
 #include "packages/InstalaPaquete.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
+#include "platform/PrefijoWine.h"
 #include "red/ClienteRed.h"
 #include "ui/consola/EjecutaConsola.h"
 #include "ui/desatendido/InterfazDesatendida.h"
@@ -39,8 +41,13 @@ QString CarpetaEjecutable() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
+// Raises ErrorPrefijoWine when --prefijo-wine names a folder that cannot be used.
 ConfiguracionPosix Configura(const Opciones& opciones) {
     ConfiguracionPosix conf;
+    // The prefix's drives first: --unidad still changes a letter.
+    if (!opciones.prefijoWine.isEmpty())
+        for (const QString& aviso : ConfiguraPrefijoWine(opciones.prefijoWine, conf))
+            std::cerr << "instalador: " << aviso.toStdString() << "\n";
     for (const auto& [letra, carpeta] : opciones.unidades) conf.unidades[letra] = QDir(carpeta).absolutePath();
     // Drive C is ours to emulate: its folder is created when missing, given or not.
     if (!conf.unidades.count(QChar(u'C'))) conf.unidades[QChar(u'C')] = UnidadCPorDefecto();
@@ -66,7 +73,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    PlataformaPosix plataforma(Configura(*opciones));
+    std::optional<ConfiguracionPosix> configuracion;
+    try {
+        configuracion = Configura(*opciones);
+    } catch (const ErrorPrefijoWine& e) {
+        std::cerr << "instalador: " << e.Mensaje().toStdString() << "\n";
+        return static_cast<int>(CodigoSalida::FalloArranque);
+    }
+    PlataformaPosix plataforma(std::move(*configuracion));
     const QString idPaquete = QStringLiteral(ID_PAQUETE_COMPILADO);
 
     // Seams of the wizard: the same in every frontend. The network client outlives the wizard.

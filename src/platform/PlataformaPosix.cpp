@@ -80,6 +80,25 @@ RutaAnalizada Analiza(const QString& ruta, bool permiteComodin) {
     return r;
 }
 
+// The path with a configured redirection applied: a path at or under a redirected folder
+// continues under the folder it goes to.
+RutaAnalizada Analiza(const ConfiguracionPosix& configuracion, const QString& ruta, bool permiteComodin) {
+    RutaAnalizada r = Analiza(ruta, permiteComodin);
+    for (const auto& [origen, destino] : configuracion.redirecciones) {
+        const RutaAnalizada o = Analiza(origen, false);
+        if (o.unidad != r.unidad || o.componentes.size() > r.componentes.size()) continue;
+        bool coincide = true;
+        for (qsizetype i = 0; coincide && i < o.componentes.size(); ++i)
+            coincide = QString::compare(o.componentes[i], r.componentes[i], Qt::CaseInsensitive) == 0;
+        if (!coincide) continue;
+        const RutaAnalizada d = Analiza(destino, false);
+        r.unidad = d.unidad;
+        r.componentes = d.componentes + r.componentes.mid(o.componentes.size());
+        break;
+    }
+    return r;
+}
+
 QByteArray Codifica(const QString& rutaHost) { return QFile::encodeName(rutaHost); }
 
 bool ExisteHost(const QString& rutaHost) {
@@ -256,7 +275,7 @@ PlataformaPosix::~PlataformaPosix() = default;
 
 std::vector<EntradaListado> PlataformaPosix::Lista(const QString& ruta, unsigned atributos) {
     if (ruta.isEmpty()) return {};
-    const RutaAnalizada r = Analiza(ruta, true);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, true);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
 
     // A path ending in "\" (or a bare drive) lists the folder's contents, as "*.*" would.
@@ -289,7 +308,7 @@ std::vector<EntradaListado> PlataformaPosix::Lista(const QString& ruta, unsigned
 }
 
 void PlataformaPosix::CreaCarpeta(const QString& ruta) {
-    const RutaAnalizada r = Analiza(ruta, false);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     if (r.componentes.isEmpty()) Lanza(ErrorPlataforma::ErrorAcceso);  // a drive's root
     const Resolucion padre = Resuelve(raiz, r.componentes, r.componentes.size() - 1);
@@ -300,7 +319,7 @@ void PlataformaPosix::CreaCarpeta(const QString& ruta) {
 }
 
 void PlataformaPosix::BorraCarpeta(const QString& ruta) {
-    const RutaAnalizada r = Analiza(ruta, false);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     if (r.componentes.isEmpty()) Lanza(ErrorPlataforma::ErrorAcceso);
     const Resolucion carpeta = Resuelve(raiz, r.componentes, r.componentes.size());
@@ -309,7 +328,7 @@ void PlataformaPosix::BorraCarpeta(const QString& ruta) {
 }
 
 void PlataformaPosix::PonAtributos(const QString& ruta, unsigned atributos) {
-    const RutaAnalizada r = Analiza(ruta, false);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     const Resolucion destino = Resuelve(raiz, r.componentes, r.componentes.size());
     if (!destino.existe) {
@@ -335,7 +354,7 @@ void PlataformaPosix::PonAtributos(const QString& ruta, unsigned atributos) {
 }
 
 void PlataformaPosix::BorraArchivo(const QString& ruta) {
-    const RutaAnalizada r = Analiza(ruta, false);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     if (r.componentes.isEmpty()) Lanza(ErrorPlataforma::ArchivoNoEncontrado);
     const Resolucion padre = Resuelve(raiz, r.componentes, r.componentes.size() - 1);
@@ -418,7 +437,7 @@ void PlataformaPosix::EscribeBytes(const QString& ruta, qint64 posicion, const Q
 }
 
 QString PlataformaPosix::RutaHost(const QString& ruta) {
-    const RutaAnalizada r = Analiza(ruta, false);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     return Resuelve(raiz, r.componentes, r.componentes.size()).host;
 }
@@ -473,11 +492,16 @@ QString PlataformaPosix::VariableEntorno(const QString& nombre) {
         }
         return hallada.isNull() ? QString() : hallada;
     };
-    if (configuracion_.entorno) return busca(*configuracion_.entorno);
-    const QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    std::map<QString, QString> pares;
-    for (const QString& clave : entorno.keys()) pares.emplace(clave, entorno.value(clave));
-    return busca(pares);
+    QString valor;
+    if (configuracion_.entorno) {
+        valor = busca(*configuracion_.entorno);
+    } else {
+        const QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        std::map<QString, QString> pares;
+        for (const QString& clave : entorno.keys()) pares.emplace(clave, entorno.value(clave));
+        valor = busca(pares);
+    }
+    return valor.isEmpty() ? busca(configuracion_.entornoPrefijo) : valor;
 }
 
 QString PlataformaPosix::DirectorioAplicacion() {
@@ -492,6 +516,7 @@ QString PlataformaPosix::DirectorioAplicacion() {
 
 QString PlataformaPosix::LeeAjuste(const QString& aplicacion, const QString& seccion,
                                    const QString& clave) {
+    if (configuracion_.leeAjuste) return configuracion_.leeAjuste(aplicacion, seccion, clave);
     if (aplicacion.isEmpty() || seccion.isEmpty() || clave.isEmpty()) return {};
     const QString carpeta = configuracion_.carpetaAjustes.isEmpty()
         ? CarpetaConfiguracionUsuario() + QStringLiteral("/ajustes-programas")
@@ -545,7 +570,15 @@ void PlataformaPosix::LanzaProceso(const QString& ruta) {
                               QStringLiteral("No hay ningún programa para ejecutar ficheros por "
                                              "lotes (INSTALADOR_LANZADOR)"));
     // No shell: the path travels as one argument whatever blanks or symbols it holds.
-    if (!QProcess::startDetached(programa, argumentos))
+    QProcess proceso;
+    proceso.setProgram(programa);
+    proceso.setArguments(argumentos);
+    if (!configuracion_.prefijoWine.isEmpty()) {
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("WINEPREFIX"), configuracion_.prefijoWine);
+        proceso.setProcessEnvironment(entorno);
+    }
+    if (!proceso.startDetached())
         throw ErrorPlataforma(ErrorPlataforma::ArchivoNoEncontrado,
                               QStringLiteral("No se ha podido iniciar ") + programa);
 }
