@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
 
     PlataformaPosix plataforma(conf);
     InterfazDesatendida interfaz(std::cout, std::cerr);
-    SQL_CapaInicia(plataforma, interfaz);
+    const auto capa = SQL_CapaInicia(plataforma, interfaz);
     const QString ruta = EsRutaConUnidad(posicionales[1])
         ? posicionales[1]
         : plataforma.RutaWindows(QFileInfo(posicionales[1]).absoluteFilePath());
