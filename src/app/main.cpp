@@ -14,6 +14,7 @@
 #include "app/LineaComandos.h"
 #include "db/mod_SQL_DAO.h"
 #include "packages/InstalaPaquete.h"
+#include "platform/EscrituraAtomica.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
 #include "platform/PrefijoWine.h"
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
         return static_cast<int>(CodigoSalida::FalloArranque);
     }
     PlataformaPosix plataforma(std::move(*configuracion));
+    // A run ended by TERM or INT leaves no temporary of a half-extracted member behind.
+    InstalaLimpiezaTemporales();
     const QString idPaquete = QStringLiteral(ID_PAQUETE_COMPILADO);
 
     // Seams of the wizard: the same in every frontend. The network client and the database
