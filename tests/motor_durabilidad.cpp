@@ -11,8 +11,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include "MuestraPrograma.h"
 #include "motor_apoyo.h"
-#include "packages/CatalogoPaquetes.h"
 
 namespace {
 
@@ -20,17 +20,10 @@ const char* const kGrande = "craxdrt.dll";
 
 class DurabilidadPrueba : public ::testing::Test {
 protected:
-    QTemporaryDir tmp;
-    QString paquete = tmp.path() + "/paquete";
-    QString unidad = tmp.path() + "/C";
+    MuestraPrograma muestra;
+    const QString& unidad = muestra.unidad;
 
-    void SetUp() override {
-        ConstruyeMuestra(*BuscaPaquete(" PREINSTALACION CRW10"), paquete, "100");
-        QDir().mkpath(unidad);
-    }
-    QString Archivo() const {
-        return paquete + "/" + QString::fromUtf8(BuscaPaquete(" PREINSTALACION CRW10")->FicheroZip);
-    }
+    QString Archivo() const { return muestra.Archivo(); }
     // Puts a large member in place of the first file the script installs.
     void PonMiembroGrande(const QByteArray& datos) {
         int error = 0;
@@ -52,20 +45,6 @@ protected:
         if (za) zip_discard(za);
         return hay ? qint64(st.size) : -1;
     }
-    // The unattended run, with the environment of a run by hand.
-    QStringList Argumentos() const {
-        return {"--desatendido", "--pausa", "0", "--paquete", paquete, "--unidad", "C=" + unidad};
-    }
-    void PreparaEntorno(QProcess& proceso) const {
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert("XDG_RUNTIME_DIR", tmp.path());
-        entorno.insert("XDG_CONFIG_HOME", tmp.path() + "/config");
-        entorno.insert("INSTALADOR_LANZADOR", "/bin/true");
-        entorno.insert("CommonProgramFiles", "C:\\Archivos de programa\\Archivos comunes");
-        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "INSTALADOR_SERVICIO_IP", "INSTALADOR_SMTP"})
-            entorno.remove(v);
-        proceso.setProcessEnvironment(entorno);
-    }
 };
 
 // strace names each descriptor's file (-y), so the log says which file each flush reached.
@@ -77,12 +56,12 @@ TEST_F(DurabilidadPrueba, CadaFicheroSeVuelcaAntesDelNombreYSuCarpetaDespues) {
     if (!prueba.waitForFinished(10000) || prueba.exitCode() != 0)
         GTEST_SKIP() << "este sistema no permite trazar procesos";
 
-    const QString traza = tmp.path() + "/traza.txt";
+    const QString traza = muestra.tmp.path() + "/traza.txt";
     QProcess proceso;
-    PreparaEntorno(proceso);
+    proceso.setProcessEnvironment(muestra.Entorno());
     proceso.start(strace, QStringList{"-f", "-y", "-s", "4096", "-o", traza, "-e",
                                       "trace=fsync,fdatasync,rename,renameat,renameat2", RUTA_INSTALADOR} +
-                              Argumentos());
+                              muestra.Argumentos());
     ASSERT_TRUE(proceso.waitForFinished(60000));
     ASSERT_EQ(proceso.exitCode(), 0) << proceso.readAllStandardError().toStdString();
 
@@ -91,16 +70,18 @@ TEST_F(DurabilidadPrueba, CadaFicheroSeVuelcaAntesDelNombreYSuCarpetaDespues) {
     int instalados = 0;
     for (qsizetype i = 0; i < lineas.size(); ++i) {
         const auto encaje = renombra.match(lineas[i]);
-        if (!encaje.hasMatch() || !lineas[i].contains(") = 0")) continue;
+        if (!encaje.hasMatch() || !(lineas[i].contains(") = 0") || lineas[i].contains("<unfinished")))
+            continue;
         const QString temporal = encaje.captured(1), final = encaje.captured(2);
         const QString carpeta = QFileInfo(final).path();
-        const QString vuelcaTemporal = "<" + temporal + ">)";
-        const QString vuelcaCarpeta = "<" + carpeta + ">)";
+        // A call another thread interrupts is logged as "fsync(5</path> <unfinished ...>".
+        auto vuelca = [&](const QString& linea, const QString& ruta) {
+            return linea.contains("sync(") &&
+                   (linea.contains("<" + ruta + ">)") || linea.contains("<" + ruta + "> <unfinished"));
+        };
         bool antes = false, despues = false;
-        for (qsizetype j = 0; j < i; ++j)
-            antes = antes || (lineas[j].contains("sync(") && lineas[j].contains(vuelcaTemporal));
-        for (qsizetype j = i + 1; j < lineas.size(); ++j)
-            despues = despues || (lineas[j].contains("fsync(") && lineas[j].contains(vuelcaCarpeta));
+        for (qsizetype j = 0; j < i; ++j) antes = antes || vuelca(lineas[j], temporal);
+        for (qsizetype j = i + 1; j < lineas.size(); ++j) despues = despues || vuelca(lineas[j], carpeta);
         EXPECT_TRUE(antes) << "sin volcado antes de dar nombre a " << final.toStdString();
         EXPECT_TRUE(despues) << "sin volcado de la carpeta de " << final.toStdString();
         ++instalados;
@@ -124,8 +105,8 @@ TEST_F(DurabilidadPrueba, UnaEjecucionInterrumpidaNoDejaFicherosCortos) {
         QDir(unidad).removeRecursively();
         QDir().mkpath(unidad);
         QProcess proceso;
-        PreparaEntorno(proceso);
-        proceso.start(RUTA_INSTALADOR, Argumentos());
+        proceso.setProcessEnvironment(muestra.Entorno());
+        proceso.start(RUTA_INSTALADOR, muestra.Argumentos());
         ASSERT_TRUE(proceso.waitForStarted());
         QThread::msleep(ms);
         proceso.kill();
