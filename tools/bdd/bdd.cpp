@@ -6,19 +6,22 @@
 #include <QFileInfo>
 #include <iostream>
 
+#include "db/jet/mdb/ImportaJet.h"
 #include "db/mod_SQL_COMUN.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
+#include "platform/PrefijoWine.h"
 #include "ui/desatendido/InterfazDesatendida.h"
 
 namespace {
 
 const char* const kAyuda =
-    "Uso: bdd [--unidad LETRA=CARPETA]... ORDEN RUTA [ARGUMENTO]\n"
+    "Uso: bdd [--prefijo-wine CARPETA] [--unidad LETRA=CARPETA]... ORDEN RUTA [ARGUMENTO]\n"
     "\n"
     "Herramienta de bases de datos del instalador. RUTA es una ruta del sistema (relativa o\n"
-    "absoluta) del fichero de base de datos; la clave de las bases de datos es la variable de\n"
-    "entorno INSTALADOR_CLAVE_BDD, la misma que usa el instalador.\n"
+    "absoluta) del fichero de base de datos, o una ruta de Windows si empieza por una letra de\n"
+    "unidad (C:\\Programas\\...); la clave de las bases de datos es la variable de entorno\n"
+    "INSTALADOR_CLAVE_BDD, la misma que usa el instalador.\n"
     "\n"
     "Órdenes:\n"
     "  crear RUTA              Crea una base de datos vacía (sin clave).\n"
@@ -33,13 +36,20 @@ const char* const kAyuda =
     "                          \\ se escribe \\\\, el tabulador \\t y los saltos \\r y \\n.\n"
     "  campos RUTA TABLA       Una línea por campo: nombre, código de tipo DAO y tamaño,\n"
     "                          separados por tabuladores.\n"
+    "  importar RUTA DESTINO   Copia todas las tablas de RUTA (un fichero Jet .MDB real, o una\n"
+    "                          base de este motor) a DESTINO, una base nueva de este motor:\n"
+    "                          campos, tipos, tamaños, predeterminados, índices y filas. DESTINO\n"
+    "                          lleva la clave de INSTALADOR_CLAVE_BDD. Lo que no se pudo copiar\n"
+    "                          se lista en la salida de errores y el estado de salida es 1.\n"
     "\n"
     "Opciones:\n"
+    "  --prefijo-wine CARPETA  Las unidades son las del prefijo de Wine (su dosdevices).\n"
     "  --unidad LETRA=CARPETA  Asocia una letra de unidad a una carpeta; sin ella, C: es\n"
     "                          ${XDG_DATA_HOME:-$HOME/.local/share}/instalador/C y Z: es /.\n"
     "  --help                  Muestra esta ayuda.\n"
     "\n"
-    "Estado de salida: 0 bien; 1 la orden falló; 3 la base de datos no se pudo abrir;\n"
+    "Estado de salida: 0 bien; 1 la orden falló o el prefijo de Wine no se puede usar;\n"
+    "3 la base de datos no se pudo abrir;\n"
     "64 uso incorrecto.\n";
 
 int Uso(const QString& error) {
@@ -87,6 +97,8 @@ int main(int argc, char** argv) {
 
     ConfiguracionPosix conf;
     conf.pausasReales = false;
+    std::map<QChar, QString> unidades;
+    QString prefijoWine;
     QStringList posicionales;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -99,7 +111,11 @@ int main(int argc, char** argv) {
             const QString v = args[++i];
             const qsizetype igual = v.indexOf(u'=');
             if (igual != 1 || !v[0].isLetter()) return Uso(QStringLiteral("La opción --unidad espera LETRA=CARPETA."));
-            conf.unidades[v[0].toUpper()] = QDir(v.mid(2)).absolutePath();
+            unidades[v[0].toUpper()] = QDir(v.mid(2)).absolutePath();
+        } else if (a == QLatin1String("--prefijo-wine")) {
+            if (i + 1 >= args.size() || args[i + 1].isEmpty())
+                return Uso(QStringLiteral("La opción --prefijo-wine espera la carpeta de un prefijo de Wine."));
+            prefijoWine = args[++i];
         } else if (a.startsWith(QLatin1String("--"))) {
             return Uso(QStringLiteral("Opción desconocida: ") + a);
         } else {
@@ -109,9 +125,20 @@ int main(int argc, char** argv) {
     if (posicionales.size() < 2) return Uso(QStringLiteral("Falta la orden o la ruta."));
     const QString orden = posicionales[0];
     const int esperados = orden == QLatin1String("crear") ? 2 : 3;
-    if (!QStringList{"crear", "clave", "ejecutar", "consultar", "campos"}.contains(orden))
+    if (!QStringList{"crear", "clave", "ejecutar", "consultar", "campos", "importar"}.contains(orden))
         return Uso(QStringLiteral("Orden desconocida: ") + orden);
     if (posicionales.size() != esperados) return Uso(QStringLiteral("Número de argumentos incorrecto para ") + orden);
+    if (!prefijoWine.isEmpty()) {
+        try {
+            for (const QString& aviso : ConfiguraPrefijoWine(prefijoWine, conf))
+                std::cerr << "bdd: " << aviso.toStdString() << '\n';
+        } catch (const ErrorPrefijoWine& e) {
+            std::cerr << "bdd: " << e.Mensaje().toStdString() << '\n';
+            return 1;
+        }
+    }
+    // --unidad changes a letter of the prefix too.
+    for (const auto& [letra, carpeta] : unidades) conf.unidades[letra] = carpeta;
     if (!conf.unidades.count(QChar(u'C'))) {
         conf.unidades[QChar(u'C')] = UnidadCPorDefecto();
         QDir().mkpath(conf.unidades[QChar(u'C')]);
@@ -121,7 +148,9 @@ int main(int argc, char** argv) {
     PlataformaPosix plataforma(conf);
     InterfazDesatendida interfaz(std::cout, std::cerr);
     const auto capa = SQL_CapaInicia(plataforma, interfaz);
-    const QString ruta = plataforma.RutaWindows(QFileInfo(posicionales[1]).absoluteFilePath());
+    const QString ruta = EsRutaConUnidad(posicionales[1])
+        ? posicionales[1]
+        : plataforma.RutaWindows(QFileInfo(posicionales[1]).absoluteFilePath());
     const QString argumento = posicionales.value(2);
 
     try {
@@ -149,6 +178,18 @@ int main(int argc, char** argv) {
                 Escribe(valores.join(u'\t'));
             }
             SQL_RecordsetCierra(rs);
+        } else if (orden == QLatin1String("importar")) {
+            const QString destino = plataforma.RutaWindows(QFileInfo(argumento).absoluteFilePath());
+            SQL_DatabaseCrea(destino);
+            BaseDatos nueva;
+            SQL_DatabaseAbre(nueva, destino);
+            if (!SQL_ClaveBaseDatos().isEmpty()) nueva.dao->NewPassword(QString(), SQL_ClaveBaseDatos());
+            const auto informe = jet::mdb::ImportaBase(*bd.dao, *nueva.dao);
+            SQL_DatabaseCierra(nueva);
+            SQL_DatabaseCierra(bd);
+            Escribe(QStringLiteral("Tablas copiadas: %1; filas copiadas: %2").arg(informe.tablas).arg(informe.filas));
+            for (const auto& aviso : informe.avisos) std::cerr << "bdd: " << aviso.toStdString() << '\n';
+            return informe.avisos.isEmpty() ? 0 : 1;
         } else {
             auto tabla = bd.dao->TableDefs()[argumento];
             for (int i = 0; i < tabla->Fields().Count(); ++i) {
