@@ -137,7 +137,8 @@ int HijoFichero(const QString& base, const QString& miembro, bool libzip) {
     if (libzip) {
         resultado = ExtraeFichero(plataforma, "C:\\Destino", "C:\\Paquete\\BENCH.ZIP", miembro, ViaExtraccion::Libzip);
     } else {
-        ContextoInstalacion c{plataforma, interfaz, "C:\\Paquete\\BENCH.ZIP", 0};
+        EstadoVentana ventana;
+        ContextoInstalacion c{plataforma, interfaz, ventana, "C:\\Paquete\\BENCH.ZIP", 0};
         qint16 contador = 0;
         InstalaFichero(c, contador, 1, miembro, "C:\\Destino", true);
         resultado = interfaz.mensajes.empty() ? 0 : 1;
@@ -151,13 +152,13 @@ int HijoPaquete(const QString& base) {
     InterfazGuion interfaz;
     frm_Instalacion f(plataforma, interfaz, QStringLiteral(" PREINSTALACION CRW10"));
     f.PausaMs = 0;
-    f.InstalaPaquete = [&f] { InstalaPaquete(f); };
+    f.InstalaPaquete = InstalaPaquete;
     f.Form_Load();
     f.Timer1_Timer();
     f.SSCommand1_Click(0);
     f.SSCommand1_Click(0);
     GuardaPico(base);
-    return f.PantallaActual == QLatin1String("5") && interfaz.mensajes.empty() ? 0 : 1;
+    return f.PantallaActual == Pantalla::Fin && interfaz.mensajes.empty() ? 0 : 1;
 }
 
 Medida Mediana(std::vector<Medida> v) {

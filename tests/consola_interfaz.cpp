@@ -9,6 +9,7 @@
 #include "EntornoPrueba.h"
 #include "platform/FinPrograma.h"
 #include "ui/consola/EjecutaConsola.h"
+#include "wizard/frm_Instalacion.h"
 
 namespace {
 
@@ -36,10 +37,10 @@ protected:
         const int estado = EjecutaConsola(
             e.Plataforma(), QStringLiteral(" PREINSTALACION CRW10"),
             [&](frm_Instalacion& f) {
-                auto ejecutor = EjecutorPrueba(f, kFicheros);
-                f.InstalaPaquete = [&ejecuciones, ejecutor] {
+                auto ejecutor = EjecutorPrueba(kFicheros);
+                f.InstalaPaquete = [&ejecuciones, ejecutor](ContextoInstalacion& c) {
                     ++ejecuciones;
-                    ejecutor();
+                    ejecutor(c);
                 };
                 if (extra) extra(f);
             },
@@ -90,7 +91,7 @@ TEST_F(Consola, RecorridoCompletoConCarpetaQueFaltaYSeCrea) {
     EXPECT_TRUE(s.contains(QStringLiteral("  1) Siguiente\n  2) Salir\n  3) Examinar...\n")));
     EXPECT_TRUE(s.contains(QString::fromUtf8("  1) Sí\n  2) No\n")));
     EXPECT_TRUE(s.contains(QStringLiteral("[ 50%] Copiando fichero u2ddisk.dll\n")));
-    EXPECT_TRUE(s.contains(kFin + QStringLiteral("\n  1) Cerrar\n")));
+    EXPECT_TRUE(s.contains(kFin + QStringLiteral("\n  1) Cerrar\n"))) << s.toStdString();
     // The provisional title is never written: the window only showed it for an instant.
     EXPECT_FALSE(s.contains(QStringLiteral("INSTALACION VERSION")));
 }
@@ -169,7 +170,7 @@ TEST_F(Consola, UnFalloDelArranqueMuestraLaCajaYNoPreguntaNada) {
 
 TEST_F(Consola, UnErrorDelScriptTerminaConError) {
     const Resultado r = Ejecuta("1\nC:\\Programas\n1\n1\n\n", [](frm_Instalacion& f) {
-        f.InstalaPaquete = [] { throw ErrorPlataforma::DeNumero(ErrorPlataforma::DiscoLleno); };
+        f.InstalaPaquete = [](ContextoInstalacion&) { throw ErrorPlataforma::DeNumero(ErrorPlataforma::DiscoLleno); };
     });
     EXPECT_EQ(r.estado, static_cast<int>(CodigoSalida::ErrorInstalacion));
     EXPECT_TRUE(r.salida.contains(QStringLiteral("Error: 61 - Disco lleno"))) << r.salida.toStdString();

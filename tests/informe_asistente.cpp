@@ -65,15 +65,15 @@ struct Informe : AsistentePrueba {
     void Instala() {
         ASSERT_EQ(Arranca(), -1);
         ASSERT_EQ(Pulsa(0), -1);
-        ASSERT_EQ(Asistente().PantallaActual, "3");
+        ASSERT_EQ(Asistente().PantallaActual, Pantalla::Carpeta);
         ASSERT_EQ(Pulsa(0), -1);
     }
 
     bool EnPantallaFinal() {
-        return Asistente().PantallaActual == "5" && interfaz.panelVisible == 3 &&
-               interfaz.textosPantalla[3].startsWith(QStringLiteral("\r\nInstalación realizada satisfactoriamente")) &&
-               interfaz.titulosBoton[1] == QStringLiteral("&Cerrar") && interfaz.botonActivo[1] &&
-               !interfaz.botonVisible[0];
+        return Asistente().PantallaActual == Pantalla::Fin && interfaz.PanelVisible() == 3 &&
+               interfaz.estado.textos[3].startsWith(QStringLiteral("\r\nInstalación realizada satisfactoriamente")) &&
+               interfaz.estado.botones[1].titulo == QStringLiteral("&Cerrar") && interfaz.estado.botones[1].activo &&
+               !interfaz.estado.botones[0].visible;
     }
 
     std::unique_ptr<ClienteRed> cliente;

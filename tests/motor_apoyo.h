@@ -82,5 +82,6 @@ struct EntornoInstalacion {
     UnidadEmulada unidad;
     PlataformaPosix plataforma{unidad.Configuracion()};
     InterfazGuion interfaz;
-    ContextoInstalacion c{plataforma, interfaz, "C:\\Paquete\\FIC.ZIP", 1000};
+    EstadoVentana ventana;
+    ContextoInstalacion c{plataforma, interfaz, ventana, "C:\\Paquete\\FIC.ZIP", 1000};
 };

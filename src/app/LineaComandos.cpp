@@ -64,6 +64,11 @@ std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QStr
         error = QStringLiteral("Las opciones --desatendido y --consola no pueden usarse juntas.");
         return std::nullopt;
     }
+    // Elsewhere the user types the folder; taking the option silently would install elsewhere.
+    if (opciones.carpeta && !opciones.desatendido) {
+        error = QStringLiteral("La opción --carpeta solo vale con --desatendido.");
+        return std::nullopt;
+    }
     return opciones;
 }
 

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         // The database layer shows its boxes in the same window as the wizard.
         SQL_CapaInicia(plataforma, asistente.interfaz);
         if (opciones->pausa) asistente.PausaMs = *opciones->pausa;
-        asistente.InstalaPaquete = [&asistente] { InstalaPaquete(asistente); };
+        asistente.InstalaPaquete = InstalaPaquete;
     };
 
     try {
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         InterfazDesatendida interfaz(std::cout, std::cerr);
         frm_Instalacion asistente(plataforma, interfaz, idPaquete);
         cablea(asistente);
-        return EjecutaDesatendido(asistente, interfaz, opciones->carpeta);
+        return EjecutaDesatendido(asistente, interfaz, opciones->carpeta.value_or(QString()));
     } catch (const FinPrograma& fin) {
         return fin.Estado();
     } catch (const std::exception& e) {

@@ -8,6 +8,8 @@
 #include "platform/Plataforma.h"
 #include "ui/Interfaz.h"
 
+void Refresca(ContextoInstalacion& c) { c.interfaz.Muestra(c.ventana); }
+
 double ValorProgreso(qint16 contador, qint16 total) {
     const double cociente = static_cast<double>(contador) / static_cast<double>(total);
     return std::trunc(cociente * 100.0);
@@ -19,12 +21,14 @@ QString NombreAlmacenado(const QString& fichero) {
 
 void InstalaFichero(ContextoInstalacion& c, qint16& contador, qint16 total, const QString& fichero,
                     const QString& carpeta, bool reemplazar) {
-    c.interfaz.PonTextoCopiando(QStringLiteral("Copiando fichero ") + fichero);
+    c.ventana.copiando = QStringLiteral("Copiando fichero ") + fichero;
+    Refresca(c);
     c.interfaz.Cede();
-    DescomprimeFichero(c.plataforma, c.interfaz, carpeta, c.RutaFicheroZip, fichero, reemplazar);
+    DescomprimeFichero(c, carpeta, fichero, reemplazar);
     // A total of 0 or a count beyond it cannot be shown; the bar keeps its last value then.
     if (total > 0 && contador >= 0 && contador <= total)
-        c.interfaz.PonValorBarra(ValorProgreso(contador, total));
+        c.ventana.valorBarra = ValorProgreso(contador, total);
+    Refresca(c);
     c.interfaz.Cede();
     ++contador;
     c.plataforma.Espera(c.PausaMs);

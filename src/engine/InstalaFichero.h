@@ -4,17 +4,25 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "ui/EstadoVentana.h"
+
 class Plataforma;
 class Interfaz;
 
-// What the install step reads from the main window: its controls (through Interfaz), the
-// archive path and the pause after each step.
+// What the install step reads from the main window: the window's state (shown through
+// Interfaz), the archive path, the pause after each step and the package being installed.
 struct ContextoInstalacion {
     Plataforma& plataforma;
     Interfaz& interfaz;
+    EstadoVentana& ventana;
     QString RutaFicheroZip;
     int PausaMs = 1000;
+    QString IdPaquete;
+    QString VersionPaquete;
 };
+
+// Shows the changed window state; every caption, bar and pointer change goes through here.
+void Refresca(ContextoInstalacion& c);
 
 // Whole part of 100 x (contador / total), the quotient taken as a double first.
 double ValorProgreso(qint16 contador, qint16 total);

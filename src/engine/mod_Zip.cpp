@@ -20,6 +20,7 @@
 #include <isa-l/igzip_lib.h>
 #endif
 
+#include "engine/InstalaFichero.h"
 #include "engine/XZIPDEMO1.h"
 #include "engine/mod_Varios.h"
 #include "platform/ErrorPlataforma.h"
@@ -423,19 +424,22 @@ qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, const QStri
     return zip.Extrae(indice, destinoHost, via);
 }
 
-void DescomprimeFichero(Plataforma& plataforma, Interfaz& interfaz, const QString& carpeta,
-                        const QString& archivo, const QString& fichero, bool reemplazar) {
+qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero,
+                          bool reemplazar) {
     const QString destino = carpeta + u'\\' + fichero;
-    if (ExisteFichero(plataforma, destino)) {
-        if (!reemplazar) return;
-        BorraFichero(plataforma, interfaz, destino);
+    if (ExisteFichero(c.plataforma, destino)) {
+        if (!reemplazar) return CodigoZip::Correcto;
+        BorraFichero(c.plataforma, c.interfaz, destino);
     }
-    interfaz.PonCursorEspera(true);
-    const qint16 codigo = ExtraeFichero(plataforma, carpeta, archivo, fichero);
+    c.ventana.cursorEspera = true;
+    Refresca(c);
+    const qint16 codigo = ExtraeFichero(c.plataforma, carpeta, c.RutaFicheroZip, fichero);
     if (codigo != CodigoZip::Correcto) {
-        MuestraResultadoZip(interfaz, codigo, QStringLiteral("extracting"));
-        interfaz.Mensaje(QStringLiteral("Error al descomprimir el fichero: ") + archivo,
-                         Icono::Critico, Botones::Aceptar);
+        MuestraResultadoZip(c.interfaz, codigo, QStringLiteral("extracting"));
+        c.interfaz.Mensaje(QStringLiteral("Error al descomprimir el fichero: ") + c.RutaFicheroZip,
+                           Icono::Critico, Botones::Aceptar);
     }
-    interfaz.PonCursorEspera(false);
+    c.ventana.cursorEspera = false;
+    Refresca(c);
+    return codigo;
 }

@@ -20,6 +20,7 @@
 
 class Plataforma;
 class Interfaz;
+struct ContextoInstalacion;
 
 // How the compressed data is decoded. Automatica uses the fast inflater for deflated members
 // when the build has it and libzip for everything else; Libzip always uses libzip's own
@@ -62,6 +63,7 @@ bool EsNombreSimple(const QString& nombre);
 qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, const QString& archivo,
                      const QString& fichero, ViaExtraccion via = ViaExtraccion::Automatica);
 
-// The extraction with its existing-file rule and its messages.
-void DescomprimeFichero(Plataforma& plataforma, Interfaz& interfaz, const QString& carpeta,
-                        const QString& archivo, const QString& fichero, bool reemplazar);
+// The extraction from the context's archive with its existing-file rule, its messages and the
+// hourglass. Returns the result code (0 also when an existing file was kept).
+qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero,
+                          bool reemplazar);

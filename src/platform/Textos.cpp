@@ -55,3 +55,9 @@ QString DecodificaUtf8OWindows1252(const QByteArray& bytes) {
     if (!utf8.hasError()) return texto;
     return DecodificaWindows1252(datos);
 }
+
+QString ConLineasLocales(const QString& texto) {
+    QString local = texto;
+    local.replace(CRLF, QStringLiteral("\n"));
+    return local;
+}

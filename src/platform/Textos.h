@@ -14,3 +14,6 @@ QByteArray CodificaWindows1252(const QString& texto);
 
 // UTF-8 when the bytes are valid UTF-8 (a BOM is dropped), Windows-1252 otherwise.
 QString DecodificaUtf8OWindows1252(const QByteArray& bytes);
+
+// CR LF line breaks (the system's own) as plain "\n", for a terminal or a widget.
+QString ConLineasLocales(const QString& texto);
