@@ -22,6 +22,7 @@ TEST(LineaComandos, ErroresConMensaje) {
     const QStringList malos[] = {
         {"--carpeta"}, {"--unidad", "C"}, {"--unidad", "CC=/x"}, {"--unidad", "1=/x"}, {"--unidad", "C="},
         {"--pausa", "-1"}, {"--pausa", "mucho"}, {"--otra"}, {"--desatendido", "--consola"},
+        {"--carpeta", "C:\\X"}, {"--consola", "--carpeta=C:\\X"},
     };
     for (const auto& argumentos : malos) {
         QString error;

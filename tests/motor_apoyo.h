@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -59,6 +60,18 @@ struct UnidadEmulada {
         return conf;
     }
 };
+
+// The environment of an installer program run on a throw-away machine below `carpeta`: its own
+// lock and settings folders, the common files folder, batch files started by /bin/true.
+inline QProcessEnvironment EntornoPrograma(const QString& carpeta) {
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert("XDG_RUNTIME_DIR", carpeta);
+    entorno.insert("XDG_CONFIG_HOME", carpeta + "/config");
+    entorno.insert("CommonProgramFiles", "C:\\Archivos de programa\\Archivos comunes");
+    entorno.insert("INSTALADOR_LANZADOR", "/bin/true");
+    entorno.remove("INSTALADOR_REGISTRO");
+    return entorno;
+}
 
 inline QByteArray LeeHost(const QString& ruta) {
     QFile f(ruta);

@@ -30,6 +30,14 @@ std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QStr
             const auto v = tomaValor();
             if (!v) return std::nullopt;
             opciones.carpeta = *v;
+        } else if (nombre == QLatin1String("--registro")) {
+            const auto v = tomaValor();
+            if (!v) return std::nullopt;
+            if (v->isEmpty()) {
+                error = QStringLiteral("La opción --registro espera la ruta de un fichero.");
+                return std::nullopt;
+            }
+            opciones.registro = *v;
         } else if (nombre == QLatin1String("--paquete")) {
             const auto v = tomaValor();
             if (!v) return std::nullopt;
@@ -94,6 +102,9 @@ QString TextoAyuda() {
         "                         están el archivo ZIP y Setup.lst); por defecto, la del ejecutable.\n"
         "  --pausa MS             Pausa tras cada fichero, en milisegundos (1000 por defecto);\n"
         "                         la ventana usa siempre 1000.\n"
+        "  --registro FICHERO     Añade al fichero una línea por cada paso de la instalación\n"
+        "                         (pantallas, mensajes, ficheros, informe, fin); también con la\n"
+        "                         variable INSTALADOR_REGISTRO.\n"
         "  -h, --help             Muestra esta ayuda.\n"
         "\n"
         "Estado de salida:\n"

@@ -1,16 +1,21 @@
 // Entry point: command line, wiring of platform, frontend and wizard, exit status.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <iostream>
+#include <unistd.h>
 
 #include "app/LineaComandos.h"
 #include "db/mod_SQL_DAO.h"
 #include "packages/InstalaPaquete.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
+#include "platform/Registro.h"
 #include "red/ClienteRed.h"
 #include "ui/consola/EjecutaConsola.h"
 #include "ui/desatendido/InterfazDesatendida.h"
@@ -22,7 +27,8 @@
 
 namespace {
 
-#ifdef INSTALADOR_CON_VENTANA
+// The window is either linked into this program or a program of its own beside it.
+#if defined(INSTALADOR_CON_VENTANA) || defined(INSTALADOR_PROGRAMA_VENTANA)
 constexpr bool kConVentana = true;
 #else
 constexpr bool kConVentana = false;
@@ -50,6 +56,20 @@ ConfiguracionPosix Configura(const Opciones& opciones) {
     return conf;
 }
 
+#ifdef INSTALADOR_PROGRAMA_VENTANA
+// The widget toolkit lives in a program of its own, so the unattended and console runs never
+// load it: this program hands the same arguments over to it in the same process. Returns only
+// when that program cannot be started.
+void PasaAVentana(char** argv) {
+    QByteArray ruta =
+        QFile::encodeName(CarpetaEjecutable() + QStringLiteral("/" INSTALADOR_PROGRAMA_VENTANA));
+    argv[0] = ruta.data();
+    ::execv(ruta.constData(), argv);
+    std::cerr << "instalador: no se puede abrir la ventana (" << ruta.constData() << ": "
+              << std::strerror(errno) << "); se usa la consola.\n";
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,44 +86,73 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    Frontal frontal = EligeFrontal(*opciones, HayPantalla(), kConVentana);
+#ifdef INSTALADOR_PROGRAMA_VENTANA
+    if (frontal == Frontal::Ventana) {
+        PasaAVentana(argv);
+        frontal = Frontal::Consola;
+    }
+#endif
+
     PlataformaPosix plataforma(Configura(*opciones));
     const QString idPaquete = QStringLiteral(ID_PAQUETE_COMPILADO);
 
-    // Seams of the wizard: the same in every frontend. The network client outlives the wizard.
+    // The installation log: the option, else the environment; appended to, never truncated.
+    const QString rutaRegistro =
+        opciones->registro.isEmpty() ? qEnvironmentVariable("INSTALADOR_REGISTRO") : opciones->registro;
+    std::unique_ptr<Registro> registro;
+    if (!rutaRegistro.isEmpty()) {
+        registro = std::make_unique<Registro>(rutaRegistro, [&plataforma] { return plataforma.Ahora(); });
+        if (!registro->Abierto()) {
+            std::cerr << "instalador: no se puede escribir el registro " << rutaRegistro.toStdString() << ": "
+                      << registro->Error().toStdString() << "\n";
+            return static_cast<int>(CodigoSalida::ErrorUso);
+        }
+    }
+
+    // Seams of the wizard: the same in every frontend. The network client and the database
+    // layer outlive the wizard.
     std::unique_ptr<ClienteRed> red;
+    std::unique_ptr<CapaDatos> capa;
     const std::function<void(frm_Instalacion&)> cablea = [&](frm_Instalacion& asistente) {
         red = ConfiguraInforme(asistente, plataforma);
         // The database layer shows its boxes in the same window as the wizard.
-        SQL_CapaInicia(plataforma, asistente.interfaz);
+        capa = SQL_CapaInicia(plataforma, asistente.interfaz);
         if (opciones->pausa) asistente.PausaMs = *opciones->pausa;
         asistente.InstalaPaquete = InstalaPaquete;
+        asistente.registro = registro.get();
+        asistente.interfaz.PonRegistro(registro.get());
     };
 
-    try {
-        const Frontal frontal = EligeFrontal(*opciones, HayPantalla(), kConVentana);
+    const int estado = [&] {
+        try {
 #ifdef INSTALADOR_CON_VENTANA
-        if (frontal == Frontal::Ventana) {
-            // The window keeps the wizard's own pause; --pausa is for the text modes.
-            return EjecutaVentana(argc, argv, plataforma, idPaquete, [&](frm_Instalacion& asistente) {
-                const int pausa = asistente.PausaMs;
-                cablea(asistente);
-                asistente.PausaMs = pausa;
-            });
-        }
+            if (frontal == Frontal::Ventana) {
+                // The window keeps the wizard's own pause; --pausa is for the text modes.
+                return EjecutaVentana(argc, argv, plataforma, idPaquete, [&](frm_Instalacion& asistente) {
+                    const int pausa = asistente.PausaMs;
+                    cablea(asistente);
+                    asistente.PausaMs = pausa;
+                });
+            }
 #endif
-        if (frontal == Frontal::Consola) {
+            if (frontal == Frontal::Consola) {
+                QCoreApplication aplicacion(argc, argv);
+                return EjecutaConsola(plataforma, idPaquete, cablea, std::cin, std::cout);
+            }
             QCoreApplication aplicacion(argc, argv);
-            return EjecutaConsola(plataforma, idPaquete, cablea, std::cin, std::cout);
+            InterfazDesatendida interfaz(std::cout, std::cerr);
+            frm_Instalacion asistente(plataforma, interfaz, idPaquete);
+            cablea(asistente);
+            return EjecutaDesatendido(asistente, interfaz, opciones->carpeta.value_or(QString()));
+        } catch (const FinPrograma& fin) {
+            return fin.Estado();
+        } catch (const std::exception& e) {
+            std::cerr << "instalador: " << e.what() << "\n";
+            return static_cast<int>(CodigoSalida::ErrorInstalacion);
         }
-        QCoreApplication aplicacion(argc, argv);
-        InterfazDesatendida interfaz(std::cout, std::cerr);
-        frm_Instalacion asistente(plataforma, interfaz, idPaquete);
-        cablea(asistente);
-        return EjecutaDesatendido(asistente, interfaz, opciones->carpeta.value_or(QString()));
-    } catch (const FinPrograma& fin) {
-        return fin.Estado();
-    } catch (const std::exception& e) {
-        std::cerr << "instalador: " << e.what() << "\n";
-        return static_cast<int>(CodigoSalida::ErrorInstalacion);
-    }
+    }();
+    Anota(registro.get(), QStringLiteral("FIN"), QStringLiteral("estado=%1").arg(estado));
+    return estado;
 }
+

@@ -8,6 +8,7 @@
 
 class Plataforma;
 class Interfaz;
+class Registro;
 
 // What the install step reads from the main window: the window's state (shown through
 // Interfaz), the archive path, the pause after each step and the package being installed.
@@ -19,6 +20,7 @@ struct ContextoInstalacion {
     int PausaMs = 1000;
     QString IdPaquete;
     QString VersionPaquete;
+    Registro* registro = nullptr;  // installation log, null: none
 };
 
 // Shows the changed window state; every caption, bar and pointer change goes through here.

@@ -9,6 +9,8 @@
 
 #include "ui/EstadoVentana.h"
 
+class Registro;
+
 enum class Icono { Ninguno, Critico, Pregunta, Exclamacion, Informacion };
 enum class Botones { Aceptar, SiNo };
 enum class Respuesta { Aceptar, Si, No };
@@ -38,8 +40,18 @@ public:
     // Enables Timer1; its tick must call frm_Instalacion::Timer1_Timer once.
     virtual void ActivaTemporizador(int milisegundos) = 0;
     // Modal message box with the application's title as caption; returns the button pressed.
-    virtual Respuesta Mensaje(const QString& texto, Icono icono, Botones botones,
-                              IdMensaje id = IdMensaje::Aviso) = 0;
+    // Every box, whoever shows it, is written to the installation log with its answer.
+    Respuesta Mensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id = IdMensaje::Aviso);
+
+    // The installation log the boxes go to (null: none).
+    void PonRegistro(Registro* registro) { registro_ = registro; }
+
+protected:
+    // The frontend's own box.
+    virtual Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) = 0;
+
+private:
+    Registro* registro_ = nullptr;
 };
 
 // Runs one event of the wizard for a frontend. Returns the exit status when the program ended

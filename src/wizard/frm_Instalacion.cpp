@@ -11,6 +11,7 @@
 #include "packages/CatalogoPaquetes.h"
 #include "platform/FinPrograma.h"
 #include "platform/Plataforma.h"
+#include "platform/Registro.h"
 #include "platform/Textos.h"
 #include "ui/Interfaz.h"
 #include "wizard/DescripcionPaquete.h"
@@ -21,15 +22,16 @@ const QString kCarpetaRuntime = QStringLiteral("C:\\Programas");
 
 struct FilaPantalla {
     Pantalla pantalla;
+    const char* nombre;        // as the log names it
     const char* tituloAvance;  // null: forward button hidden
     const char* tituloSalida;
 };
 
 constexpr std::array<FilaPantalla, 4> kPantallas{{
-    {Pantalla::Bienvenida, "&Continuar", "S&alir"},
-    {Pantalla::Carpeta, "&Siguiente", "S&alir"},
-    {Pantalla::Progreso, nullptr, "&Cancelar"},
-    {Pantalla::Fin, nullptr, "&Cerrar"},
+    {Pantalla::Bienvenida, "Bienvenida", "&Continuar", "S&alir"},
+    {Pantalla::Carpeta, "Carpeta de destino", "&Siguiente", "S&alir"},
+    {Pantalla::Progreso, "Progreso", nullptr, "&Cancelar"},
+    {Pantalla::Fin, "Fin", nullptr, "&Cerrar"},
 }};
 
 const FilaPantalla* BuscaPantalla(Pantalla pantalla) {
@@ -97,7 +99,7 @@ frm_Instalacion::frm_Instalacion(Plataforma& plataforma_, Interfaz& interfaz_, Q
 void frm_Instalacion::Refresca() { interfaz.Muestra(Ventana); }
 
 ContextoInstalacion frm_Instalacion::Contexto() {
-    return ContextoInstalacion{plataforma, interfaz, Ventana, RutaFicheroZip, PausaMs, IdPaquete, VersionPaquete};
+    return ContextoInstalacion{plataforma, interfaz, Ventana, RutaFicheroZip, PausaMs, IdPaquete, VersionPaquete, registro};
 }
 
 void frm_Instalacion::Form_Load() {
@@ -131,6 +133,7 @@ void frm_Instalacion::IniciaInstalacion() {
 
     IdPaquete = idPaqueteCompilado_;
     PantallaActual = Pantalla::Bienvenida;
+    AnotaInicio();
 
     if (const FilaCatalogo* fila = BuscaPaquete(IdPaquete)) {
         CodigoPrograma = QLatin1String(fila->CodigoPrograma);
@@ -153,6 +156,22 @@ void frm_Instalacion::IniciaInstalacion() {
     LeeVersionInstalada();
     CargaDescripcionPaquete();
     MuestraPantalla(PantallaActual);
+}
+
+void frm_Instalacion::AnotaInicio() {
+    QStringList unidades;
+    for (QChar letra : plataforma.Unidades()) {
+        QString host;
+        try {
+            host = plataforma.RutaHost(QString(letra) + QStringLiteral(":\\"));
+        } catch (const ErrorPlataforma&) {
+            host = QStringLiteral("(no disponible)");
+        }
+        unidades << QString(letra) + QStringLiteral(":=") + host;
+    }
+    Anota(registro, QStringLiteral("INICIO"),
+          QStringLiteral("paquete=%1 | aplicacion=%2 | unidades=%3")
+              .arg(IdPaquete, DirectorioAplicacion(plataforma), unidades.join(QLatin1Char(' '))));
 }
 
 void frm_Instalacion::LeeVersionInstalada() {
@@ -201,6 +220,10 @@ void frm_Instalacion::CargaDescripcionPaquete() {
     TituloActualizacion = ConstruyeTitulo(CodigoPrograma, d);
     Ventana.titulo = TituloActualizacion;
     Refresca();
+    Anota(registro, QStringLiteral("PAQUETE"),
+          QStringLiteral("programa=%1 | version=%2 | revision=%3 | fecha=%4 | instalada=%5 | carpeta=%6 | archivo=%7")
+              .arg(NombrePrograma, VersionPaquete, RevisionPaquete, FechaVersionPaquete, LbVersionActual,
+                   DirectorioUbi, RutaFicheroZip));
 }
 
 void frm_Instalacion::MuestraPantalla(Pantalla numero) {
@@ -210,6 +233,8 @@ void frm_Instalacion::MuestraPantalla(Pantalla numero) {
         Refresca();
         return;
     }
+    Anota(registro, QStringLiteral("PANTALLA"),
+          QStringLiteral("%1 %2").arg(static_cast<int>(numero)).arg(QLatin1String(fila->nombre)));
     Ventana.pantalla = numero;
     const int panel = IndicePanel(numero);
     const QString texto = TextoPantalla(numero, IdPaquete);

@@ -10,6 +10,7 @@
 class Plataforma;
 class Interfaz;
 class ClienteRed;
+class Registro;
 struct ContextoInstalacion;
 
 class frm_Instalacion {
@@ -72,9 +73,13 @@ public:
     QString BuzonRemitente;
     // Pause after each install step and at the end of the script, in ms (--pausa; 1000).
     int PausaMs = 1000;
+    // The installation log (--registro); null: none. Its boxes are logged by the frontend.
+    Registro* registro = nullptr;
 
 private:
     void PonBotonesActivos(bool activos);
+    // First line of the log: the package and the drives as the platform maps them.
+    void AnotaInicio();
 
     const QString idPaqueteCompilado_;
     bool temporizadorActivo_ = false;

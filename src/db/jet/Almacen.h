@@ -108,6 +108,9 @@ QString DefinicionColumna(const DefinicionCampo& campo);
 QString PredeterminadoAlmacen(const QString& valor);
 QString PredeterminadoJet(const QString& almacen);
 
+// Registers Jet's LIKE and the Jet functions on a storage connection.
+void RegistraFunciones(sqlite3* db);
+
 // Salted, slow hash of a password (PBKDF2-HMAC-SHA256).
 QByteArray DerivaClave(const QString& clave, const QByteArray& sal, int iteraciones);
 

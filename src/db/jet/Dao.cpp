@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QRegularExpression>
+#include <stdexcept>
 
 #include "db/jet/Almacen.h"
 
@@ -491,8 +492,6 @@ Workspace& MotorJet::Workspaces(int indice) {
     return espacio_;
 }
 
-const std::vector<ErrorJet>& MotorJet::Errors() const { return ErroresUltimaLlamada(); }
-
 std::shared_ptr<Database> MotorJet::CreateDatabase(const QString& ruta, const QString& configuracion, int) {
     return std::make_shared<Database>(Conexion::Crea(ruta, configuracion));
 }
@@ -515,8 +514,9 @@ void MotorJet::PonTraductorRutas(std::function<QString(const QString&)> traducto
 QString MotorJet::RutaHost(const QString& ruta) const { return traductor_ ? traductor_(ruta) : ruta; }
 
 MotorJet& DBEngine() {
-    static MotorJet motor;
-    return motor;
+    MotorJet* motor = Ambito<MotorJet>::Actual();
+    if (!motor) throw std::logic_error("no hay ningún motor de base de datos en uso");
+    return *motor;
 }
 
 }  // namespace jet

@@ -1,7 +1,7 @@
 // Our engine behind the DAO object model that the database layer is written against: the
 // engine object, a workspace, databases, recordsets, fields, table and query definitions,
 // indexes. Storage is one SQLite file per database (see Almacen.h); every failure raises
-// ErrorMotor and leaves its entries in DBEngine().Errors().
+// ErrorMotor and leaves its entries in the current engine's Errors().
 #pragma once
 
 #include <QString>
@@ -10,9 +10,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "db/jet/Almacen.h"
+#include "db/jet/Ambito.h"
 #include "db/jet/Claves.h"
 #include "db/jet/ErrorMotor.h"
 #include "db/jet/TraductorSQL.h"
@@ -338,11 +340,17 @@ public:
                                            bool soloLectura = false, const QString& conexion = {});
 };
 
+// The engine object. It is the current engine (DBEngine()) from its construction to its end;
+// whoever starts the database layer owns one, and so does a test of the engine alone.
 class MotorJet {
 public:
+    MotorJet() = default;
+    MotorJet(const MotorJet&) = delete;
+    MotorJet& operator=(const MotorJet&) = delete;
+
     Workspace& Workspaces(int indice);
     // Every error of the last failed call, lowest level first.
-    const std::vector<ErrorJet>& Errors() const;
+    const std::vector<ErrorJet>& Errors() const { return errores_; }
     std::shared_ptr<Database> CreateDatabase(const QString& ruta, const QString& configuracion,
                                              int opciones = 0);
     // The destination keeps the source's password.
@@ -355,9 +363,19 @@ public:
     void PonTraductorRutas(std::function<QString(const QString&)> traductor);
     QString RutaHost(const QString& ruta) const;
 
+    // Kept by every ErrorMotor raised while this engine is current.
+    void AnotaErrores(const std::vector<ErrorJet>& errores) { errores_ = errores; }
+    // Fingerprints of (stored hash, password) pairs already found good, so a statement that
+    // references another file does not pay the slow hash every time.
+    bool ClaveYaComprobada(const QByteArray& huella) const { return clavesBuenas_.count(huella) > 0; }
+    void AnotaClaveBuena(const QByteArray& huella) { clavesBuenas_.insert(huella); }
+
 private:
     Workspace espacio_;
     std::function<QString(const QString&)> traductor_;
+    std::vector<ErrorJet> errores_;
+    std::set<QByteArray> clavesBuenas_;
+    Ambito<MotorJet> ambito_{*this};
 };
 
 inline QVariant Field::Value() const {
@@ -367,7 +385,7 @@ inline QVariant Field::Value() const {
     return rs_->Valor(indice_);
 }
 
-// The engine object of the process.
+// The current engine; a logic error when none is alive.
 MotorJet& DBEngine();
 
 }  // namespace jet

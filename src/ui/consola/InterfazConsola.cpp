@@ -246,7 +246,7 @@ void InterfazConsola::Cede()
     salida_.flush();
 }
 
-Respuesta InterfazConsola::Mensaje(const QString& texto, Icono icono, Botones botones, IdMensaje)
+Respuesta InterfazConsola::MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje)
 {
     // A box in the middle of a file: its caption first, its bar value when it comes.
     if (!copiandoPendiente_.isEmpty()) {

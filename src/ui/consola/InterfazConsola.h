@@ -26,8 +26,7 @@ public:
     QString BuscaCarpeta() override;
     void Cede() override;
     void ActivaTemporizador(int milisegundos) override;
-    Respuesta Mensaje(const QString& texto, Icono icono, Botones botones,
-                      IdMensaje id = IdMensaje::Aviso) override;
+    Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override;
 
 private:
     enum class Accion { Adelante, Salida, Examinar };

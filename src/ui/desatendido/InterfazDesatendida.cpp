@@ -13,7 +13,7 @@ void InterfazDesatendida::Muestra(const EstadoVentana& estado) {
     mostrado_ = estado;
 }
 
-Respuesta InterfazDesatendida::Mensaje(const QString& texto, Icono, Botones botones, IdMensaje id) {
+Respuesta InterfazDesatendida::MuestraMensaje(const QString& texto, Icono, Botones botones, IdMensaje id) {
     errores_ << ConLineasLocales(texto).toStdString() << "\n" << std::endl;
     if (botones == Botones::Aceptar) return Respuesta::Aceptar;
     return id == IdMensaje::CrearDirectorio ? Respuesta::Si : Respuesta::No;

@@ -23,7 +23,7 @@ public:
     QString BuscaCarpeta() override { return {}; }
     void Cede() override {}
     void ActivaTemporizador(int) override {}
-    Respuesta Mensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override;
+    Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override;
 
 private:
     std::ostream& salida_;

@@ -61,7 +61,7 @@ void InterfazGuion::ActivaTemporizador(int ms) {
     eventos << QStringLiteral("ActivaTemporizador %1").arg(ms);
 }
 
-Respuesta InterfazGuion::Mensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) {
+Respuesta InterfazGuion::MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) {
     Respuesta respuesta = Respuesta::Aceptar;
     if (botones == Botones::SiNo) {
         respuesta = Respuesta::No;

@@ -54,7 +54,7 @@ public:
     QString BuscaCarpeta() override;
     void Cede() override;
     void ActivaTemporizador(int milisegundos) override;
-    Respuesta Mensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override;
+    Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override;
 
 private:
     std::map<IdMensaje, std::deque<Respuesta>> respuestas_;

@@ -188,7 +188,7 @@ void InterfazQt::PonCursorEspera(bool espera)
 
 void InterfazQt::Cede() { QCoreApplication::processEvents(); }
 
-Respuesta InterfazQt::Mensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id)
+Respuesta InterfazQt::MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id)
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (icono) {

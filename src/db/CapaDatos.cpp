@@ -1,0 +1,23 @@
+// The database layer's state and its installation for a scope.
+#include "db/CapaDatos.h"
+
+#include <stdexcept>
+
+#include "platform/Plataforma.h"
+
+CapaDatos::CapaDatos(Plataforma& plataforma_, Interfaz& interfaz_) : plataforma(plataforma_), interfaz(interfaz_) {
+    motor.PonTraductorRutas([&p = plataforma](const QString& ruta) { return p.RutaHost(ruta); });
+}
+
+std::unique_ptr<CapaDatos> SQL_CapaInicia(Plataforma& plataforma, Interfaz& interfaz) {
+    return std::make_unique<CapaDatos>(plataforma, interfaz);
+}
+
+CapaDatos& SQL_Capa() {
+    CapaDatos* capa = jet::Ambito<CapaDatos>::Actual();
+    if (!capa) throw std::logic_error("SQL_CapaInicia no se ha llamado");
+    return *capa;
+}
+
+Plataforma& SQL_CapaPlataforma() { return SQL_Capa().plataforma; }
+Interfaz& SQL_CapaInterfaz() { return SQL_Capa().interfaz; }
