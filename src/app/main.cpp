@@ -13,6 +13,7 @@
 #include "app/LineaComandos.h"
 #include "db/mod_SQL_DAO.h"
 #include "packages/InstalaPaquete.h"
+#include "platform/EscrituraAtomica.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
 #include "platform/Registro.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
 #endif
 
     PlataformaPosix plataforma(Configura(*opciones));
+    // A run ended by TERM or INT leaves no temporary of a half-extracted member behind.
+    InstalaLimpiezaTemporales();
     const QString idPaquete = QStringLiteral(ID_PAQUETE_COMPILADO);
 
     // The installation log: the option, else the environment; appended to, never truncated.

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
+#include "engine/mod_Zip.h"
 #include "ui/EstadoVentana.h"
 
 class Plataforma;
@@ -11,13 +14,21 @@ class Interfaz;
 class Registro;
 
 // What the install step reads from the main window: the window's state (shown through
-// Interfaz), the archive path, the pause after each step and the package being installed.
+// Interfaz), the archive path, the pause after each step and the package being installed. The
+// archive is opened at the first extraction of the run and every later one reads that same
+// open file.
 struct ContextoInstalacion {
+    ContextoInstalacion(Plataforma& plataforma, Interfaz& interfaz, EstadoVentana& ventana,
+                        QString rutaFicheroZip, int pausaMs = 1000)
+        : plataforma(plataforma), interfaz(interfaz), ventana(ventana), RutaFicheroZip(rutaFicheroZip),
+          PausaMs(pausaMs), archivo(std::make_unique<ArchivoPaquete>(std::move(rutaFicheroZip))) {}
+
     Plataforma& plataforma;
     Interfaz& interfaz;
     EstadoVentana& ventana;
     QString RutaFicheroZip;
     int PausaMs = 1000;
+    std::unique_ptr<ArchivoPaquete> archivo;
     QString IdPaquete;
     QString VersionPaquete;
     Registro* registro = nullptr;  // installation log, null: none

@@ -99,7 +99,11 @@ frm_Instalacion::frm_Instalacion(Plataforma& plataforma_, Interfaz& interfaz_, Q
 void frm_Instalacion::Refresca() { interfaz.Muestra(Ventana); }
 
 ContextoInstalacion frm_Instalacion::Contexto() {
-    return ContextoInstalacion{plataforma, interfaz, Ventana, RutaFicheroZip, PausaMs, IdPaquete, VersionPaquete, registro};
+    ContextoInstalacion c(plataforma, interfaz, Ventana, RutaFicheroZip, PausaMs);
+    c.IdPaquete = IdPaquete;
+    c.VersionPaquete = VersionPaquete;
+    c.registro = registro;
+    return c;
 }
 
 void frm_Instalacion::Form_Load() {

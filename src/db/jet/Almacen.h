@@ -20,6 +20,10 @@ struct sqlite3_stmt;
 
 namespace jet {
 
+namespace mdb {
+class BaseJet;
+}
+
 // Marks the files of this engine (PRAGMA application_id).
 constexpr int kIdAplicacion = 0x4A455431;
 
@@ -30,6 +34,14 @@ public:
     static std::shared_ptr<Conexion> Abre(const QString& nombre, bool soloLectura,
                                           const std::optional<QString>& clave,
                                           bool compruebaClave = true);
+    // Serves a real Jet 3/4 file read-only: its tables become virtual tables of an in-memory
+    // storage database, read through mdbtools as rows are asked for (mdb/TablaVirtualJet.cpp).
+    static std::shared_ptr<Conexion> AbreJet(const QString& nombre, const QString& host,
+                                             const std::optional<QString>& clave, bool compruebaClave);
+    // The Jet file behind this connection; null for a database of this engine.
+    const std::shared_ptr<mdb::BaseJet>& Jet() const { return jet_; }
+    // Raises "read-only" on a Jet file: nothing is ever written into a customer's file.
+    void ExigeEscritura() const;
     // Rebuilds the file's indexes and pages; raises one error per damage found.
     void Repara();
     // Writes a compacted copy of the database to a new file.
@@ -87,6 +99,7 @@ public:
     void EnTransaccion(const std::function<void()>& trabajo);
 
     bool interno_ = false;  // read by the authorizer
+    bool soloLecturaJet_ = false;  // read by the authorizer: every write refused, even internal
 
 private:
     Conexion(sqlite3* db, const QString& nombre);
@@ -97,6 +110,7 @@ private:
 
     sqlite3* db_ = nullptr;
     QString nombre_;
+    std::shared_ptr<mdb::BaseJet> jet_;
     long version_ = 0;
     int siguienteAlias_ = 0;
     int unidades_ = 0;
