@@ -252,7 +252,8 @@ TEST_F(BddCapa, ConsultasGuardadas) {
     Base(QStringLiteral("MAESTRO.MDB"), kArticulos);
     SQL_ConsultaVincula(bd.dao, QStringLiteral("ARTICULOS2"), SQL_ReferenciaExterna(QStringLiteral("C:\\DATOS\\MAESTRO.MDB")));
     EXPECT_EQ(bd.dao->QueryDefs()[QStringLiteral("ARTICULOS2")].SQL(),
-              QStringLiteral("select * from [;database=C:\\DATOS\\MAESTRO.MDB;pwd=") + kClave + QStringLiteral("].ARTICULOS2"));
+              QStringLiteral("select * from [;database=C:\\DATOS\\MAESTRO.MDB;pwd=") + SQL_MarcaClave() +
+                  QStringLiteral("].ARTICULOS2"));
     EXPECT_THROW(SQL_ConsultaVincula(bd.dao, QStringLiteral("ESTORBO"), QStringLiteral("")), jet::ErrorMotor);
 }
 

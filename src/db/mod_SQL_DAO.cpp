@@ -55,7 +55,10 @@ void SQL_CapaInicia(Plataforma& plataforma, Interfaz& interfaz) {
     gPlataforma = &plataforma;
     gInterfaz = &interfaz;
     jet::DBEngine().PonTraductorRutas([&plataforma](const QString& ruta) { return plataforma.RutaHost(ruta); });
+    jet::DBEngine().PonClaveMarcada(SQL_MarcaClave(), [] { return SQL_ClaveBaseDatos(); });
 }
+
+QString SQL_MarcaClave() { return QStringLiteral("{INSTALADOR_CLAVE_BDD}"); }
 
 Plataforma& SQL_CapaPlataforma() {
     if (!gPlataforma) throw std::logic_error("SQL_CapaInicia no se ha llamado");
@@ -295,7 +298,13 @@ void SQL_DAO_ConsultaCrea(const DatabaseDAO& bd, const QString& nombre, const QS
 }
 
 void SQL_DAO_ConsultaVincula(const DatabaseDAO& bd, const QString& nombre, const QString& referencia, const QVariant&) {
-    Bd(bd).CreateQueryDef(nombre, QStringLiteral("select * from ") + referencia + nombre);
+    // The setting's password is saved as its marker; the query still opens the same file.
+    QString vinculo = referencia;
+    const QString clave = SQL_ClaveBaseDatos();
+    if (!clave.isEmpty())
+        vinculo.replace(QStringLiteral(";pwd=") + clave + u']', QStringLiteral(";pwd=") + SQL_MarcaClave() + u']',
+                        Qt::CaseSensitive);
+    Bd(bd).CreateQueryDef(nombre, QStringLiteral("select * from ") + vinculo + nombre);
 }
 
 // --- Company and terminal ---

@@ -518,7 +518,11 @@ std::vector<QString> Conexion::Adjunta(const std::vector<ReferenciaBase>& refere
             EnlazaTexto(st, 1, host);
             if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
             adjuntos.push_back(ref.alias);
-            CompruebaClave(Cita(ref.alias), ref.clave, ref.ruta);
+            // Without a password, a file this process holds open needs none: its password was
+            // proved when it was opened.
+            const auto clave = DBEngine().ResuelveClave(ref.clave);
+            if (!clave && DBEngine().AbiertaEnProceso(ref.ruta)) CompruebaFormato(Cita(ref.alias), ref.ruta);
+            else CompruebaClave(Cita(ref.alias), clave, ref.ruta);
         }
     } catch (...) {
         Separa(adjuntos);

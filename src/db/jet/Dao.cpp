@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "db/jet/Almacen.h"
@@ -483,7 +484,9 @@ void Database::NewPassword(const QString& antigua, const QString& nueva) { conex
 
 std::shared_ptr<Database> Workspace::OpenDatabase(const QString& ruta, bool, bool soloLectura,
                                                   const QString& conexion) {
-    return std::make_shared<Database>(Conexion::Abre(ruta, soloLectura, ParteConexion(conexion, QStringLiteral("PWD"))));
+    auto bd = std::make_shared<Database>(Conexion::Abre(ruta, soloLectura, ParteConexion(conexion, QStringLiteral("PWD"))));
+    DBEngine().Registra(bd);
+    return bd;
 }
 
 Workspace& MotorJet::Workspaces(int indice) {
@@ -513,6 +516,41 @@ void MotorJet::PonTraductorRutas(std::function<QString(const QString&)> traducto
 }
 
 QString MotorJet::RutaHost(const QString& ruta) const { return traductor_ ? traductor_(ruta) : ruta; }
+
+void MotorJet::PonClaveMarcada(const QString& marca, std::function<QString()> clave) {
+    marcaClave_ = marca;
+    claveMarcada_ = std::move(clave);
+}
+
+std::optional<QString> MotorJet::ResuelveClave(const std::optional<QString>& clave) const {
+    if (clave && claveMarcada_ && !marcaClave_.isEmpty() && *clave == marcaClave_) return claveMarcada_();
+    return clave;
+}
+
+namespace {
+QString Canonica(const MotorJet& motor, const QString& ruta) {
+    try {
+        return QFileInfo(motor.RutaHost(ruta)).canonicalFilePath();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+}  // namespace
+
+void MotorJet::Registra(const std::shared_ptr<Database>& bd) {
+    std::erase_if(abiertas_, [](const std::weak_ptr<Conexion>& c) { return c.expired(); });
+    abiertas_.push_back(bd->conexion_);
+}
+
+bool MotorJet::AbiertaEnProceso(const QString& ruta) {
+    const QString buscada = Canonica(*this, ruta);
+    if (buscada.isEmpty()) return false;
+    for (const auto& debil : abiertas_) {
+        const auto c = debil.lock();
+        if (c && !c->Cerrada() && Canonica(*this, c->Nombre()) == buscada) return true;
+    }
+    return false;
+}
 
 MotorJet& DBEngine() {
     static MotorJet motor;

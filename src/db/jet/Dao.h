@@ -212,6 +212,7 @@ private:
 
 class Database {
 public:
+    friend class MotorJet;
     explicit Database(std::shared_ptr<Conexion> conexion);
     ~Database();
     Database(const Database&) = delete;
@@ -355,9 +356,21 @@ public:
     void PonTraductorRutas(std::function<QString(const QString&)> traductor);
     QString RutaHost(const QString& ruta) const;
 
+    // A reference whose password is the text `marca` is checked with the value `clave` gives
+    // when the statement runs: saved queries can name a password setting instead of a secret.
+    void PonClaveMarcada(const QString& marca, std::function<QString()> clave);
+    std::optional<QString> ResuelveClave(const std::optional<QString>& clave) const;
+    // True when a database of this process that is still open is that file.
+    bool AbiertaEnProceso(const QString& ruta);
+
 private:
     Workspace espacio_;
     std::function<QString(const QString&)> traductor_;
+    friend class Workspace;
+    void Registra(const std::shared_ptr<Database>& bd);
+    std::vector<std::weak_ptr<Conexion>> abiertas_;
+    QString marcaClave_;
+    std::function<QString()> claveMarcada_;
 };
 
 inline QVariant Field::Value() const {
