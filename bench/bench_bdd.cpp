@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     conf.pausasReales = false;
     PlataformaPosix plataforma(conf);
     InterfazDesatendida interfaz(std::cout, std::cerr);
-    SQL_CapaInicia(plataforma, interfaz);
+    const auto capa = SQL_CapaInicia(plataforma, interfaz);
     auto ruta = [&](const QString& nombre) { return plataforma.RutaWindows(carpeta + u'/' + nombre); };
     auto host = [&](const QString& nombre) { return carpeta + u'/' + nombre; };
 

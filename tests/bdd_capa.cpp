@@ -18,16 +18,8 @@ protected:
         entorno.configuracion.reloj = [] { return QDateTime(QDate(2026, 3, 7), QTime(9, 5, 3)); };
         (*entorno.configuracion.entorno)[QStringLiteral("INSTALADOR_CLAVE_BDD")] = QStringLiteral("  ") + kClave + u' ';
         QDir().mkpath(entorno.Host(QStringLiteral("C/DATOS")));
-        SQL_CapaInicia(entorno.Plataforma(), interfaz);
-        MultiEmpresa = false;
-        EmpresaActual.clear();
-        TerminalActual = 0;
-        RutaDatos.clear();
-        RutaBaseDatos.clear();
-        ErrorNumero = 0;
-        ErrorDescripcion.clear();
+        capa = SQL_CapaInicia(entorno.Plataforma(), interfaz);
     }
-    void TearDown() override { jet::DBEngine().PonTraductorRutas({}); }
 
     // A database under C:\DATOS holding the layer's password, with the given statements run.
     QString Base(const QString& nombre, const QStringList& sentencias = {}) {
@@ -52,6 +44,7 @@ protected:
 
     EntornoPrueba entorno;
     InterfazGuion interfaz;
+    std::unique_ptr<CapaDatos> capa;
 };
 
 const QStringList kArticulos = {
@@ -120,7 +113,7 @@ TEST_F(BddCapa, AbrirYCerrar) {
 
 TEST_F(BddCapa, UnFalloConDosErroresEscribeDosRegistrosYMuestraDosAvisos) {
     BaseDatos bd = Abierta(QStringLiteral("LOG.MDB"));
-    EmpresaActual = QStringLiteral("01");
+    capa->EmpresaActual = QStringLiteral("01");
     EXPECT_FALSE(entorno.Existe(QStringLiteral("C/SQLLOG")));
     EXPECT_FALSE(SQL_DatabaseEjecuta(bd.dao, QStringLiteral("DELETE FROM NADA")));
     const QString m1 = QStringLiteral("Número de error: 1\rAlmacén: no such table: NADA\r\n\r\nBase datos: C:\\DATOS\\LOG.MDB");
@@ -146,7 +139,7 @@ TEST_F(BddCapa, UnFalloConDosErroresEscribeDosRegistrosYMuestraDosAvisos) {
 
 TEST_F(BddCapa, LaCarpetaDelLogSeCreaBajoRutaDatos) {
     BaseDatos bd = Abierta(QStringLiteral("R.MDB"));
-    RutaDatos = QStringLiteral("C:\\EMPRESA\\DATOS");
+    capa->RutaDatos = QStringLiteral("C:\\EMPRESA\\DATOS");
     EXPECT_FALSE(SQL_DatabaseEjecuta(bd.dao, QStringLiteral("DELETE FROM NADA"), {}, false));
     EXPECT_TRUE(entorno.Existe(QStringLiteral("C/EMPRESA/DATOS/SQLLOG/SQL_ERROR.LOG"))) << "every missing level";
     EXPECT_FALSE(entorno.Existe(QStringLiteral("C/SQLLOG")));
@@ -155,7 +148,7 @@ TEST_F(BddCapa, LaCarpetaDelLogSeCreaBajoRutaDatos) {
 TEST_F(BddCapa, SiLaCarpetaDelLogNoSePuedeCrearElErrorLlegaAlLlamador) {
     BaseDatos bd = Abierta(QStringLiteral("SINLOG.MDB"));
     entorno.EscribeFichero(QStringLiteral("C/ESTORBO"), "x");
-    RutaDatos = QStringLiteral("C:\\ESTORBO");  // a file stands where the folder should go
+    capa->RutaDatos = QStringLiteral("C:\\ESTORBO");  // a file stands where the folder should go
     try {
         SQL_DatabaseEjecuta(bd.dao, QStringLiteral("DELETE FROM NADA"));
         ADD_FAILURE() << "the failure to write the log was swallowed";
@@ -330,22 +323,22 @@ TEST_F(BddCapa, ActualizarConEstado) {
     SQL_RecordsetNuevo(rs);
     rs->Fields()[QStringLiteral("A")].SetValue(QStringLiteral("X"));
     EXPECT_FALSE(SQL_RecordsetActualizaEstado(rs));
-    EXPECT_EQ(ErrorNumero, jet::NumeroError::ValoresDuplicados);
-    EXPECT_FALSE(ErrorDescripcion.isEmpty());
+    EXPECT_EQ(capa->ErrorNumero, jet::NumeroError::ValoresDuplicados);
+    EXPECT_FALSE(capa->ErrorDescripcion.isEmpty());
     EXPECT_EQ(rs->EditMode(), jet::dbEditAdd);
     EXPECT_TRUE(interfaz.mensajes.empty());
     rs->Fields()[QStringLiteral("A")].SetValue(QStringLiteral("y"));
     EXPECT_TRUE(SQL_RecordsetActualizaEstado(rs));
-    EXPECT_EQ(ErrorNumero, 0);
-    EXPECT_TRUE(ErrorDescripcion.isEmpty());
+    EXPECT_EQ(capa->ErrorNumero, 0);
+    EXPECT_TRUE(capa->ErrorDescripcion.isEmpty());
 }
 
 TEST_F(BddCapa, FiltrosDeEmpresa) {
     BaseDatos bd = Abierta(QStringLiteral("EMP.MDB"),
                            {QStringLiteral("CREATE TABLE CLIENTES (IDEMPRESA TEXT(5), IDTERMINAL SHORT, NOMBRE TEXT(20))"),
                             QStringLiteral("CREATE TABLE SIN (NOMBRE TEXT(20))")});
-    EmpresaActual = QStringLiteral("O'B");
-    TerminalActual = 3;
+    capa->EmpresaActual = QStringLiteral("O'B");
+    capa->TerminalActual = 3;
     struct Caso {
         const char* nombre;
         bool multi;
@@ -363,7 +356,7 @@ TEST_F(BddCapa, FiltrosDeEmpresa) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
-        MultiEmpresa = c.multi;
+        capa->MultiEmpresa = c.multi;
         QString sql = QString::fromUtf8(c.sql);
         SQL_FiltroEmpresa(sql, bd.dao, QString::fromUtf8(c.tabla));
         EXPECT_EQ(sql, QString::fromUtf8(c.esperado));
@@ -371,7 +364,7 @@ TEST_F(BddCapa, FiltrosDeEmpresa) {
     // The quote stays inside the literal: the statement runs and matches only that company.
     bd.dao->Execute(QStringLiteral("INSERT INTO CLIENTES VALUES ('O''B', 3, 'uno')"));
     bd.dao->Execute(QStringLiteral("INSERT INTO CLIENTES VALUES ('OTRA', 3, 'dos')"));
-    MultiEmpresa = true;
+    capa->MultiEmpresa = true;
     QString sql = QStringLiteral("SELECT * FROM CLIENTES");
     SQL_FiltroEmpresa(sql, bd.dao, QStringLiteral("CLIENTES"));
     RecordsetDAO rs;
@@ -400,20 +393,20 @@ TEST_F(BddCapa, VaciarTablaYMarcarEmpresa) {
                             QStringLiteral("INSERT INTO CLIENTES VALUES ('01', 0, 'a')"),
                             QStringLiteral("INSERT INTO CLIENTES VALUES ('01', 1, 'b')"),
                             QStringLiteral("INSERT INTO CLIENTES VALUES ('02', 0, 'c')")});
-    EmpresaActual = QStringLiteral("01");
+    capa->EmpresaActual = QStringLiteral("01");
     auto cuenta = [&] {
         RecordsetDAO rs;
         SQL_RecordsetAbre(bd, rs, QStringLiteral("CLIENTES"));
         return SQL_RecordsetCuenta({}, rs);
     };
-    MultiEmpresa = true;
+    capa->MultiEmpresa = true;
     SQL_TablaVacia(bd.dao, QStringLiteral("CLIENTES"));
     EXPECT_EQ(cuenta(), 2) << "only this company's and terminal's rows";
 
     RecordsetDAO rs;
     SQL_RecordsetAbre(bd, rs, QStringLiteral("CLIENTES"));
     SQL_RecordsetNuevo(rs);
-    TerminalActual = 4;
+    capa->TerminalActual = 4;
     SQL_RegistroMarcaEmpresa(rs);
     SQL_RecordsetActualiza(rs);
     RecordsetDAO marcado;
@@ -421,7 +414,7 @@ TEST_F(BddCapa, VaciarTablaYMarcarEmpresa) {
     ASSERT_TRUE(SQL_RecordsetTieneRegistros(marcado));
     EXPECT_EQ(marcado->Fields()[QStringLiteral("IDEMPRESA")].Value(), QVariant(QStringLiteral("01")));
 
-    MultiEmpresa = false;
+    capa->MultiEmpresa = false;
     SQL_TablaVacia(bd.dao, QStringLiteral("CLIENTES"));
     EXPECT_EQ(cuenta(), 0);
     SQL_TablaVacia(bd.dao, QStringLiteral("NADA"));
@@ -492,7 +485,7 @@ TEST_F(BddCapa, ClaveYReferencias) {
     EXPECT_EQ(SQL_ReferenciaExterna(QStringLiteral("C:\\Mis Datos\\A.MDB")),
               QStringLiteral("[;database=C:\\Mis Datos\\A.MDB;pwd=") + kClave + QStringLiteral("]."));
     EXPECT_EQ(SQL_ReferenciaPrincipal(), QStringLiteral("[;database=;pwd=") + kClave + QStringLiteral("]."));
-    RutaBaseDatos = QStringLiteral("C:\\P.MDB");
+    capa->RutaBaseDatos = QStringLiteral("C:\\P.MDB");
     EXPECT_EQ(SQL_ReferenciaPrincipal(), QStringLiteral("[;database=C:\\P.MDB;pwd=") + kClave + QStringLiteral("]."));
     EXPECT_TRUE(SQL_MotorEsDAO());
     EXPECT_EQ(SQL_Comodin(), QStringLiteral("*"));
@@ -559,4 +552,35 @@ TEST_F(BddCapa, PatronDeLaSondaDelModelo) {
     EXPECT_TRUE(SQL_CampoExiste(bd.dao, QStringLiteral("ARTICULOS"), QStringLiteral("ID_TIPOARTICULO")));
     SQL_DatabaseCierra(bd);
     EXPECT_TRUE(interfaz.mensajes.empty());
+}
+
+// The layer's state lives in the object SQL_CapaInicia returns: a later one is current while it
+// lives, its settings and engine errors are its own, and the earlier one comes back intact.
+TEST(BddCapaAmbito, CadaCapaTieneSuEstadoYVuelveLaAnterior) {
+    EntornoPrueba entorno;
+    InterfazGuion interfaz;
+    EXPECT_THROW(SQL_Capa(), std::logic_error);
+    auto exterior = SQL_CapaInicia(entorno.Plataforma(), interfaz);
+    exterior->EmpresaActual = QStringLiteral("01");
+    {
+        auto interior = SQL_CapaInicia(entorno.Plataforma(), interfaz);
+        EXPECT_EQ(&SQL_Capa(), interior.get());
+        EXPECT_TRUE(SQL_Capa().EmpresaActual.isEmpty());
+        EXPECT_EQ(&jet::DBEngine(), &interior->motor);
+        EXPECT_THROW(SQL_DatabaseCrea(QStringLiteral("Q:\\NO\\HAY.MDB")), jet::ErrorMotor);
+        EXPECT_FALSE(interior->motor.Errors().empty());
+    }
+    EXPECT_EQ(&SQL_Capa(), exterior.get());
+    EXPECT_EQ(SQL_Capa().EmpresaActual, QStringLiteral("01"));
+    EXPECT_EQ(&jet::DBEngine(), &exterior->motor);
+    EXPECT_TRUE(exterior->motor.Errors().empty());
+
+    // Replaced by its owner: the new one is current, and ending the old one changes nothing.
+    auto nueva = SQL_CapaInicia(entorno.Plataforma(), interfaz);
+    CapaDatos* const direccion = nueva.get();
+    exterior = std::move(nueva);
+    EXPECT_EQ(&SQL_Capa(), direccion);
+    exterior.reset();
+    EXPECT_THROW(SQL_Capa(), std::logic_error);
+    EXPECT_THROW(jet::DBEngine(), std::logic_error);
 }

@@ -16,10 +16,7 @@ namespace {
 
 class BddMotor : public ::testing::Test {
 protected:
-    void SetUp() override {
-        DBEngine().PonTraductorRutas({});  // host paths as they are
-        ASSERT_TRUE(carpeta.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(carpeta.isValid()); }
 
     QString Ruta(const QString& nombre) const { return carpeta.filePath(nombre); }
 
@@ -30,6 +27,7 @@ protected:
         return DBEngine().Workspaces(0).OpenDatabase(Ruta(nombre), false, false, QStringLiteral(";pwd=") + clave);
     }
 
+    MotorJet motor;  // the current engine for the test; host paths as they are
     QTemporaryDir carpeta;
 };
 

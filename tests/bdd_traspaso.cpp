@@ -18,12 +18,11 @@ protected:
     void SetUp() override {
         (*entorno.configuracion.entorno)[QStringLiteral("INSTALADOR_CLAVE_BDD")] = kClave;
         QDir().mkpath(entorno.Host(QStringLiteral("C/DATOS")));
-        SQL_CapaInicia(entorno.Plataforma(), interfaz);
+        capa = SQL_CapaInicia(entorno.Plataforma(), interfaz);
     }
     void TearDown() override {
         SQL_DatabaseCierra(maestro);
         SQL_DatabaseCierra(trabajo);
-        jet::DBEngine().PonTraductorRutas({});
     }
 
     // A new database under C:\DATOS, left open; the master carries the layer's password.
@@ -71,6 +70,7 @@ protected:
 
     EntornoPrueba entorno;
     InterfazGuion interfaz;
+    std::unique_ptr<CapaDatos> capa;
     BaseDatos maestro, trabajo;
 };
 

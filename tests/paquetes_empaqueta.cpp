@@ -42,7 +42,7 @@ TEST(Empaqueta, MuestraYCompruebaConSusEstados) {
         {"unreadable archive", {"comprueba", " PREINSTALACION DLL", tmp.path() + "/roto.zip"}, 2,
          "The archive file is corrupted."},
         {"identifier not in the catalogue", {"comprueba", " NADA", tmp.path() + "/roto.zip"}, 64, "no está en el catálogo"},
-        {"package without a script", {"muestra", " IRIS v103", tmp.path() + "/q"}, 64, "no hay guion"},
+        {"product package", {"muestra", "IRIS v103", tmp.path() + "/q"}, 0, "FIC_IRIS_V103.ZIP (4 miembros)"},
         {"unknown command", {"prepara", tmp.path()}, 64, "orden desconocida"},
     };
     for (const Caso& caso : casos) {

@@ -11,63 +11,11 @@
 #include "packages/Guiones.h"
 #include "packages/InstalaPaquete.h"
 #include "platform/FinPrograma.h"
-#include "motor_apoyo.h"
-#include "wizard/frm_Instalacion.h"
+#include "PaquetePrueba.h"
 
 namespace {
 
 const QString kInformes = "Archivos de programa/Archivos comunes/Crystal Decisions/2.5/bin";
-const QString kSistema = "WINDOWS/system32";
-
-class PaquetePrueba : public ::testing::Test {
-protected:
-    std::unique_ptr<UnidadEmulada> unidad = std::make_unique<UnidadEmulada>();
-    std::unique_ptr<PlataformaRegistro> plataforma;
-    std::unique_ptr<InterfazGuion> interfaz;
-    std::unique_ptr<frm_Instalacion> f;
-
-    void Prepara(const char* id, const QString& version = "100", bool conArchivosComunes = true) {
-        plataforma = std::make_unique<PlataformaRegistro>(unidad->Configuracion("Paquete", conArchivosComunes));
-        const FilaCatalogo* fila = BuscaPaquete(QString::fromUtf8(id));
-        ASSERT_NE(fila, nullptr);
-        ConstruyeMuestra(*fila, unidad->Host("Paquete"), version);
-        QDir().mkpath(unidad->Host("Programas"));
-    }
-    // One run of the wizard from its load to the finish screen (or the error that stops it).
-    void Ejecuta(const char* id) {
-        interfaz = std::make_unique<InterfazGuion>();
-        plataforma->registro = interfaz.get();
-        f = std::make_unique<frm_Instalacion>(*plataforma, *interfaz, QString::fromUtf8(id));
-        f->PausaMs = 1000;
-        f->InstalaPaquete = [this] { InstalaPaquete(*f); };
-        f->Form_Load();
-        f->Timer1_Timer();
-        f->SSCommand1_Click(0);
-        f->SSCommand1_Click(0);
-    }
-    QStringList Ficheros(const QString& relativa) const {
-        return QDir(unidad->Host(relativa)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
-    // The caption shown just before an event, and the one just after it.
-    std::pair<QString, QString> CaptionesAlrededor(const QString& evento) const {
-        const qsizetype i = interfaz->eventos.indexOf(evento);
-        QString antes, despues;
-        for (qsizetype j = i - 1; j >= 0 && antes.isEmpty(); --j)
-            if (interfaz->eventos[j].startsWith("PonTextoCopiando ")) antes = interfaz->eventos[j].mid(17);
-        for (qsizetype j = i + 1; j < interfaz->eventos.size() && despues.isEmpty(); ++j)
-            if (interfaz->eventos[j].startsWith("PonTextoCopiando ")) despues = interfaz->eventos[j].mid(17);
-        return {antes, despues};
-    }
-    // Captions of the install steps (the wizard may also clear the label).
-    QStringList Captiones() const { return interfaz->textosCopiando.filter(QRegularExpression("^Copiando fichero ")); }
-    void EsperaFinConBarraLlena(int pasos) {
-        EXPECT_EQ(f->PantallaActual, "5");
-        EXPECT_EQ(Captiones().size(), pasos);
-        ASSERT_FALSE(interfaz->valoresBarra.empty());
-        EXPECT_EQ(interfaz->valoresBarra.back(), 100);
-        EXPECT_FALSE(interfaz->barraVisible);
-    }
-};
 
 TEST_F(PaquetePrueba, Crw10EnMaquinaLimpia) {
     Prepara(" PREINSTALACION CRW10");
@@ -203,7 +151,7 @@ TEST_F(PaquetePrueba, ZelkovaSegunLaVersion) {
 }
 
 TEST_F(PaquetePrueba, IdentificadorSinGuionTerminaElPrograma) {
-    for (const char* id : {" IRIS v103", "PREINSTALACION CRW10", " preinstalacion crw10"}) {
+    for (const char* id : {" IRIS v104", "PREINSTALACION CRW10", " preinstalacion crw10"}) {
         SCOPED_TRACE(id);
         plataforma = std::make_unique<PlataformaRegistro>(unidad->Configuracion());
         InterfazGuion pantalla;
@@ -283,7 +231,8 @@ TEST(Muestras, CompruebaListaLosQueFaltan) {
                            "zelkova.tlb"}));
     EXPECT_TRUE(MiembrosAusentes(fila, tmp.path() + "/no-existe.zip", codigo).isEmpty());
     EXPECT_EQ(codigo, 100);
-    EXPECT_THROW(ConstruyeMuestra(*BuscaPaquete(" IRIS v103"), tmp.path(), "103"), std::runtime_error);
+    const FilaCatalogo sinGuion{" IRIS v104", "IRIS", "FIC_IRIS_V104.ZIP"};
+    EXPECT_THROW(ConstruyeMuestra(sinGuion, tmp.path(), "104"), std::runtime_error);
 }
 
 TEST(Guiones, TotalesYBusqueda) {

@@ -69,12 +69,14 @@ int main(int argc, char** argv) {
     PlataformaPosix plataforma(Configura(*opciones));
     const QString idPaquete = QStringLiteral(ID_PAQUETE_COMPILADO);
 
-    // Seams of the wizard: the same in every frontend. The network client outlives the wizard.
+    // Seams of the wizard: the same in every frontend. The network client and the database
+    // layer outlive the wizard.
     std::unique_ptr<ClienteRed> red;
+    std::unique_ptr<CapaDatos> capa;
     const std::function<void(frm_Instalacion&)> cablea = [&](frm_Instalacion& asistente) {
         red = ConfiguraInforme(asistente, plataforma);
         // The database layer shows its boxes in the same window as the wizard.
-        SQL_CapaInicia(plataforma, asistente.interfaz);
+        capa = SQL_CapaInicia(plataforma, asistente.interfaz);
         if (opciones->pausa) asistente.PausaMs = *opciones->pausa;
         asistente.InstalaPaquete = [&asistente] { InstalaPaquete(asistente); };
     };

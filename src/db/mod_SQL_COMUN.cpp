@@ -13,7 +13,7 @@ QString SQL_ReferenciaExterna(const QString& ruta) {
     return QStringLiteral("[;database=") + ruta + QStringLiteral(";pwd=") + SQL_ClaveBaseDatos() + QStringLiteral("].");
 }
 
-QString SQL_ReferenciaPrincipal() { return SQL_ReferenciaExterna(RutaBaseDatos); }
+QString SQL_ReferenciaPrincipal() { return SQL_ReferenciaExterna(SQL_Capa().RutaBaseDatos); }
 bool SQL_MotorEsDAO() { return true; }
 QString SQL_Comodin() { return QStringLiteral("*"); }
 QString SQL_VersionMotor() { return {}; }

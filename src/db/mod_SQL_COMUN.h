@@ -1,22 +1,14 @@
 // The database facade: the operations the rest of the system calls to reach a product
 // database. Each engine operation forwards to its SQL_DAO_ twin (mod_SQL_DAO.h) and hands back
 // its result; arguments that only the other engine would use are accepted and ignored.
-// Start the layer once with SQL_CapaInicia (mod_SQL_DAO.h) before using it.
+// Start the layer with SQL_CapaInicia (CapaDatos.h) before using it; its settings (company,
+// terminal, data folder, main database) are members of SQL_Capa().
 #pragma once
 
 #include <QString>
 #include <QVariant>
 
 #include "db/mod_SQL_DAO.h"
-
-// --- Process-wide settings of the layer ---
-inline bool MultiEmpresa = false;      // company and terminal filters apply
-inline QString EmpresaActual;          // company being worked on (IDEMPRESA)
-inline qint16 TerminalActual = 0;      // this workstation (IDTERMINAL)
-inline QString RutaDatos;              // the SQL error log lies in RutaDatos + "\SQLLOG"
-inline QString RutaBaseDatos;          // main database, for SQL_ReferenciaPrincipal
-inline qint32 ErrorNumero = 0;         // last failed SQL_RecordsetActualizaEstado
-inline QString ErrorDescripcion;
 
 // The database password: the setting INSTALADOR_CLAVE_BDD of the environment, trimmed, read
 // anew on every call (empty when unset).
@@ -59,7 +51,7 @@ void SQL_RecordsetLocalizaSiguiente(const QString& ignorado, const RecordsetDAO&
 void SQL_RecordsetNuevo(const RecordsetDAO& rs);
 void SQL_RecordsetEdita(const RecordsetDAO& rs);
 void SQL_RecordsetActualiza(const RecordsetDAO& rs);
-// False with ErrorNumero and ErrorDescripcion set when the update fails.
+// False with SQL_Capa().ErrorNumero and ErrorDescripcion set when the update fails.
 bool SQL_RecordsetActualizaEstado(const RecordsetDAO& rs);
 void SQL_RecordsetBorra(const RecordsetDAO& rs, const QVariant& otroMotor = {});
 QString SQL_RecordsetNombre(const RecordsetDAO& rs);

@@ -15,9 +15,6 @@
 
 namespace {
 
-Plataforma* gPlataforma = nullptr;
-Interfaz* gInterfaz = nullptr;
-
 jet::Database& Bd(const DatabaseDAO& bd) {
     if (!bd) throw jet::ErrorMotor(jet::NumeroError::ObjetoNoValido);
     return *bd;
@@ -34,11 +31,13 @@ void Aviso(const QString& texto) {
 
 // The company id as an SQL text literal: doubled quotes keep it from changing the statement.
 QString EmpresaEntreComillas() {
-    return u'\'' + QString(EmpresaActual).replace(u'\'', QStringLiteral("''")) + u'\'';
+    return u'\'' + QString(SQL_Capa().EmpresaActual).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
+QString TerminalTexto() { return QString::number(SQL_Capa().TerminalActual); }
+
 bool FiltraEmpresa(const DatabaseDAO& bd, const QString& tabla) {
-    return MultiEmpresa && SQL_DAO_CampoExiste(bd, tabla, QStringLiteral("IDEMPRESA"));
+    return SQL_Capa().MultiEmpresa && SQL_DAO_CampoExiste(bd, tabla, QStringLiteral("IDEMPRESA"));
 }
 
 // True when the value can be read and, unless Null, turned into text.
@@ -51,24 +50,7 @@ bool ValorLegible(jet::Recordset& rs, const QString& campo) {
 
 }  // namespace
 
-void SQL_CapaInicia(Plataforma& plataforma, Interfaz& interfaz) {
-    gPlataforma = &plataforma;
-    gInterfaz = &interfaz;
-    jet::DBEngine().PonTraductorRutas([&plataforma](const QString& ruta) { return plataforma.RutaHost(ruta); });
-    jet::DBEngine().PonClaveMarcada(SQL_MarcaClave(), [] { return SQL_ClaveBaseDatos(); });
-}
-
 QString SQL_MarcaClave() { return QStringLiteral("{INSTALADOR_CLAVE_BDD}"); }
-
-Plataforma& SQL_CapaPlataforma() {
-    if (!gPlataforma) throw std::logic_error("SQL_CapaInicia no se ha llamado");
-    return *gPlataforma;
-}
-
-Interfaz& SQL_CapaInterfaz() {
-    if (!gInterfaz) throw std::logic_error("SQL_CapaInicia no se ha llamado");
-    return *gInterfaz;
-}
 
 QString SQL_OcultaClave(const QString& texto) {
     static const QRegularExpression clave(QStringLiteral("(;\\s*pwd\\s*=)[^;\\]]*"),
@@ -121,9 +103,10 @@ bool SQL_DAO_DatabaseEjecuta(const DatabaseDAO& bd, const QString& sql, const QV
     } catch (const jet::ErrorMotor& e) {
         errores = e.Errores();
     }
-    Plataforma& plataforma = SQL_CapaPlataforma();
-    Interfaz& interfaz = SQL_CapaInterfaz();
-    const QString carpeta = RutaDatos + QStringLiteral("\\SQLLOG");
+    CapaDatos& capa = SQL_Capa();
+    Plataforma& plataforma = capa.plataforma;
+    Interfaz& interfaz = capa.interfaz;
+    const QString carpeta = capa.RutaDatos + QStringLiteral("\\SQLLOG");
     if (!ExisteDirectorio(plataforma, carpeta)) CreaDirectorio(plataforma, interfaz, carpeta);
     const QString ruta = carpeta + QStringLiteral("\\SQL_ERROR.LOG");
     QFile log(plataforma.RutaHost(ruta));
@@ -141,8 +124,8 @@ bool SQL_DAO_DatabaseEjecuta(const DatabaseDAO& bd, const QString& sql, const QV
                                           QStringLiteral("Base datos: ") + nombre);
         const QDateTime ahora = plataforma.Ahora();
         const QString registro = CRLF + ahora.toString(QStringLiteral("dd/MM/yyyy")) + u';' +
-                                 ahora.toString(QStringLiteral("HH:mm:ss")) + u';' + EmpresaActual + u';' +
-                                 QString::number(TerminalActual) + CRLF +
+                                 ahora.toString(QStringLiteral("HH:mm:ss")) + u';' + capa.EmpresaActual + u';' +
+                                 QString::number(capa.TerminalActual) + CRLF +
                                  QStringLiteral("SQL_DAO_DatabaseEjecuta;") + sentencia + CRLF + m + CRLF;
         const QByteArray bytes = CodificaWindows1252(registro);
         if (log.write(bytes) != bytes.size() || !log.flush())
@@ -220,14 +203,15 @@ void SQL_DAO_RecordsetEdita(const RecordsetDAO& rs) { Rs(rs).Edit(); }
 void SQL_DAO_RecordsetActualiza(const RecordsetDAO& rs) { Rs(rs).Update(jet::dbUpdateRegular, false); }
 
 bool SQL_DAO_RecordsetActualizaEstado(const RecordsetDAO& rs) {
-    ErrorNumero = 0;
-    ErrorDescripcion.clear();
+    CapaDatos& capa = SQL_Capa();
+    capa.ErrorNumero = 0;
+    capa.ErrorDescripcion.clear();
     try {
         Rs(rs).Update(jet::dbUpdateRegular, false);
         return true;
     } catch (const jet::ErrorMotor& e) {
-        ErrorNumero = static_cast<qint32>(e.Numero());
-        ErrorDescripcion = e.Descripcion();
+        capa.ErrorNumero = static_cast<qint32>(e.Numero());
+        capa.ErrorDescripcion = e.Descripcion();
         return false;
     }
 }
@@ -312,32 +296,33 @@ void SQL_DAO_ConsultaVincula(const DatabaseDAO& bd, const QString& nombre, const
 void SQL_DAO_FiltroEmpresa(QString& sql, const DatabaseDAO& bd, const QString& tabla) {
     if (!FiltraEmpresa(bd, tabla)) return;
     sql += ConectorWhere(sql) + QStringLiteral(" IDEMPRESA = ") + EmpresaEntreComillas() +
-           QStringLiteral(" AND IDTERMINAL = ") + QString::number(TerminalActual);
+           QStringLiteral(" AND IDTERMINAL = ") + TerminalTexto();
 }
 
 void SQL_DAO_FiltroEmpresaInforme(QString& formula, const DatabaseDAO& bd, const QString& tabla) {
     if (!FiltraEmpresa(bd, tabla)) return;
     formula += ConectorAnd(formula) + u'{' + tabla + QStringLiteral(".IDEMPRESA}") + QStringLiteral(" = ") +
                EmpresaEntreComillas() + QStringLiteral(" AND ") + u'{' + tabla + QStringLiteral(".IDTERMINAL}") +
-               QStringLiteral(" = ") + QString::number(TerminalActual);
+               QStringLiteral(" = ") + TerminalTexto();
 }
 
 void SQL_DAO_TablaVacia(const DatabaseDAO& bd, const QString& tabla) {
     QString sql = QStringLiteral("DELETE FROM ") + tabla;
     if (FiltraEmpresa(bd, tabla))
         sql += QStringLiteral(" WHERE IDEMPRESA = ") + EmpresaEntreComillas() + QStringLiteral(" AND IDTERMINAL = ") +
-               QString::number(TerminalActual);
+               TerminalTexto();
     SQL_DAO_DatabaseEjecuta(bd, sql);
 }
 
 void SQL_DAO_RegistroMarcaEmpresa(const RecordsetDAO& rs) {
-    if (!MultiEmpresa) return;
+    const CapaDatos& capa = SQL_Capa();
+    if (!capa.MultiEmpresa) return;
     try {
-        Rs(rs).Fields()[QStringLiteral("IDEMPRESA")].SetValue(EmpresaActual);
+        Rs(rs).Fields()[QStringLiteral("IDEMPRESA")].SetValue(capa.EmpresaActual);
     } catch (const jet::ErrorMotor&) {
     }
     try {
-        Rs(rs).Fields()[QStringLiteral("IDTERMINAL")].SetValue(static_cast<int>(TerminalActual));
+        Rs(rs).Fields()[QStringLiteral("IDTERMINAL")].SetValue(static_cast<int>(capa.TerminalActual));
     } catch (const jet::ErrorMotor&) {
     }
 }
@@ -392,13 +377,20 @@ void SQL_DAO_DatabaseRepara(const QString& ruta) {
     if (interfaz.Mensaje(QStringLiteral("¿Desea reparar la base de datos ?"), Icono::Pregunta, Botones::SiNo,
                          IdMensaje::RepararBaseDatos) != Respuesta::Si)
         return;
+    jet::InformeReparacion informe;
     try {
-        jet::DBEngine().RepairDatabase(ruta);
+        informe = jet::DBEngine().RepairDatabase(ruta);
     } catch (const jet::ErrorMotor& e) {
         for (const auto& error : e.Errores())
             Aviso(QStringLiteral("¡Falló Reparar!") + CRLF + QStringLiteral("Número de error: ") +
                   QString::number(error.Number) + QStringLiteral(" - ") + error.Description);
         return;
     }
-    Aviso(QStringLiteral("Proceso terminado."));
+    QString texto = QStringLiteral("Proceso terminado.");
+    if (informe.rehecha) {
+        texto += CRLF + CRLF + QStringLiteral("La base de datos se ha rehecho con todo lo que se ha podido leer. ") +
+                 QStringLiteral("El fichero original se conserva en ") + informe.copiaOriginal + u'.';
+        for (const auto& linea : informe.perdidas) texto += CRLF + linea;
+    }
+    Aviso(texto);
 }

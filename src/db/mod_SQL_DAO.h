@@ -1,17 +1,16 @@
 // The Jet side of the database layer: one SQL_DAO_ twin for each facade operation that needs
 // the engine, working through the DAO object model of db/jet. Callers use the facade
-// (mod_SQL_COMUN.h); the types and the start-up call live here so both modules share them.
+// (mod_SQL_COMUN.h); the types live here so both modules share them. The layer's state is
+// CapaDatos (CapaDatos.h).
 #pragma once
 
 #include <QString>
 #include <QVariant>
 #include <memory>
 
+#include "db/CapaDatos.h"
 #include "db/jet/ControlDatos.h"
 #include "db/jet/Dao.h"
-
-class Plataforma;
-class Interfaz;
 
 using DatabaseDAO = std::shared_ptr<jet::Database>;
 using RecordsetDAO = std::shared_ptr<jet::Recordset>;
@@ -23,15 +22,6 @@ struct BaseDatos {
     DatabaseDAO dao;
     QVariant otroMotor;
 };
-
-// Starts the layer: the platform (file tests, folder creation, clock, environment, host paths
-// of database files) and the window seam (message boxes, yielding) that every operation of
-// the layer uses from now on. Called once by whoever starts the layer (main, the bdd tool,
-// tests), before any other SQL_ operation; a later call replaces both.
-void SQL_CapaInicia(Plataforma& plataforma, Interfaz& interfaz);
-// What SQL_CapaInicia set; a logic error when the layer was not started.
-Plataforma& SQL_CapaPlataforma();
-Interfaz& SQL_CapaInterfaz();
 
 // Written as the password of a reference inside a saved query: the engine reads the password
 // setting in its place when the query runs, so no saved query holds the password itself.

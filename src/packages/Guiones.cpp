@@ -6,6 +6,7 @@
 
 #include "engine/InstalaFichero.h"
 #include "engine/mod_Varios.h"
+#include "packages/mod_Daphne.h"
 #include "platform/Plataforma.h"
 #include "ui/Interfaz.h"
 
@@ -138,24 +139,532 @@ constexpr Paso kZelkovaLargo[] = {
     LanzaBat("REG_ZELKOVA.bat"),
 };
 
+
+// --- Product scripts: every File step into the install folder replaces ---
+
+constexpr Paso En(const char* subcarpeta, const char* nombre) {
+    return Fichero(Base::Instalacion, nombre, true, subcarpeta);
+}
+constexpr Paso Programa(const char* subcarpeta, const char* nombre) {
+    return {.tipo = Ejecutable, .base = Base::Instalacion, .nombre = nombre, .subcarpeta = subcarpeta};
+}
+constexpr Paso AlSistema(const char* nombre) { return Fichero(Base::Sistema, nombre); }
+constexpr Paso AgendaSiFalta() {
+    return {.tipo = InstalaSiFalta, .base = Base::Instalacion, .nombre = "Agenda.mdb", .subcarpeta = "\\BDD"};
+}
+constexpr Paso Carpeta(const char* subcarpeta) {
+    return {.tipo = CarpetaSiFalta, .base = Base::Instalacion, .subcarpeta = subcarpeta};
+}
+// Copies origen to destino when subcarpeta\nombre is missing.
+constexpr Paso CopiaSiNoEsta(const char* subcarpeta, const char* nombre, const char* origen,
+                             const char* destino) {
+    return {.tipo = CopiaSiFalta, .base = Base::Instalacion, .nombre = nombre, .subcarpeta = subcarpeta,
+            .origen = origen, .destino = destino};
+}
+constexpr Paso Terminales(const char* base) {
+    return {.tipo = CopiasTerminal, .base = Base::Instalacion, .nombre = base, .subcarpeta = "\\Temp"};
+}
+constexpr Paso Modelo(TipoPaso forma, const char* version) {
+    return {.tipo = forma, .base = Base::Instalacion, .nombre = version, .subcarpeta = "\\MtrBDD",
+            .reemplazar = true};
+}
+
+// The shared controls, last steps of the scripts that carry them.
+constexpr std::array<Paso, 5> kControles = {
+    AlSistema("TeeChart.ocx"), AlSistema("tdbg6.ocx"), AlSistema("tdbgpp.dll"),
+    AlSistema("todg6.ocx"),    AlSistema("todgub6.dll"),
+};
+
+template <std::size_t N, std::size_t M>
+constexpr std::array<Paso, N + M> Une(const std::array<Paso, N>& a, const std::array<Paso, M>& b) {
+    std::array<Paso, N + M> r{};
+    for (std::size_t i = 0; i < N; ++i) r[i] = a[i];
+    for (std::size_t i = 0; i < M; ++i) r[N + i] = b[i];
+    return r;
+}
+template <std::size_t N>
+constexpr std::array<Paso, N + 5> ConControles(const Paso (&pasos)[N]) {
+    return Une(std::to_array(pasos), kControles);
+}
+
+constexpr Paso kIris103[] = {
+    Programa("", "IRIS.exe"),
+    En("\\MTRBDD", "MTR_xMCxxxaa_v103.MDB"),
+    En("\\IDIOMA", "DICCIONARIO.MDB"),
+    En("\\TEMP", "BDDAUX.MDB"),
+};
+
+constexpr Paso kJuniper101[] = {
+    Programa("", "JUNIPER.EXE"),
+    En("", "Configurar.Exe"),
+    En("", "YARROW.exe"),
+    En("\\MTRBDD", "MTR_xMCxxxaa_v101.MDB"),
+};
+
+constexpr Paso kKalmia105[] = {
+    En("", "KOWHAI.EXE"),
+    En("\\MTRBDD", "MTR_BDDPEDIDOS_v105.MDB"),
+};
+
+constexpr Paso kHazel104[] = {
+    En("", "HAZEL.EXE"),
+    En("\\BDD", "MTR_HZLXXXAA_v104.MDB"),
+    En("\\BDD", "MTR_HAZEL_v104.MDB"),
+    AlSistema("COMDLG32.OCX"),
+};
+
+constexpr auto kBirch109 = ConControles({
+    Programa("", "BIRCH.exe"),
+    Programa("", "BRAMBLE.exe"),
+    Programa("\\WILLOW", "WILLOW.exe"),
+    En("", "YARROW.EXE"),
+    En("", "Configurar.EXE"),
+    En("\\MTRBDD", "MTR_xMCxxxaa_v109.MDB"),
+    En("\\MTRBDD", "MTR_xNTxxxaa_v109.MDB"),
+    En("\\MTRBDD", "MTR_CMC_GENERAL_v109.MDB"),
+    En("\\MTRBDD", "MTR_LISTADOS_v109.MDB"),
+    En("\\MTRBDD", "MTR_DATOSWILLOW_v109.MDB"),
+    En("\\MTRBDD", "MTR_DICCIONARIO_v109.MDB"),
+    En("\\MTRBDD", "MTR_BIRCH_CENTRAL_v109.MDB"),
+    En("\\TEMP", "BDDAUX.MDB"),
+    En("\\MtrBDD", "MTR_AGENDA_v109.MDB"),
+    En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
+    En("\\Idioma", "DICCIONARIO.MDB"),
+    CopiaSiNoEsta("\\BDD", "Agenda.mdb", "\\MTRBDD\\MTR_AGENDA_v109.MDB", "\\BDD\\AGENDA.MDB"),
+    En("\\Ayuda", "Manual Usuario BIRCH - Servidor.pdf"),
+    En("\\Ayuda", "Manual Usuario BIRCH - Punto de Venta.pdf"),
+    En("\\Ayuda", "Manual Usuario BIRCH - WILLOW.pdf"),
+    En("\\Ayuda", "ErroresSolucionados_BIRCH.pdf"),
+    En("\\Ayuda", "Formatos Tickets.pdf"),
+});
+
+constexpr auto kBirch110 = ConControles({
+    Programa("", "BIRCH.exe"),
+    Programa("", "BRAMBLE.exe"),
+    Programa("\\WILLOW", "WILLOW.exe"),
+    En("", "YARROW.EXE"),
+    En("", "Configurar.EXE"),
+    En("\\MTRBDD", "MTR_xMCxxxaa_v110.MDB"),
+    En("\\MTRBDD", "MTR_xNTxxxaa_v110.MDB"),
+    En("\\MTRBDD", "MTR_CMC_GENERAL_v110.MDB"),
+    En("\\MTRBDD", "MTR_LISTADOS_v110.MDB"),
+    En("\\MTRBDD", "MTR_DATOSWILLOW_v110.MDB"),
+    En("\\MTRBDD", "MTR_DICCIONARIO_v110.MDB"),
+    En("\\MTRBDD", "MTR_BIRCH_CENTRAL_v110.MDB"),
+    En("\\MtrBDD", "MTR_BDDAUX_v110.MDB"),
+    En("\\MtrBDD", "MTR_AGENDA_v110.MDB"),
+    En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
+    En("\\Idioma", "DICCIONARIO.MDB"),
+    CopiaSiNoEsta("\\BDD", "Agenda.mdb", "\\MTRBDD\\MTR_AGENDA_v110.MDB", "\\BDD\\AGENDA.MDB"),
+    En("\\Temp", "BDDAux.mdb"),
+    Terminales("BDDAux"),
+    En("\\Ayuda", "Manual Usuario BIRCH - Servidor.pdf"),
+    En("\\Ayuda", "Manual Usuario BIRCH - Punto de Venta.pdf"),
+    En("\\Ayuda", "Manual Usuario BIRCH - WILLOW.pdf"),
+    En("\\Ayuda", "ErroresSolucionados_BIRCH.pdf"),
+    En("\\Ayuda", "Formatos Tickets.pdf"),
+});
+
+// ALDER and CEDAR share their scripts but for the program.
+constexpr std::array<Paso, 7> Guion116(const char* programa) {
+    return {
+        Programa("", programa),
+        En("\\MTRBDD", "MTR_xMCxxxaa_v116.MDB"),
+        En("\\MTRBDD", "MTR_xNTxxxaa_v116.MDB"),
+        En("\\MTRBDD", "MTR_LARCH_GENERAL_v116.MDB"),
+        En("\\MTRBDD", "MTR_LISTADOS_v116.MDB"),
+        En("\\MTRBDD", "MTR_CAJAxxx_v116.mdb"),
+        En("\\TEMP", "BDDAux.mdb"),
+    };
+}
+constexpr std::array<Paso, 19> Guion117(const char* programa) {
+    return Une(std::to_array<Paso>({
+                   Programa("", programa),
+                   En("", "YARROW.EXE"),
+                   En("", "Configurar.EXE"),
+                   En("\\MTRBDD", "MTR_xMCxxxaa_v117.MDB"),
+                   En("\\MTRBDD", "MTR_xNTxxxaa_v117.MDB"),
+                   En("\\MTRBDD", "MTR_LARCH_GENERAL_v117.MDB"),
+                   En("\\MTRBDD", "MTR_CONTABLE_v117.mdb"),
+                   En("\\MTRBDD", "MTR_LISTADOS_v117.MDB"),
+                   En("\\MTRBDD", "MTR_CAJAxxx_v117.mdb"),
+                   En("\\MTRBDD", "MTR_AGENDA_v117.mdb"),
+                   En("\\MTRBDD", "MTR_BDDSMS_v1101.mdb"),
+                   En("\\MTRBDD", "MTR_INVxxxaa_v117.mdb"),
+                   En("\\Idioma", "DICCIONARIO.MDB"),
+                   En("\\TEMP", "BDDAux.mdb"),
+               }),
+               kControles);
+}
+constexpr std::array<Paso, 20> Guion118(const char* programa) {
+    return Une(std::to_array<Paso>({
+                   Programa("", programa),
+                   En("", "YARROW.EXE"),
+                   En("", "Configurar.EXE"),
+                   En("\\MTRBDD", "MTR_xMCxxxaa_v118.MDB"),
+                   En("\\MTRBDD", "MTR_xNTxxxaa_v118.MDB"),
+                   En("\\MTRBDD", "MTR_LARCH_GENERAL_v118.MDB"),
+                   En("\\MTRBDD", "MTR_CONTABLE_v118.mdb"),
+                   En("\\MTRBDD", "MTR_LISTADOS_v118.MDB"),
+                   En("\\MTRBDD", "MTR_CAJAxxx_v118.mdb"),
+                   En("\\MTRBDD", "MTR_AGENDA_v118.mdb"),
+                   En("\\MTRBDD", "MTR_BDDSMS_v1101.mdb"),
+                   En("\\MTRBDD", "MTR_INVxxxaa_v118.mdb"),
+                   En("\\MtrBDD", "MTR_BDDAUX_v118.MDB"),
+                   En("\\Idioma", "DICCIONARIO.MDB"),
+                   En("\\TEMP", "BDDAux.mdb"),
+               }),
+               kControles);
+}
+constexpr auto kAlder116 = Guion116("ALDER.EXE");
+constexpr auto kAlder117 = Guion117("ALDER.EXE");
+constexpr auto kAlder118 = Guion118("ALDER.EXE");
+constexpr auto kCedar116 = Guion116("CEDAR.EXE");
+constexpr auto kCedar117 = Guion117("CEDAR.EXE");
+constexpr auto kCedar118 = Guion118("CEDAR.EXE");
+
+constexpr auto kGorse215 = ConControles({
+    Programa("", "GORSE.exe"),
+    En("", "YARROW.EXE"),
+    En("", "Configurar.EXE"),
+    En("\\MtrBDD", "MTR_AGENDA_v215.mdb"),
+    En("\\MtrBDD", "MTR_LARCH_GENERAL_v215.mdb"),
+    En("\\MtrBDD", "MTR_xNTxxxaa_v215.MDB"),
+    En("\\MtrBDD", "MTR_LISTADOS_v215.MDB"),
+    En("\\MtrBDD", "MTR_xMCxxxaa_v215.MDB"),
+    En("\\MtrBDD", "MTR_REGISTRO_v215.MDB"),
+    En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
+    En("\\MtrBDD", "MTR_BDDAUX_v215.MDB"),
+    En("\\MtrBDD", "MTR_INVxxxaa_v215.MDB"),
+    En("\\Idioma", "DICCIONARIO.MDB"),
+    En("\\Temp", "BDDAux.mdb"),
+});
+
+constexpr auto kGorse216 = ConControles({
+    Programa("", "GORSE.exe"),
+    En("", "YARROW.EXE"),
+    En("", "Configurar.EXE"),
+    En("\\MtrBDD", "MTR_AGENDA_v216.mdb"),
+    En("\\MtrBDD", "MTR_LARCH_GENERAL_v216.mdb"),
+    En("\\MtrBDD", "MTR_xNTxxxaa_v216.MDB"),
+    En("\\MtrBDD", "MTR_LISTADOS_v216.MDB"),
+    En("\\MtrBDD", "MTR_xMCxxxaa_v216.MDB"),
+    En("\\MtrBDD", "MTR_REGISTRO_v216.MDB"),
+    En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
+    En("\\MtrBDD", "MTR_BDDAUX_v216.MDB"),
+    En("\\MtrBDD", "MTR_INVxxxaa_v216.MDB"),
+    En("\\MtrBDD", "MTR_CONTABLE_v216.MDB"),
+    En("\\Idioma", "DICCIONARIO.MDB"),
+    En("\\Temp", "BDDAux.mdb"),
+});
+
+// The DAPHNE scripts probe the company database for the master variant.
+constexpr Paso kDaphne120[] = {
+    Programa("", "DAPHNE.exe"),
+    En("", "Configurar.EXE"),
+    En("\\Ayuda", "Manual Usuario - DAPHNE.pdf"),
+    Modelo(ModeloElegido, "120"),
+    En("\\MtrBDD", "MTR_AGENDA_v120.mdb"),
+    En("\\MtrBDD", "MTR_LARCH_GENERAL_v120.mdb"),
+    En("\\MtrBDD", "MTR_xNTxxxaa_v120.MDB"),
+    En("\\MtrBDD", "MTR_LISTADOS_v120.MDB"),
+    En("\\MtrBDD", "MTR_DAPHNE_GENERAL_v120.MDB"),
+    AgendaSiFalta(),
+    Carpeta("\\Idioma"),
+    En("\\Idioma", "DICCIONARIO.MDB"),
+    En("\\Temp", "BDDAux.mdb"),
+    En("\\Envios", "ENLACE_CONTA_Mod1.DEF"),
+    CopiaSiNoEsta("\\Envios", "ENLACE_CONTA.DEF", "\\Envios\\ENLACE_CONTA_Mod1.DEF", "\\Envios\\ENLACE_CONTA.DEF"),
+    En("\\Envios", "MTR_DATOSCONTA.mdb"),
+};
+
+constexpr auto kDaphne201 = ConControles({
+    Programa("", "DAPHNE.exe"),
+    En("", "Configurar.EXE"),
+    En("\\Ayuda", "Manual Usuario - DAPHNE.pdf"),
+    Modelo(ModeloElegido, "201"),
+    En("\\MtrBDD", "MTR_AGENDA_v201.mdb"),
+    En("\\MtrBDD", "MTR_LARCH_GENERAL_v201.mdb"),
+    En("\\MtrBDD", "MTR_xNTxxxaa_v201.MDB"),
+    En("\\MtrBDD", "MTR_LISTADOS_v201.MDB"),
+    En("\\MtrBDD", "MTR_DAPHNE_GENERAL_v201.MDB"),
+    Carpeta("\\Idioma"),
+    En("\\Idioma", "DICCIONARIO.MDB"),
+    En("\\Temp", "BDDAux.mdb"),
+    Carpeta("\\bin"),
+    Carpeta("\\Imagenes"),
+    En("\\bin\\Imagenes", "LogoFondo_DAPHNE_v201_800x600.jpg"),
+    En("\\bin\\Imagenes", "LogoFondo_DAPHNE_v201_1024x768.jpg"),
+    En("\\Envios", "ENLACE_CONTA_Mod1.DEF"),
+    CopiaSiNoEsta("\\Envios", "ENLACE_CONTA.DEF", "\\Envios\\ENLACE_CONTA_Mod1.DEF", "\\Envios\\ENLACE_CONTA.DEF"),
+    En("\\Envios", "MTR_DATOSCONTA.mdb"),
+});
+
+constexpr auto kDaphne202 = ConControles({
+    Programa("", "DAPHNE.exe"),
+    En("", "Configurar.EXE"),
+    En("", "YARROW.exe"),
+    En("\\Ayuda", "Manual Usuario - DAPHNE.pdf"),
+    Modelo(ModeloTres, "202"),
+    En("\\MtrBDD", "MTR_AGENDA_v202.mdb"),
+    En("\\MtrBDD", "MTR_LARCH_GENERAL_v202.mdb"),
+    En("\\MtrBDD", "MTR_xNTxxxaa_v202.MDB"),
+    En("\\MtrBDD", "MTR_LISTADOS_v202.MDB"),
+    En("\\MtrBDD", "MTR_DAPHNE_GENERAL_v202.MDB"),
+    En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
+    En("\\MtrBDD", "MTR_BDDAUX_v202.MDB"),
+    Carpeta("\\Idioma"),
+    En("\\Idioma", "DICCIONARIO.MDB"),
+    En("\\Temp", "BDDAux.mdb"),
+    Terminales("BDDAux"),
+    Carpeta("\\bin"),
+    Carpeta("\\Imagenes"),
+    En("\\bin\\Imagenes", "LogoFondo_DAPHNE_v201_800x600.jpg"),
+    En("\\bin\\Imagenes", "LogoFondo_DAPHNE_v201_1024x768.jpg"),
+    En("\\Envios", "ENLACE_CONTA_Mod1.DEF"),
+    CopiaSiNoEsta("\\Envios", "ENLACE_CONTA.DEF", "\\Envios\\ENLACE_CONTA_Mod1.DEF", "\\Envios\\ENLACE_CONTA.DEF"),
+    En("\\Envios", "MTR_DATOSCONTA.mdb"),
+});
+
+constexpr auto kDaphne203 = ConControles({
+    Programa("", "DAPHNE.exe"),
+    En("", "Configurar.EXE"),
+    En("", "YARROW.exe"),
+    En("\\Ayuda", "Manual Usuario - DAPHNE.pdf"),
+    Modelo(ModeloTres, "203"),
+    En("\\MtrBDD", "MTR_AGENDA_v203.mdb"),
+    En("\\MtrBDD", "MTR_LARCH_GENERAL_v203.mdb"),
+    En("\\MtrBDD", "MTR_xNTxxxaa_v203.MDB"),
+    En("\\MtrBDD", "MTR_LISTADOS_v203.MDB"),
+    En("\\MtrBDD", "MTR_DAPHNE_GENERAL_v203.MDB"),
+    En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
+    En("\\MtrBDD", "MTR_BDDAUX_v203.MDB"),
+    Carpeta("\\Idioma"),
+    En("\\Idioma", "DICCIONARIO.MDB"),
+    En("\\Temp", "BDDAux.mdb"),
+    Terminales("BDDAux"),
+    Carpeta("\\bin"),
+    Carpeta("\\Imagenes"),
+    En("\\bin\\Imagenes", "LogoFondo_DAPHNE_v201_800x600.jpg"),
+    En("\\bin\\Imagenes", "LogoFondo_DAPHNE_v201_1024x768.jpg"),
+    En("\\Envios", "ENLACE_CONTA_Mod1.DEF"),
+    CopiaSiNoEsta("\\Envios", "ENLACE_CONTA.DEF", "\\Envios\\ENLACE_CONTA_Mod1.DEF", "\\Envios\\ENLACE_CONTA.DEF"),
+    En("\\Envios", "MTR_DATOSCONTA.mdb"),
+});
+
+constexpr auto kFennel123 = ConControles({
+    Programa("", "FENNEL.exe"),
+    En("", "Configurar.Exe"),
+    En("", "YARROW.exe"),
+    En("\\MtrBDD", "MTR_xMCxxxaa_v123.MDB"),
+    En("\\MtrBDD", "MTR_xNTxxxaa_v123.MDB"),
+    En("\\MtrBDD", "MTR_LARCH_GENERAL_v123.MDB"),
+    En("\\MtrBDD", "MTR_LISTADOS_v123.MDB"),
+    En("\\MtrBDD", "MTR_AGENDA_v123.mdb"),
+    En("\\MtrBDD", "MTR_BDDAUX_v123.MDB"),
+    En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
+    En("\\Idioma", "DICCIONARIO.MDB"),
+    En("\\Temp", "BDDAux.mdb"),
+    Terminales("BDDAux"),
+    En("\\Documentos", "Datos.mdb"),
+    En("\\Documentos", "Carta_1.doc"),
+    En("\\Documentos", "Plantilla_Sobres.doc"),
+});
+
+constexpr auto kFennel124 = ConControles({
+    Programa("", "FENNEL.exe"),
+    En("", "Configurar.Exe"),
+    En("", "YARROW.exe"),
+    En("\\MtrBDD", "MTR_xMCxxxaa_v124.MDB"),
+    En("\\MtrBDD", "MTR_xNTxxxaa_v124.MDB"),
+    En("\\MtrBDD", "MTR_LARCH_GENERAL_v124.MDB"),
+    En("\\MtrBDD", "MTR_LISTADOS_v124.MDB"),
+    En("\\MtrBDD", "MTR_AGENDA_v124.mdb"),
+    En("\\MtrBDD", "MTR_BDDAUX_v124.MDB"),
+    En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
+    En("\\Idioma", "DICCIONARIO.MDB"),
+    En("\\Temp", "BDDAux.mdb"),
+    Terminales("BDDAux"),
+    En("\\Documentos", "Datos.mdb"),
+    En("\\Documentos", "Carta_1.doc"),
+    En("\\Documentos", "Plantilla_Sobres.doc"),
+});
+
+constexpr Paso kPeony216[] = {
+    En("", "SORREL.EXE"),
+    En("\\MtrBDD", "MTR_xMCxxxaa_v216.MDB"),
+};
+
+constexpr Paso kQuince204[] = {
+    En("", "QUINCE.EXE"),
+    En("", "MTR_BDDQUINCE_V204.MDB"),
+};
+
+constexpr Paso kLarch115[] = {
+    En("", "LARCH.EXE"),
+    En("\\MtrBDD", "MTR_xNTxxxaa_v115.mdb"),
+    En("\\MtrBDD", "MTR_LARCH_GENERAL_v115.mdb"),
+};
+
+constexpr auto kLarch116 = ConControles({
+    Programa("", "LARCH.exe"),
+    En("", "Configurar.Exe"),
+    En("", "YARROW.exe"),
+    En("\\MtrBDD", "MTR_xNTxxxaa_v116.mdb"),
+    En("\\MtrBDD", "MTR_LARCH_GENERAL_v116.mdb"),
+    En("\\MtrBDD", "MTR_LISTADOS_v116.MDB"),
+    En("\\MtrBDD", "MTR_BDDAUX_v116.MDB"),
+    En("\\Idioma", "DICCIONARIO.MDB"),
+    En("\\Temp", "BDDAux.mdb"),
+    Terminales("BDDAux"),
+});
+
+constexpr Paso kMaple104[] = {
+    En("", "Maple.EXE"),
+    En("\\LISTADOS", "Listados.mdb"),
+    En("\\LISTADOS", "FacPr006.rpt"),
+};
+
+constexpr auto kMaple106 = ConControles({
+    Programa("", "Maple.exe"),
+    En("", "Configurar.Exe"),
+    En("", "YARROW.exe"),
+    En("\\MtrBDD", "MTR_xNTxxxaa_v106.mdb"),
+    En("\\MtrBDD", "MTR_xMCxxxaa_v106.mdb"),
+    En("\\MtrBDD", "MTR_LARCH_GENERAL_v106.mdb"),
+    En("\\MtrBDD", "MTR_LISTADOS_v106.MDB"),
+    En("\\MtrBDD", "MTR_BDDAUX_v106.MDB"),
+    En("\\Idioma", "DICCIONARIO.MDB"),
+    En("\\Temp", "BDDAux.mdb"),
+    Terminales("BDDAux"),
+});
+
+constexpr auto kOlive234 = ConControles({
+    Programa("", "ROWAN.exe"),
+    En("", "Configurar.Exe"),
+    En("", "YARROW.exe"),
+    En("\\Ayuda", "Manual Usuario - COMROWAN.pdf"),
+    En("\\MtrBDD", "MTR_xMCxxxaa_v234.mdb"),
+    En("\\MtrBDD", "MTR_xNTxxxaa_v234.mdb"),
+    En("\\MtrBDD", "MTR_xxxGRADUA_v234.mdb"),
+    En("\\MtrBDD", "MTR_INVxxxaa_v234.mdb"),
+    En("\\MtrBDD", "MTR_CATALOGO_v234.mdb"),
+    En("\\MtrBDD", "MTR_PS_LENTES_v234.mdb"),
+    En("\\MtrBDD", "MTR_PS_LENTILLAS_v234.mdb"),
+    En("\\MtrBDD", "MTR_OLIVE_GENERAL_v234.MDB"),
+    En("\\MtrBDD", "MTR_OLIVE_CENTRAL_v234.MDB"),
+    En("\\MtrBDD", "MTR_LARCH_GENERAL_v234.MDB"),
+    En("\\MtrBDD", "MTR_LISTADOS_v234.MDB"),
+    En("\\MtrBDD", "MTR_REGISTRO_v234.MDB"),
+    En("\\MtrBDD", "MTR_ESTxxxaa_v234.MDB"),
+    En("\\MtrBDD", "MTR_AGENDA_v234.MDB"),
+    En("\\MtrBDD", "MTR_DICCIONARIO_v234.MDB"),
+    En("\\MtrBDD", "MTR_TEMP_v234.MDB"),
+    En("\\MtrBDD", "MTR_TEST_v234.MDB"),
+    En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
+    En("\\MtrBDD", "MTR_MAILING_v234.MDB"),
+    En("\\MtrBDD", "MTR_INVLNxxxaa_v234.MDB"),
+    En("\\Temp", "Temp.mdb"),
+    Terminales("Temp"),
+    En("\\Temp", "Local.mdb"),
+    En("\\Idioma", "Diccionario.mdb"),
+    En("\\Documentos", "mod_Factura1.doc"),
+});
+
+constexpr auto kOlive235Base = ConControles({
+    Programa("", "ROWAN.exe"),
+    En("", "Configurar.Exe"),
+    En("", "YARROW.exe"),
+    En("\\Ayuda", "Manual Usuario - COMROWAN.pdf"),
+    En("\\MtrBDD", "MTR_xMCxxxaa_v235.mdb"),
+    En("\\MtrBDD", "MTR_xNTxxxaa_v235.mdb"),
+    En("\\MtrBDD", "MTR_xxxGRADUA_v235.mdb"),
+    En("\\MtrBDD", "MTR_INVxxxaa_v235.mdb"),
+    En("\\MtrBDD", "MTR_CATALOGO_v235.mdb"),
+    En("\\MtrBDD", "MTR_PS_LENTES_v235.mdb"),
+    En("\\MtrBDD", "MTR_PS_LENTILLAS_v235.mdb"),
+    En("\\MtrBDD", "MTR_OLIVE_GENERAL_v235.MDB"),
+    En("\\MtrBDD", "MTR_OLIVE_CENTRAL_v235.MDB"),
+    En("\\MtrBDD", "MTR_LARCH_GENERAL_v235.MDB"),
+    En("\\MtrBDD", "MTR_LISTADOS_v235.MDB"),
+    En("\\MtrBDD", "MTR_REGISTRO_v235.MDB"),
+    En("\\MtrBDD", "MTR_ESTxxxaa_v235.MDB"),
+    En("\\MtrBDD", "MTR_AGENDA_v235.MDB"),
+    En("\\MtrBDD", "MTR_DICCIONARIO_v235.MDB"),
+    En("\\MtrBDD", "MTR_TEMP_v235.MDB"),
+    En("\\MtrBDD", "MTR_TEST_v235.MDB"),
+    En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
+    En("\\MtrBDD", "MTR_MAILING_v235.MDB"),
+    En("\\MtrBDD", "MTR_INVLNxxxaa_v235.MDB"),
+    En("\\Temp", "Temp.mdb"),
+    Terminales("Temp"),
+    En("\\Temp", "Local.mdb"),
+    En("\\Idioma", "Diccionario.mdb"),
+    En("\\Documentos", "mod_Factura1.doc"),
+});
+constexpr auto kOlive235 = Une(kOlive235Base, std::to_array({AlSistema("filevw70.ocx"), AlSistema("shcmb70.ocx")}));
+
 constexpr Guion kGuiones[] = {
     {" PREINSTALACION ADO", 18, kAdo},
     {" PREINSTALACION CRW10", 48, kCrw10},
     {" PREINSTALACION DLL", 1, kDll},
     {" DRIVER ZELKOVA", 5, kZelkovaCorto, CondicionVersion::EnLista, kVersionesZelkovaCortas},
     {" DRIVER ZELKOVA", 8, kZelkovaLargo, CondicionVersion::FueraDeLista, kVersionesZelkovaCortas},
+    {" IRIS v103", 4, kIris103},
+    {" JUNIPER v101", 4, kJuniper101},
+    {" KALMIA v105", 2, kKalmia105},
+    {" HAZEL v104", 4, kHazel104},
+    {" ALDER v116", 7, kAlder116},
+    {" ALDER v117", 19, kAlder117},
+    {" ALDER v118", 20, kAlder118},
+    {" CEDAR v116", 7, kCedar116},
+    {" CEDAR v117", 19, kCedar117},
+    {" CEDAR v118", 20, kCedar118},
+    // Declares one step more than it counts: its bar ends at 93.
+    {" DAPHNE v120", 15, kDaphne120, CondicionVersion::Cualquiera, {}, 1},
+    {" DAPHNE v201", 20, kDaphne201},
+    {" DAPHNE v202", 25, kDaphne202},
+    {" DAPHNE v203", 25, kDaphne203},
+    {" FENNEL v123", 20, kFennel123},
+    {" FENNEL v124", 20, kFennel124},
+    {" PEONY v216", 2, kPeony216},
+    {" QUINCE v204", 2, kQuince204},
+    {" LARCH v115", 3, kLarch115},
+    {" LARCH v116", 14, kLarch116},
+    {" Maple v104_11-02-02", 3, kMaple104},
+    {" Maple v106", 15, kMaple106},
+    {" OLIVE v234", 33, kOlive234},
+    {" OLIVE v235", 35, kOlive235},
+    {" GORSE v215", 19, kGorse215},
+    {" GORSE v216", 20, kGorse216},
+    {" BIRCH v109", 26, kBirch109},
+    {" BIRCH v110", 27, kBirch110},
 };
 
-// A declared total that differs from the counted steps must be a deliberate exception.
+// Steps a kind adds to ContadorFicheros.
+constexpr qint16 Cuenta(TipoPaso tipo) {
+    switch (tipo) {
+    case Instala:
+    case Ejecutable:
+    case InstalaSiFalta:
+    case ModeloElegido:
+        return 1;
+    case ModeloTres:
+        return 3;
+    default:
+        return 0;
+    }
+}
 constexpr qint16 PasosContados(std::span<const Paso> pasos) {
     qint16 n = 0;
-    for (const Paso& p : pasos)
-        if (p.tipo == Instala || p.tipo == Ejecutable || p.tipo == InstalaSiFalta) ++n;
+    for (const Paso& p : pasos) n += Cuenta(p.tipo);
     return n;
 }
+// A declared total that differs from the counted steps must be a deliberate exception, named
+// in the script's row.
 constexpr bool TotalesCuadran() {
     for (const Guion& g : kGuiones)
-        if (PasosContados(g.pasos) != g.total) return false;
+        if (PasosContados(g.pasos) + g.totalSinPaso != g.total || g.totalSinPaso < 0) return false;
     return true;
 }
 static_assert(TotalesCuadran());
@@ -178,6 +687,16 @@ QString CarpetaBase(ContextoInstalacion& c, Base base) {
     return {};
 }
 
+// Variant infix of each database model, by the model's value.
+constexpr const char* kInfijosModelo[] = {"ST", "ML", "TP"};
+
+// The variant of the probed model; the probe answers 0, 1 or 2 only.
+QString VarianteElegida(ContextoInstalacion& c, const QString& version) {
+    const qint16 modelo = DimeModeloBDD(c.plataforma, c.interfaz);
+    if (modelo < 0 || modelo > 2) throw std::logic_error("modelo de base de datos fuera de rango");
+    return NombreVariante(Texto(kInfijosModelo[modelo]), version);
+}
+
 bool VersionCumple(const Guion& g, const QString& version) {
     if (g.condicion == CondicionVersion::Cualquiera) return true;
     bool enLista = false;
@@ -195,11 +714,18 @@ const Guion* BuscaGuion(const QString& idPaquete, const QString& versionPaquete)
     return nullptr;
 }
 
+QString NombreVariante(const QString& infijo, const QString& version) {
+    const QString prefijo = infijo.isEmpty() ? QStringLiteral("MTR_") : QStringLiteral("MTR_") + infijo + u'_';
+    return prefijo + QStringLiteral("xMCxxxaa_v") + version + QStringLiteral(".mdb");
+}
+
 QStringList MiembrosGuion(const Guion& guion) {
     QStringList miembros;
     for (const Paso& p : guion.pasos) {
         if (p.tipo == Instala || p.tipo == InstalaSiFalta) miembros << Texto(p.nombre);
         else if (p.tipo == Ejecutable) miembros << NombreAlmacenado(Texto(p.nombre));
+        else if (p.tipo == ModeloElegido || p.tipo == ModeloTres)
+            for (const char* infijo : kInfijosModelo) miembros << NombreVariante(Texto(infijo), Texto(p.nombre));
     }
     return miembros;
 }
@@ -251,6 +777,22 @@ void EjecutaGuion(ContextoInstalacion& c, const Guion& guion, qint16& contador, 
             if (p.bandera == Bandera::Ninguna || banderas[static_cast<int>(p.bandera)])
                 c.plataforma.LanzaProceso(ruta);
             break;
+        case ModeloElegido: {
+            // Only the chosen variant is extracted, and it does not stay under its own name.
+            const QString version = Texto(p.nombre);
+            const QString variante = VarianteElegida(c, version);
+            InstalaFichero(c, contador, total, variante, carpeta, p.reemplazar);
+            CopiaFichero(c.plataforma, carpeta + u'\\' + variante, carpeta + u'\\' + NombreVariante({}, version));
+            BorraFichero(c.plataforma, c.interfaz, carpeta + u'\\' + variante);
+            break;
+        }
+        case ModeloTres: {
+            const QString version = Texto(p.nombre);
+            for (const char* infijo : kInfijosModelo)
+                InstalaFichero(c, contador, total, NombreVariante(Texto(infijo), version), carpeta, p.reemplazar);
+            CopiaFichero(c.plataforma, carpeta + u'\\' + VarianteElegida(c, version), carpeta + u'\\' + NombreVariante({}, version));
+            break;
+        }
         }
     }
 }

@@ -18,6 +18,10 @@ enum class TipoPaso {
     CreaCarpeta,     // base+subcarpeta made level by level when missing (CreaDirectorio)
     Marca,           // bandera := base+subcarpeta\nombre does not exist
     Lanza,           // starts base+subcarpeta\nombre; only when bandera is set, if one is named
+    // Master variant chosen by the company database's model (nombre: the version text "120"),
+    // in base+subcarpeta.
+    ModeloElegido,   // probe, extract the chosen variant, copy it to the master's name, delete it (counts 1)
+    ModeloTres,      // extract the three variants, probe, copy the chosen one (counts 3)
 };
 
 // Folder a step starts from, read when the step runs.
@@ -59,6 +63,8 @@ struct Guion {
     std::span<const Paso> pasos;
     CondicionVersion condicion = CondicionVersion::Cualquiera;
     std::span<const char* const> versiones = {};
+    // Steps declared in the total that no step counts: the bar then ends short of 100.
+    qint16 totalSinPaso = 0;
 };
 
 // Every script of the build, in table order.
@@ -68,8 +74,13 @@ std::span<const Guion> TablaGuiones();
 // for versionPaquete (compared exactly); nullptr when none.
 const Guion* BuscaGuion(const QString& idPaquete, const QString& versionPaquete);
 
-// Names of the members a script may extract (stored names for executables), in step order.
+// Names of the members a script may extract (stored names for executables, every variant of a
+// model copy), in step order.
 QStringList MiembrosGuion(const Guion& guion);
+
+// Name of a master variant in a model copy: "MTR_" + infix + "_xMCxxxaa_v" + version + ".mdb";
+// with an empty infix, the master's own name "MTR_xMCxxxaa_v" + version + ".mdb".
+QString NombreVariante(const QString& infijo, const QString& version);
 
 // Runs the steps in order; sets total to the script's total before the first one. Raises what
 // the steps raise (ErrorPlataforma from a start, copy or header write).

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
 
     PlataformaPosix plataforma(conf);
     InterfazDesatendida interfaz(std::cout, std::cerr);
-    SQL_CapaInicia(plataforma, interfaz);
+    const auto capa = SQL_CapaInicia(plataforma, interfaz);
     const QString ruta = plataforma.RutaWindows(QFileInfo(posicionales[1]).absoluteFilePath());
     const QString argumento = posicionales.value(2);
 

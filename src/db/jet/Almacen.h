@@ -20,6 +20,8 @@ struct sqlite3_stmt;
 
 namespace jet {
 
+class Recordset;
+
 // Marks the files of this engine (PRAGMA application_id).
 constexpr int kIdAplicacion = 0x4A455431;
 
@@ -30,8 +32,6 @@ public:
     static std::shared_ptr<Conexion> Abre(const QString& nombre, bool soloLectura,
                                           const std::optional<QString>& clave,
                                           bool compruebaClave = true);
-    // Rebuilds the file's indexes and pages; raises one error per damage found.
-    void Repara();
     // Writes a compacted copy of the database to a new file.
     void CompactaEn(const QString& destino);
     // Creates a new, empty database file; fails when the file exists.
@@ -43,7 +43,15 @@ public:
     const QString& Nombre() const { return nombre_; }
     sqlite3* Db() const { return db_; }
     bool Cerrada() const { return db_ == nullptr; }
+    // Closes the database's recordsets first, so no statement of theirs keeps the file.
     void Cierra();
+
+    // Recordsets open on this database, told when its tables change or it closes.
+    void RegistraRecordset(Recordset* rs) { recordsets_.push_back(rs); }
+    void OlvidaRecordset(Recordset* rs) { std::erase(recordsets_, rs); }
+    // Before a definition changes: every recordset part-way through its rows reads the rest
+    // of its keys and lets go of its statement, which would otherwise hold the table.
+    void SueltaLecturas();
     // Raises "object not valid" once closed.
     void Vigente() const;
 
@@ -78,9 +86,9 @@ public:
     void BorraIndice(const QString& tabla, const QString& indice);
     std::vector<DefinicionCampo> CamposTabla(const QString& tabla);
     std::vector<DefinicionIndice> IndicesTabla(const QString& tabla);
-    // Rebuilds a table with new field definitions (same fields, same order), keeping rows and
-    // indexes: how a default value or a required flag changes on an existing table.
-    void Reconstruye(const QString& tabla, const std::vector<DefinicionCampo>& campos);
+    // New defaults or required flags for a table's fields (same fields, same order): the
+    // definition changes in place, with no copy of the rows.
+    void CambiaDefinicion(const QString& tabla, const std::vector<DefinicionCampo>& campos);
 
     void PonClave(const QString& antigua, const QString& nueva);
     // Runs the work as one unit: all of it or, when it raises, none of it.
@@ -100,13 +108,27 @@ private:
     long version_ = 0;
     int siguienteAlias_ = 0;
     int unidades_ = 0;
+    std::vector<Recordset*> recordsets_;
 };
+
+// What a repair did: nothing visible for a healthy file; for a damaged one, where the original
+// was kept and one line per table that lost rows.
+struct InformeReparacion {
+    bool rehecha = false;
+    QString copiaOriginal;  // path of the kept original, in the caller's form
+    QStringList perdidas;
+};
+// Repairs the database file at ruta (Reparacion.cpp).
+InformeReparacion ReparaFichero(const QString& ruta);
 
 // Column definition for CREATE TABLE.
 QString DefinicionColumna(const DefinicionCampo& campo);
 // A default value's engine text as storage DEFAULT clause text, and back.
 QString PredeterminadoAlmacen(const QString& valor);
 QString PredeterminadoJet(const QString& almacen);
+
+// Registers Jet's LIKE and the Jet functions on a storage connection.
+void RegistraFunciones(sqlite3* db);
 
 // Salted, slow hash of a password (PBKDF2-HMAC-SHA256).
 QByteArray DerivaClave(const QString& clave, const QByteArray& sal, int iteraciones);

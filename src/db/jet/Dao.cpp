@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <stdexcept>
 
 #include "db/jet/Almacen.h"
 
@@ -197,7 +198,7 @@ void TableDef::CambiaPredeterminado(const Field& campo, const QString& valor) {
     auto campos = conexion_->CamposTabla(nombre_);
     for (auto& c : campos)
         if (c.nombre.compare(campo.Name(), Qt::CaseInsensitive) == 0) c.predeterminado = valor;
-    conexion_->Reconstruye(nombre_, campos);
+    conexion_->CambiaDefinicion(nombre_, campos);
 }
 
 void TableDef::AgregaIndice(const Index& indice) {
@@ -213,7 +214,7 @@ void TableDef::AgregaIndice(const Index& indice) {
                 cambia = true;
             }
         }
-        if (cambia) conexion_->Reconstruye(nombre_, campos);
+        if (cambia) conexion_->CambiaDefinicion(nombre_, campos);
     }
     conexion_->CreaIndice(nombre_, d);
 }
@@ -270,6 +271,7 @@ void TableDefs::Delete(const QString& nombre) {
     conexion_->Vigente();
     const auto real = conexion_->NombreTabla(nombre);
     if (!real) throw ErrorMotor(NumeroError::ElementoNoEncontrado, nombre);
+    conexion_->SueltaLecturas();
     conexion_->EjecutaInterno(QStringLiteral("DROP TABLE main.") + Cita(*real));
     conexion_->Modificada();
 }
@@ -367,6 +369,7 @@ void Database::Execute(const QString& sql, int) {
     case ClaseSQL::BorraTabla: {
         const auto real = conexion_->NombreTabla(tr.tabla);
         if (!real) throw ErrorMotor(NumeroError::TablaNoExiste, tr.tabla);
+        conexion_->SueltaLecturas();
         Sentencia st(conexion_->Prepara(QStringLiteral("DROP TABLE main.") + Cita(*real)));
         if (sqlite3_step(st) != SQLITE_DONE) conexion_->LanzaAlmacen(sqlite3_errcode(conexion_->Db()));
         conexion_->Modificada();
@@ -494,8 +497,6 @@ Workspace& MotorJet::Workspaces(int indice) {
     return espacio_;
 }
 
-const std::vector<ErrorJet>& MotorJet::Errors() const { return ErroresUltimaLlamada(); }
-
 std::shared_ptr<Database> MotorJet::CreateDatabase(const QString& ruta, const QString& configuracion, int) {
     return std::make_shared<Database>(Conexion::Crea(ruta, configuracion));
 }
@@ -506,10 +507,7 @@ void MotorJet::CompactDatabase(const QString& origen, const QString& destino, co
     c->CompactaEn(destino);
 }
 
-void MotorJet::RepairDatabase(const QString& ruta) {
-    auto c = Conexion::Abre(ruta, false, std::nullopt, false);
-    c->Repara();
-}
+InformeReparacion MotorJet::RepairDatabase(const QString& ruta) { return ReparaFichero(ruta); }
 
 void MotorJet::PonTraductorRutas(std::function<QString(const QString&)> traductor) {
     traductor_ = std::move(traductor);
@@ -553,8 +551,9 @@ bool MotorJet::AbiertaEnProceso(const QString& ruta) {
 }
 
 MotorJet& DBEngine() {
-    static MotorJet motor;
-    return motor;
+    MotorJet* motor = Ambito<MotorJet>::Actual();
+    if (!motor) throw std::logic_error("no hay ningún motor de base de datos en uso");
+    return *motor;
 }
 
 }  // namespace jet

@@ -1,7 +1,7 @@
 // Our engine behind the DAO object model that the database layer is written against: the
 // engine object, a workspace, databases, recordsets, fields, table and query definitions,
 // indexes. Storage is one SQLite file per database (see Almacen.h); every failure raises
-// ErrorMotor and leaves its entries in DBEngine().Errors().
+// ErrorMotor and leaves its entries in the current engine's Errors().
 #pragma once
 
 #include <QString>
@@ -10,9 +10,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "db/jet/Almacen.h"
+#include "db/jet/Ambito.h"
 #include "db/jet/Claves.h"
 #include "db/jet/ErrorMotor.h"
 #include "db/jet/TraductorSQL.h"
@@ -275,6 +277,8 @@ public:
     // 0-based position of the current record; -1 when there is none.
     long AbsolutePosition();
     int EditMode() const { return modoEdicion_; }
+    // Reads the rest of the keys (or rows) and lets go of the statement that held the table.
+    void TerminaLectura();
     bool Updatable() const { return actualizable_; }
 
 private:
@@ -339,22 +343,34 @@ public:
                                            bool soloLectura = false, const QString& conexion = {});
 };
 
+// The engine object. It is the current engine (DBEngine()) from its construction to its end;
+// whoever starts the database layer owns one, and so does a test of the engine alone.
 class MotorJet {
 public:
+    MotorJet() = default;
+    MotorJet(const MotorJet&) = delete;
+    MotorJet& operator=(const MotorJet&) = delete;
+
     Workspace& Workspaces(int indice);
     // Every error of the last failed call, lowest level first.
-    const std::vector<ErrorJet>& Errors() const;
+    const std::vector<ErrorJet>& Errors() const { return errores_; }
     std::shared_ptr<Database> CreateDatabase(const QString& ruta, const QString& configuracion,
                                              int opciones = 0);
     // The destination keeps the source's password.
     void CompactDatabase(const QString& origen, const QString& destino,
                          const QString& configuracionDestino = {}, int opciones = 0,
                          const QString& conexionOrigen = {});
-    void RepairDatabase(const QString& ruta);
+    // A damaged file is rebuilt from what can be read; the original is kept beside it.
+    InformeReparacion RepairDatabase(const QString& ruta);
 
     // How a database path turns into a host path (the platform's mapping); identity until set.
     void PonTraductorRutas(std::function<QString(const QString&)> traductor);
     QString RutaHost(const QString& ruta) const;
+
+    // How long a statement waits for a lock that another process holds before it fails with
+    // the engine's lock error, in milliseconds (30 s unless set).
+    void PonEsperaBloqueo(int milisegundos) { esperaBloqueo_ = milisegundos; }
+    int EsperaBloqueo() const { return esperaBloqueo_; }
 
     // A reference whose password is the text `marca` is checked with the value `clave` gives
     // when the statement runs: saved queries can name a password setting instead of a secret.
@@ -362,6 +378,12 @@ public:
     std::optional<QString> ResuelveClave(const std::optional<QString>& clave) const;
     // True when a database of this process that is still open is that file.
     bool AbiertaEnProceso(const QString& ruta);
+    // Kept by every ErrorMotor raised while this engine is current.
+    void AnotaErrores(const std::vector<ErrorJet>& errores) { errores_ = errores; }
+    // Fingerprints of (stored hash, password) pairs already found good, so a statement that
+    // references another file does not pay the slow hash every time.
+    bool ClaveYaComprobada(const QByteArray& huella) const { return clavesBuenas_.count(huella) > 0; }
+    void AnotaClaveBuena(const QByteArray& huella) { clavesBuenas_.insert(huella); }
 
 private:
     Workspace espacio_;
@@ -369,8 +391,12 @@ private:
     friend class Workspace;
     void Registra(const std::shared_ptr<Database>& bd);
     std::vector<std::weak_ptr<Conexion>> abiertas_;
+    int esperaBloqueo_ = 30000;
     QString marcaClave_;
     std::function<QString()> claveMarcada_;
+    std::vector<ErrorJet> errores_;
+    std::set<QByteArray> clavesBuenas_;
+    Ambito<MotorJet> ambito_{*this};
 };
 
 inline QVariant Field::Value() const {
@@ -380,7 +406,7 @@ inline QVariant Field::Value() const {
     return rs_->Valor(indice_);
 }
 
-// The engine object of the process.
+// The current engine; a logic error when none is alive.
 MotorJet& DBEngine();
 
 }  // namespace jet

@@ -1,4 +1,7 @@
+// The engine's error numbers, their Spanish texts, and the exception that carries them.
 #include "db/jet/ErrorMotor.h"
+
+#include "db/jet/Dao.h"
 
 namespace jet {
 
@@ -63,18 +66,13 @@ QString TextoError(long numero, const QString& detalle) {
                              : detalle;
 }
 
-std::vector<ErrorJet>& ErroresUltimaLlamada() {
-    static std::vector<ErrorJet> errores;
-    return errores;
-}
-
 ErrorMotor::ErrorMotor(std::vector<ErrorJet> errores)
     : std::runtime_error(errores.empty() ? std::string("error del motor")
                                          : errores.back().Description.toStdString()),
       errores_(std::move(errores)) {
     if (errores_.empty()) errores_.push_back({0, QStringLiteral("error del motor")});
     // The engine's Errors collection lists the errors of the last failed call.
-    ErroresUltimaLlamada() = errores_;
+    if (MotorJet* motor = Ambito<MotorJet>::Actual()) motor->AnotaErrores(errores_);
 }
 
 ErrorMotor::ErrorMotor(long numero, const QString& detalle)

@@ -48,9 +48,6 @@ constexpr long Bloqueado = 3260;
 constexpr long Danada = 3049;                 // %1 = path and damage
 }  // namespace NumeroError
 
-// The errors of the last failed engine call (DBEngine().Errors()).
-std::vector<ErrorJet>& ErroresUltimaLlamada();
-
 // The text of an engine error number, with %1 filled.
 QString TextoError(long numero, const QString& detalle = {});
 

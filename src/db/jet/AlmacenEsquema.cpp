@@ -1,0 +1,214 @@
+// Table and index definitions kept in the storage's own schema: Jet types in the declared
+// column types, defaults as DEFAULT clauses, indexes named "TABLE.INDEX" ("TABLE!INDEX" for the
+// primary one).
+#include <sqlite3.h>
+
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "db/jet/Almacen.h"
+#include "db/jet/ErrorMotor.h"
+
+namespace jet {
+
+QString PredeterminadoAlmacen(const QString& valor) {
+    QString v = valor.trimmed();
+    if (v.startsWith(u'=')) v = v.mid(1).trimmed();
+    if (v.isEmpty()) return {};
+    static const QRegularExpression numero(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?$"));
+    if (numero.match(v).hasMatch()) return v.startsWith(u'+') ? v.mid(1) : v;
+    return u'(' + TraduceExpresion(v) + u')';
+}
+
+QString PredeterminadoJet(const QString& almacen) {
+    if (almacen.isEmpty()) return {};
+    if (almacen.startsWith(u'\'') && almacen.endsWith(u'\'') && almacen.size() >= 2) {
+        QString s = almacen.mid(1, almacen.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        return u'"' + s.replace(u'"', QStringLiteral("\"\"")) + u'"';
+    }
+    if (almacen.startsWith(u'(') && almacen.endsWith(u')')) {
+        const QString dentro = almacen.mid(1, almacen.size() - 2);
+        if (dentro.startsWith(u'\'') && dentro.endsWith(u'\'') && dentro.size() >= 2) return PredeterminadoJet(dentro);
+        return dentro;
+    }
+    return almacen;
+}
+
+QString DefinicionColumna(const DefinicionCampo& campo) {
+    if (!NombreValido(campo.nombre)) throw ErrorMotor(NumeroError::NombreNoValido, campo.nombre);
+    QString d = Cita(campo.nombre) + u' ' + TipoAlmacen(campo);
+    if (campo.atributos & dbAutoIncrField) {
+        if (campo.tipo != Tipo::dbLong)
+            throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("autonumérico en un campo que no es Long"));
+        d += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+    }
+    if (campo.requerido) d += QStringLiteral(" NOT NULL");
+    const QString pred = PredeterminadoAlmacen(campo.predeterminado);
+    if (!pred.isEmpty()) d += QStringLiteral(" DEFAULT ") + pred;
+    if (campo.tipo == Tipo::dbText || campo.tipo == Tipo::dbMemo) d += QStringLiteral(" COLLATE NOCASE");
+    return d;
+}
+
+void Conexion::CreaTabla(const QString& nombre, const std::vector<DefinicionCampo>& campos,
+                         const std::vector<DefinicionIndice>& indices) {
+    Vigente();
+    if (!NombreValido(nombre)) throw ErrorMotor(NumeroError::NombreNoValido, nombre);
+    if (NombreTabla(nombre)) throw ErrorMotor(NumeroError::TablaYaExiste, nombre);
+    if (NombreConsulta(nombre)) throw ErrorMotor(NumeroError::ObjetoYaExiste, nombre);
+    if (campos.empty()) throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("una tabla sin campos"));
+    std::vector<DefinicionCampo> definitivos = campos;
+    // Primary key fields cannot hold Null.
+    for (const auto& ind : indices)
+        if (ind.primario)
+            for (auto& c : definitivos)
+                if (ind.campos.contains(c.nombre, Qt::CaseInsensitive)) c.requerido = true;
+    QStringList columnas;
+    for (const auto& c : definitivos) columnas << DefinicionColumna(c);
+    EnTransaccion([&] {
+        Sentencia st(Prepara(QStringLiteral("CREATE TABLE main.") + Cita(nombre) + QStringLiteral(" (") +
+                             columnas.join(QStringLiteral(", ")) + u')'));
+        if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
+        for (const auto& ind : indices) CreaIndice(nombre, ind);
+    });
+    Modificada();
+}
+
+void Conexion::CreaIndice(const QString& tabla, const DefinicionIndice& indice) {
+    const auto real = NombreTabla(tabla);
+    if (!real) throw ErrorMotor(NumeroError::TablaNoEncontrada, tabla);
+    if (!NombreValido(indice.nombre)) throw ErrorMotor(NumeroError::NombreNoValido, indice.nombre);
+    if (indice.campos.isEmpty()) throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("un índice sin campos"));
+    for (const auto& otro : IndicesTabla(*real)) {
+        if (otro.nombre.compare(indice.nombre, Qt::CaseInsensitive) == 0)
+            throw ErrorMotor(NumeroError::ObjetoYaExiste, indice.nombre);
+        if (otro.primario && indice.primario)
+            throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("una segunda clave principal"));
+    }
+    const auto campos = CamposTabla(*real);
+    QStringList columnas;
+    for (const auto& n : indice.campos) {
+        const bool existe = std::any_of(campos.begin(), campos.end(), [&](const DefinicionCampo& c) {
+            return c.nombre.compare(n, Qt::CaseInsensitive) == 0;
+        });
+        if (!existe) throw ErrorMotor(NumeroError::ElementoNoEncontrado, n);
+        columnas << Cita(n);
+    }
+    const QString nombreAlmacen = *real + (indice.primario ? u'!' : u'.') + indice.nombre;
+    Sentencia st(Prepara(QStringLiteral("CREATE ") + (indice.unico || indice.primario ? QStringLiteral("UNIQUE ") : QString()) +
+                         QStringLiteral("INDEX main.") + Cita(nombreAlmacen) + QStringLiteral(" ON ") + Cita(*real) +
+                         QStringLiteral(" (") + columnas.join(QStringLiteral(", ")) + u')', true));
+    if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
+    Modificada();
+}
+
+void Conexion::BorraIndice(const QString& tabla, const QString& indice) {
+    const auto real = NombreTabla(tabla);
+    if (!real) throw ErrorMotor(NumeroError::TablaNoEncontrada, tabla);
+    for (const auto& ind : IndicesTabla(*real)) {
+        if (ind.nombre.compare(indice, Qt::CaseInsensitive) == 0) {
+            SueltaLecturas();
+            EjecutaInterno(QStringLiteral("DROP INDEX main.") +
+                           Cita(*real + (ind.primario ? u'!' : u'.') + ind.nombre));
+            Modificada();
+            return;
+        }
+    }
+    throw ErrorMotor(NumeroError::ElementoNoEncontrado, indice);
+}
+
+std::vector<DefinicionCampo> Conexion::CamposTabla(const QString& tabla) {
+    Interno in(*this);  // the pragma functions authorize when they run, not when prepared
+    Sentencia st(Prepara(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM "
+                                        "pragma_table_info(?1, 'main')"), true));
+    EnlazaTexto(st, 1, tabla);
+    std::vector<DefinicionCampo> campos;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        DefinicionCampo c;
+        c.nombre = TextoColumna(st, 0);
+        const QString tipo = TextoColumna(st, 1);
+        if (const auto t = TipoDeAlmacen(tipo)) {
+            c.tipo = t->first;
+            c.tamano = t->second;
+        } else {
+            c.tipo = Tipo::dbText;  // a column of a file not made by this engine
+            c.tamano = 255;
+        }
+        c.requerido = sqlite3_column_int(st, 2) != 0;
+        c.predeterminado = PredeterminadoJet(TextoColumna(st, 3));
+        if (tipo.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0 && sqlite3_column_int(st, 4) == 1) {
+            c.atributos |= dbAutoIncrField;
+            c.requerido = false;
+        }
+        campos.push_back(c);
+    }
+    return campos;
+}
+
+std::vector<DefinicionIndice> Conexion::IndicesTabla(const QString& tabla) {
+    Interno in(*this);
+    std::vector<DefinicionIndice> indices;
+    Sentencia lista(Prepara(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?1, 'main') "
+                                           "ORDER BY name"), true));
+    EnlazaTexto(lista, 1, tabla);
+    while (sqlite3_step(lista) == SQLITE_ROW) {
+        const QString nombre = TextoColumna(lista, 0);
+        if (nombre.size() <= tabla.size() + 1 || nombre.left(tabla.size()).compare(tabla, Qt::CaseInsensitive) != 0)
+            continue;  // not one of ours
+        const QChar marca = nombre[tabla.size()];
+        if (marca != u'.' && marca != u'!') continue;
+        DefinicionIndice ind;
+        ind.nombre = nombre.mid(tabla.size() + 1);
+        ind.primario = marca == u'!';
+        ind.unico = sqlite3_column_int(lista, 1) != 0;
+        Sentencia info(Prepara(QStringLiteral("SELECT name FROM pragma_index_info(?1, 'main') ORDER BY seqno"), true));
+        EnlazaTexto(info, 1, nombre);
+        while (sqlite3_step(info) == SQLITE_ROW) ind.campos << TextoColumna(info, 0);
+        indices.push_back(ind);
+    }
+    return indices;
+}
+
+void Conexion::CambiaDefinicion(const QString& tabla, const std::vector<DefinicionCampo>& campos) {
+    const auto antes = CamposTabla(tabla);
+    if (antes.size() != campos.size()) throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("cambiar los campos de ") + tabla);
+    QStringList columnas;
+    for (size_t i = 0; i < campos.size(); ++i) {
+        columnas << DefinicionColumna(campos[i]);
+        if (!campos[i].requerido || antes[i].requerido) continue;
+        // The storage does not test existing rows against a new NOT NULL: test them here.
+        Sentencia nulo(Prepara(QStringLiteral("SELECT 1 FROM main.") + Cita(tabla) + QStringLiteral(" WHERE ") +
+                               Cita(campos[i].nombre) + QStringLiteral(" IS NULL LIMIT 1"), true));
+        if (sqlite3_step(nulo) == SQLITE_ROW) throw ErrorMotor(NumeroError::NuloNoPermitido, campos[i].nombre);
+    }
+    // Defaults and the required flag live in the table's definition text, not in its rows: the
+    // text is replaced in place (the storage's documented way), so rows, row numbers and the
+    // auto-number's next value stay as they are, whatever the table's size.
+    const QString sql = QStringLiteral("CREATE TABLE ") + Cita(tabla) + QStringLiteral(" (") +
+                        columnas.join(QStringLiteral(", ")) + u')';
+    SueltaLecturas();
+    Interno in(*this);
+    EnTransaccion([&] {
+        int version = 0;
+        {
+            Sentencia st(Prepara(QStringLiteral("PRAGMA main.schema_version"), true));
+            if (sqlite3_step(st) != SQLITE_ROW) LanzaAlmacen(sqlite3_errcode(db_));
+            version = sqlite3_column_int(st, 0);
+        }
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+        EjecutaInterno(QStringLiteral("PRAGMA main.writable_schema = ON"));
+        try {
+            Sentencia st(Prepara(QStringLiteral("UPDATE main.sqlite_schema SET sql = ?1 WHERE type = 'table' AND name = ?2"), true));
+            EnlazaTexto(st, 1, sql);
+            EnlazaTexto(st, 2, tabla);
+            if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
+            EjecutaInterno(QStringLiteral("PRAGMA main.schema_version = %1").arg(version + 1));
+        } catch (...) {
+            EjecutaInterno(QStringLiteral("PRAGMA main.writable_schema = OFF"));
+            throw;
+        }
+        EjecutaInterno(QStringLiteral("PRAGMA main.writable_schema = OFF"));
+    });
+    Modificada();
+}
+
+}  // namespace jet
