@@ -7,7 +7,7 @@ paquetes=(
   googletest libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
-  libzip-dev zip unzip libisal-dev
+  libzip-dev zip unzip libisal-dev isal time
   libcurl4-openssl-dev
   libsqlite3-dev sqlite3
   mdbtools-dev

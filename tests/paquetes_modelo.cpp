@@ -33,6 +33,7 @@ struct Resultado {
     int modelo = -1;
     int fin = -1;         // exit status when the program ended
     bool errorMotor = false;
+    int errorPlataforma = 0;  // number of a platform error
     QStringList mensajes;
 };
 
@@ -88,6 +89,8 @@ public:  // the case tables prepare the drive through the fixture
             r.fin = fin.Estado();
         } catch (const jet::ErrorMotor&) {
             r.errorMotor = true;
+        } catch (const ErrorPlataforma& e) {
+            r.errorPlataforma = e.Numero();
         }
         r.mensajes = interfaz.TextosMensajes();
         EXPECT_EQ(Huellas(), antes) << "the probe changed a file of drive C";
@@ -255,6 +258,18 @@ TEST_F(ModeloPrueba, TablaIlegibleLevantaElErrorDelMotor) {
         EXPECT_EQ(r.modelo, -1);
         EXPECT_TRUE(r.mensajes.isEmpty()) << r.mensajes.join(" | ").toStdString();
     }
+}
+
+// The setting is used as stored: blanks around it make a malformed path, which the platform
+// refuses with its own error (the script stops there) rather than a file silently not found.
+TEST_F(ModeloPrueba, AjusteConBlancosAlrededorDaElErrorDeLaPlataforma) {
+    entorno.PonAjuste("DAPHNE", "BDD", "RUTABDDCOMERCIAL", " C:\\DAPHNE\\BDD ");
+    General({"01"});
+    Compania("01", kArticulosMemo);
+    const Resultado r = Sondea();
+    EXPECT_EQ(r.errorPlataforma, 52);
+    EXPECT_EQ(r.modelo, -1);
+    EXPECT_TRUE(r.mensajes.isEmpty()) << r.mensajes.join(" | ").toStdString();
 }
 
 }  // namespace

@@ -90,4 +90,24 @@ TEST_F(PasosPrueba, CarpetaSinPadreLevantaElError) {
     EXPECT_THROW(EjecutaGuion(c, Guion{" PRUEBA v3", 1, kCarpeta}, contador, total), ErrorPlataforma);
 }
 
+// An install folder on a drive that is not mapped: the old program cannot be removed (its box),
+// then the extraction's own existence test raises the platform's error, which stops the
+// script at its first step; drive C is left alone.
+TEST_F(PasosPrueba, CarpetaEnUnidadSinMapearDetieneElGuion) {
+    interfaz.PonTextoCarpeta("Q:\\Prog");
+    const Guion* alder = BuscaGuion(" ALDER v116", "");
+    ASSERT_NE(alder, nullptr);
+    const QStringList antes = Contenido(unidad.c);
+    try {
+        EjecutaGuion(c, *alder, contador, total);
+        ADD_FAILURE() << "the script went on";
+    } catch (const ErrorPlataforma& e) {
+        EXPECT_EQ(e.Numero(), 68);
+    }
+    EXPECT_EQ(contador, 0);
+    EXPECT_EQ(interfaz.textosCopiando, QStringList{"Copiando fichero ALDER.EX_"});
+    EXPECT_EQ(interfaz.TextosMensajes().first(), "No se ha podido borrar el fichero\r\n\r\nQ:\\Prog\\ALDER.EXE");
+    EXPECT_EQ(Contenido(unidad.c), antes);
+}
+
 }  // namespace

@@ -160,7 +160,11 @@ TEST_F(ProductoPrueba, OliveV235ConLosDosControlesDeMas) {
     EXPECT_EQ(Ficheros(kSistema).size(), 7);
     EXPECT_EQ(LeeHost(unidad->Host(kSistema + "/filevw70.ocx")), Muestra("filevw70.ocx"));
     EXPECT_EQ(LeeHost(unidad->Host(kSistema + "/shcmb70.ocx")), QByteArray("control anterior"));
-    EXPECT_EQ(Contenido(unidad->Host("Programas/Olive/MtrBDD")).size(), 20);
+    const QStringList maestras = Contenido(unidad->Host("Programas/Olive/MtrBDD"));
+    EXPECT_EQ(maestras.size(), 20);
+    // Every master carries this version but the one that keeps its own.
+    EXPECT_EQ(maestras.filter("_v235.").size(), 19);
+    EXPECT_TRUE(maestras.contains("MTR_BDDSMS_v1101.MDB"));
     EXPECT_EQ(LeeHost(unidad->Host("Programas/Olive/Temp/Temp_T3.mdb")), Muestra("Temp.mdb"));
     EXPECT_EQ(Contenido(unidad->Host("Programas/Olive/Temp")), (QStringList{"Local.mdb", "Temp.mdb", "Temp_T3.mdb"}));
 }
@@ -394,6 +398,15 @@ TEST(GuionesProducto, PasosComoLosDaLaLista) {
                      "\\Envios: MTR_DATOSCONTA.mdb"} +
              controles},
         {" Maple v104_11-02-02", {".: Maple.EXE", "\\LISTADOS: Listados.mdb", "\\LISTADOS: FacPr006.rpt"}},
+        {" FENNEL v124",
+         QStringList{"ejecutable .: FENNEL.exe", ".: Configurar.Exe", ".: YARROW.exe",
+                     "\\MtrBDD: MTR_xMCxxxaa_v124.MDB", "\\MtrBDD: MTR_xNTxxxaa_v124.MDB",
+                     "\\MtrBDD: MTR_LARCH_GENERAL_v124.MDB", "\\MtrBDD: MTR_LISTADOS_v124.MDB",
+                     "\\MtrBDD: MTR_AGENDA_v124.mdb", "\\MtrBDD: MTR_BDDAUX_v124.MDB",
+                     "\\MtrBDD: MTR_BDDSMS_v1101.MDB", "\\Idioma: DICCIONARIO.MDB", "\\Temp: BDDAux.mdb",
+                     "terminales \\Temp\\BDDAux", "\\Documentos: Datos.mdb", "\\Documentos: Carta_1.doc",
+                     "\\Documentos: Plantilla_Sobres.doc"} +
+             controles},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.id);

@@ -2,9 +2,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QThread>
+#include <csignal>
 #include <cstdlib>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "UnidadTemporal.h"
@@ -262,6 +265,71 @@ TEST_F(PlataformaLanzador, VariableDeEntornoYErrores) {
     PlataformaPosix conLanzadorRoto(configuracion);
     EXPECT_EQ(NumeroError([&] { conLanzadorRoto.LanzaProceso(QStringLiteral("C:\\REG.bat")); }),
               ErrorPlataforma::ArchivoNoEncontrado);
+}
+
+
+// State letter of a process ("Z": ended, waiting to be reaped); empty when there is none.
+QByteArray EstadoProceso(const QByteArray& pid) {
+    QFile f(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray stat = f.readAll();
+    // "pid (name) state ...": the name may hold blanks, so read after the last ")".
+    return stat.mid(stat.lastIndexOf(')') + 2, 1);
+}
+
+// A started launcher must not inherit what the installer has set for itself: blocked or
+// ignored signals, its terminal session. And once it has ended it is reaped, not left behind.
+TEST(LanzadorSeparado, EmpiezaLimpioYSeRecogeAlTerminar) {
+    UnidadTemporal unidad;
+    unidad.Fichero(QStringLiteral("REG.bat"), "@echo off\r\n");
+    const QString salida = unidad.Fuera(QStringLiteral("estado.txt"));
+    const QString lanzador = unidad.Fuera(QStringLiteral("lanzador.sh"));
+    {
+        QFile f(lanzador);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray destino = QFile::encodeName(salida);
+        f.write("#!/bin/sh\n{ grep -E '^(SigBlk|SigIgn):' /proc/$$/status; echo \"pid $$\";"
+                " echo \"sid $(cut -d' ' -f6 /proc/$$/stat)\"; } > '" + destino + ".tmp'\nmv '" +
+                destino + ".tmp' '" + destino + "'\n");
+    }
+    QFile::setPermissions(lanzador, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // What a process may have set for itself: SIGPIPE ignored, SIGUSR1 blocked.
+    struct sigaction ignorar {}, anterior {};
+    ignorar.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignorar, &anterior);
+    sigset_t usr1, mascaraAnterior;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    ::pthread_sigmask(SIG_BLOCK, &usr1, &mascaraAnterior);
+    auto configuracion = unidad.Configuracion();
+    configuracion.lanzador = lanzador;
+    QByteArray pid;
+    {
+        PlataformaPosix plataforma(configuracion);
+        plataforma.LanzaProceso(QStringLiteral("C:\\REG.bat"));
+        ::pthread_sigmask(SIG_SETMASK, &mascaraAnterior, nullptr);
+        ::sigaction(SIGPIPE, &anterior, nullptr);
+
+        for (int i = 0; i < 200 && !QFile::exists(salida); ++i) QThread::msleep(25);
+        QFile f(salida);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QMap<QByteArray, QByteArray> estado;
+        for (const QByteArray& linea : f.readAll().split('\n')) {
+            const QList<QByteArray> partes = linea.simplified().split(' ');
+            if (partes.size() == 2) estado[partes[0]] = partes[1];
+        }
+        EXPECT_EQ(estado.value("SigBlk:").toULongLong(nullptr, 16), 0u);
+        EXPECT_EQ(estado.value("SigIgn:").toULongLong(nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u);
+        EXPECT_FALSE(estado.value("pid").isEmpty());
+        EXPECT_EQ(estado.value("sid"), estado.value("pid")) << "el lanzador abre su propia sesión";
+
+        // Let it end; until the platform looks again it waits to be reaped.
+        pid = estado.value("pid");
+        for (int i = 0; i < 200 && EstadoProceso(pid) != "Z"; ++i) QThread::msleep(25);
+        ASSERT_EQ(EstadoProceso(pid), "Z");
+    }
+    EXPECT_EQ(EstadoProceso(pid), QByteArray());
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Entry point: command line, wiring of platform, frontend and wizard, exit status.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <iostream>
+#include <unistd.h>
 
 #include "app/LineaComandos.h"
 #include "db/mod_SQL_DAO.h"
@@ -22,7 +26,8 @@
 
 namespace {
 
-#ifdef INSTALADOR_CON_VENTANA
+// The window is either linked into this program or a program of its own beside it.
+#if defined(INSTALADOR_CON_VENTANA) || defined(INSTALADOR_PROGRAMA_VENTANA)
 constexpr bool kConVentana = true;
 #else
 constexpr bool kConVentana = false;
@@ -50,6 +55,20 @@ ConfiguracionPosix Configura(const Opciones& opciones) {
     return conf;
 }
 
+#ifdef INSTALADOR_PROGRAMA_VENTANA
+// The widget toolkit lives in a program of its own, so the unattended and console runs never
+// load it: this program hands the same arguments over to it in the same process. Returns only
+// when that program cannot be started.
+void PasaAVentana(char** argv) {
+    QByteArray ruta =
+        QFile::encodeName(CarpetaEjecutable() + QStringLiteral("/" INSTALADOR_PROGRAMA_VENTANA));
+    argv[0] = ruta.data();
+    ::execv(ruta.constData(), argv);
+    std::cerr << "instalador: no se puede abrir la ventana (" << ruta.constData() << ": "
+              << std::strerror(errno) << "); se usa la consola.\n";
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +84,14 @@ int main(int argc, char** argv) {
         std::cout << TextoAyuda().toStdString();
         return 0;
     }
+
+    Frontal frontal = EligeFrontal(*opciones, HayPantalla(), kConVentana);
+#ifdef INSTALADOR_PROGRAMA_VENTANA
+    if (frontal == Frontal::Ventana) {
+        PasaAVentana(argv);
+        frontal = Frontal::Consola;
+    }
+#endif
 
     PlataformaPosix plataforma(Configura(*opciones));
     const QString idPaquete = QStringLiteral(ID_PAQUETE_COMPILADO);
@@ -82,7 +109,6 @@ int main(int argc, char** argv) {
     };
 
     try {
-        const Frontal frontal = EligeFrontal(*opciones, HayPantalla(), kConVentana);
 #ifdef INSTALADOR_CON_VENTANA
         if (frontal == Frontal::Ventana) {
             // The window keeps the wizard's own pause; --pausa is for the text modes.

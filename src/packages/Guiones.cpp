@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <array>
+#include <string_view>
 
 #include "engine/InstalaFichero.h"
 #include "engine/mod_Varios.h"
@@ -139,7 +140,6 @@ constexpr Paso kZelkovaLargo[] = {
     LanzaBat("REG_ZELKOVA.bat"),
 };
 
-
 // --- Product scripts: every File step into the install folder replaces ---
 
 constexpr Paso En(const char* subcarpeta, const char* nombre) {
@@ -182,6 +182,29 @@ constexpr std::array<Paso, N + M> Une(const std::array<Paso, N>& a, const std::a
     for (std::size_t i = 0; i < M; ++i) r[N + i] = b[i];
     return r;
 }
+// A text usable as a template argument: the scripts that differ only in their version are one
+// function of it.
+template <std::size_t N>
+struct Literal {
+    char texto[N]{};
+    constexpr Literal(const char (&s)[N]) {
+        for (std::size_t i = 0; i < N; ++i) texto[i] = s[i];
+    }
+};
+// The parts joined into one text with static storage ("MTR_AGENDA_v", V, ".mdb").
+template <Literal... partes>
+inline constexpr auto kJunto = [] {
+    std::array<char, ((sizeof(partes.texto) - 1) + ... + 1)> r{};
+    std::size_t n = 0;
+    for (const auto& parte : {std::string_view(partes.texto)...})
+        for (char ch : parte) r[n++] = ch;
+    return r;
+}();
+template <Literal... partes>
+constexpr const char* Junto() {
+    return kJunto<partes...>.data();
+}
+
 template <std::size_t N>
 constexpr std::array<Paso, N + 5> ConControles(const Paso (&pasos)[N]) {
     return Une(std::to_array(pasos), kControles);
@@ -400,95 +423,60 @@ constexpr auto kDaphne201 = ConControles({
     En("\\Envios", "MTR_DATOSCONTA.mdb"),
 });
 
-constexpr auto kDaphne202 = ConControles({
-    Programa("", "DAPHNE.exe"),
-    En("", "Configurar.EXE"),
-    En("", "YARROW.exe"),
-    En("\\Ayuda", "Manual Usuario - DAPHNE.pdf"),
-    Modelo(ModeloTres, "202"),
-    En("\\MtrBDD", "MTR_AGENDA_v202.mdb"),
-    En("\\MtrBDD", "MTR_LARCH_GENERAL_v202.mdb"),
-    En("\\MtrBDD", "MTR_xNTxxxaa_v202.MDB"),
-    En("\\MtrBDD", "MTR_LISTADOS_v202.MDB"),
-    En("\\MtrBDD", "MTR_DAPHNE_GENERAL_v202.MDB"),
-    En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
-    En("\\MtrBDD", "MTR_BDDAUX_v202.MDB"),
-    Carpeta("\\Idioma"),
-    En("\\Idioma", "DICCIONARIO.MDB"),
-    En("\\Temp", "BDDAux.mdb"),
-    Terminales("BDDAux"),
-    Carpeta("\\bin"),
-    Carpeta("\\Imagenes"),
-    En("\\bin\\Imagenes", "LogoFondo_DAPHNE_v201_800x600.jpg"),
-    En("\\bin\\Imagenes", "LogoFondo_DAPHNE_v201_1024x768.jpg"),
-    En("\\Envios", "ENLACE_CONTA_Mod1.DEF"),
-    CopiaSiNoEsta("\\Envios", "ENLACE_CONTA.DEF", "\\Envios\\ENLACE_CONTA_Mod1.DEF", "\\Envios\\ENLACE_CONTA.DEF"),
-    En("\\Envios", "MTR_DATOSCONTA.mdb"),
-});
+template <Literal V>
+constexpr auto GuionDaphne20x() {
+    return ConControles({
+        Programa("", "DAPHNE.exe"),
+        En("", "Configurar.EXE"),
+        En("", "YARROW.exe"),
+        En("\\Ayuda", "Manual Usuario - DAPHNE.pdf"),
+        Modelo(ModeloTres, V.texto),
+        En("\\MtrBDD", Junto<"MTR_AGENDA_v", V, ".mdb">()),
+        En("\\MtrBDD", Junto<"MTR_LARCH_GENERAL_v", V, ".mdb">()),
+        En("\\MtrBDD", Junto<"MTR_xNTxxxaa_v", V, ".MDB">()),
+        En("\\MtrBDD", Junto<"MTR_LISTADOS_v", V, ".MDB">()),
+        En("\\MtrBDD", Junto<"MTR_DAPHNE_GENERAL_v", V, ".MDB">()),
+        En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
+        En("\\MtrBDD", Junto<"MTR_BDDAUX_v", V, ".MDB">()),
+        Carpeta("\\Idioma"),
+        En("\\Idioma", "DICCIONARIO.MDB"),
+        En("\\Temp", "BDDAux.mdb"),
+        Terminales("BDDAux"),
+        Carpeta("\\bin"),
+        Carpeta("\\Imagenes"),
+        En("\\bin\\Imagenes", "LogoFondo_DAPHNE_v201_800x600.jpg"),
+        En("\\bin\\Imagenes", "LogoFondo_DAPHNE_v201_1024x768.jpg"),
+        En("\\Envios", "ENLACE_CONTA_Mod1.DEF"),
+        CopiaSiNoEsta("\\Envios", "ENLACE_CONTA.DEF", "\\Envios\\ENLACE_CONTA_Mod1.DEF", "\\Envios\\ENLACE_CONTA.DEF"),
+        En("\\Envios", "MTR_DATOSCONTA.mdb"),
+    });
+}
+constexpr auto kDaphne202 = GuionDaphne20x<"202">();
+constexpr auto kDaphne203 = GuionDaphne20x<"203">();
 
-constexpr auto kDaphne203 = ConControles({
-    Programa("", "DAPHNE.exe"),
-    En("", "Configurar.EXE"),
-    En("", "YARROW.exe"),
-    En("\\Ayuda", "Manual Usuario - DAPHNE.pdf"),
-    Modelo(ModeloTres, "203"),
-    En("\\MtrBDD", "MTR_AGENDA_v203.mdb"),
-    En("\\MtrBDD", "MTR_LARCH_GENERAL_v203.mdb"),
-    En("\\MtrBDD", "MTR_xNTxxxaa_v203.MDB"),
-    En("\\MtrBDD", "MTR_LISTADOS_v203.MDB"),
-    En("\\MtrBDD", "MTR_DAPHNE_GENERAL_v203.MDB"),
-    En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
-    En("\\MtrBDD", "MTR_BDDAUX_v203.MDB"),
-    Carpeta("\\Idioma"),
-    En("\\Idioma", "DICCIONARIO.MDB"),
-    En("\\Temp", "BDDAux.mdb"),
-    Terminales("BDDAux"),
-    Carpeta("\\bin"),
-    Carpeta("\\Imagenes"),
-    En("\\bin\\Imagenes", "LogoFondo_DAPHNE_v201_800x600.jpg"),
-    En("\\bin\\Imagenes", "LogoFondo_DAPHNE_v201_1024x768.jpg"),
-    En("\\Envios", "ENLACE_CONTA_Mod1.DEF"),
-    CopiaSiNoEsta("\\Envios", "ENLACE_CONTA.DEF", "\\Envios\\ENLACE_CONTA_Mod1.DEF", "\\Envios\\ENLACE_CONTA.DEF"),
-    En("\\Envios", "MTR_DATOSCONTA.mdb"),
-});
-
-constexpr auto kFennel123 = ConControles({
-    Programa("", "FENNEL.exe"),
-    En("", "Configurar.Exe"),
-    En("", "YARROW.exe"),
-    En("\\MtrBDD", "MTR_xMCxxxaa_v123.MDB"),
-    En("\\MtrBDD", "MTR_xNTxxxaa_v123.MDB"),
-    En("\\MtrBDD", "MTR_LARCH_GENERAL_v123.MDB"),
-    En("\\MtrBDD", "MTR_LISTADOS_v123.MDB"),
-    En("\\MtrBDD", "MTR_AGENDA_v123.mdb"),
-    En("\\MtrBDD", "MTR_BDDAUX_v123.MDB"),
-    En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
-    En("\\Idioma", "DICCIONARIO.MDB"),
-    En("\\Temp", "BDDAux.mdb"),
-    Terminales("BDDAux"),
-    En("\\Documentos", "Datos.mdb"),
-    En("\\Documentos", "Carta_1.doc"),
-    En("\\Documentos", "Plantilla_Sobres.doc"),
-});
-
-constexpr auto kFennel124 = ConControles({
-    Programa("", "FENNEL.exe"),
-    En("", "Configurar.Exe"),
-    En("", "YARROW.exe"),
-    En("\\MtrBDD", "MTR_xMCxxxaa_v124.MDB"),
-    En("\\MtrBDD", "MTR_xNTxxxaa_v124.MDB"),
-    En("\\MtrBDD", "MTR_LARCH_GENERAL_v124.MDB"),
-    En("\\MtrBDD", "MTR_LISTADOS_v124.MDB"),
-    En("\\MtrBDD", "MTR_AGENDA_v124.mdb"),
-    En("\\MtrBDD", "MTR_BDDAUX_v124.MDB"),
-    En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
-    En("\\Idioma", "DICCIONARIO.MDB"),
-    En("\\Temp", "BDDAux.mdb"),
-    Terminales("BDDAux"),
-    En("\\Documentos", "Datos.mdb"),
-    En("\\Documentos", "Carta_1.doc"),
-    En("\\Documentos", "Plantilla_Sobres.doc"),
-});
+template <Literal W>
+constexpr auto GuionFennel() {
+    return ConControles({
+        Programa("", "FENNEL.exe"),
+        En("", "Configurar.Exe"),
+        En("", "YARROW.exe"),
+        En("\\MtrBDD", Junto<"MTR_xMCxxxaa_v", W, ".MDB">()),
+        En("\\MtrBDD", Junto<"MTR_xNTxxxaa_v", W, ".MDB">()),
+        En("\\MtrBDD", Junto<"MTR_LARCH_GENERAL_v", W, ".MDB">()),
+        En("\\MtrBDD", Junto<"MTR_LISTADOS_v", W, ".MDB">()),
+        En("\\MtrBDD", Junto<"MTR_AGENDA_v", W, ".mdb">()),
+        En("\\MtrBDD", Junto<"MTR_BDDAUX_v", W, ".MDB">()),
+        En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
+        En("\\Idioma", "DICCIONARIO.MDB"),
+        En("\\Temp", "BDDAux.mdb"),
+        Terminales("BDDAux"),
+        En("\\Documentos", "Datos.mdb"),
+        En("\\Documentos", "Carta_1.doc"),
+        En("\\Documentos", "Plantilla_Sobres.doc"),
+    });
+}
+constexpr auto kFennel123 = GuionFennel<"123">();
+constexpr auto kFennel124 = GuionFennel<"124">();
 
 constexpr Paso kPeony216[] = {
     En("", "SORREL.EXE"),
@@ -539,70 +527,43 @@ constexpr auto kMaple106 = ConControles({
     Terminales("BDDAux"),
 });
 
-constexpr auto kOlive234 = ConControles({
-    Programa("", "ROWAN.exe"),
-    En("", "Configurar.Exe"),
-    En("", "YARROW.exe"),
-    En("\\Ayuda", "Manual Usuario - COMROWAN.pdf"),
-    En("\\MtrBDD", "MTR_xMCxxxaa_v234.mdb"),
-    En("\\MtrBDD", "MTR_xNTxxxaa_v234.mdb"),
-    En("\\MtrBDD", "MTR_xxxGRADUA_v234.mdb"),
-    En("\\MtrBDD", "MTR_INVxxxaa_v234.mdb"),
-    En("\\MtrBDD", "MTR_CATALOGO_v234.mdb"),
-    En("\\MtrBDD", "MTR_PS_LENTES_v234.mdb"),
-    En("\\MtrBDD", "MTR_PS_LENTILLAS_v234.mdb"),
-    En("\\MtrBDD", "MTR_OLIVE_GENERAL_v234.MDB"),
-    En("\\MtrBDD", "MTR_OLIVE_CENTRAL_v234.MDB"),
-    En("\\MtrBDD", "MTR_LARCH_GENERAL_v234.MDB"),
-    En("\\MtrBDD", "MTR_LISTADOS_v234.MDB"),
-    En("\\MtrBDD", "MTR_REGISTRO_v234.MDB"),
-    En("\\MtrBDD", "MTR_ESTxxxaa_v234.MDB"),
-    En("\\MtrBDD", "MTR_AGENDA_v234.MDB"),
-    En("\\MtrBDD", "MTR_DICCIONARIO_v234.MDB"),
-    En("\\MtrBDD", "MTR_TEMP_v234.MDB"),
-    En("\\MtrBDD", "MTR_TEST_v234.MDB"),
-    En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
-    En("\\MtrBDD", "MTR_MAILING_v234.MDB"),
-    En("\\MtrBDD", "MTR_INVLNxxxaa_v234.MDB"),
-    En("\\Temp", "Temp.mdb"),
-    Terminales("Temp"),
-    En("\\Temp", "Local.mdb"),
-    En("\\Idioma", "Diccionario.mdb"),
-    En("\\Documentos", "mod_Factura1.doc"),
-});
-
-constexpr auto kOlive235Base = ConControles({
-    Programa("", "ROWAN.exe"),
-    En("", "Configurar.Exe"),
-    En("", "YARROW.exe"),
-    En("\\Ayuda", "Manual Usuario - COMROWAN.pdf"),
-    En("\\MtrBDD", "MTR_xMCxxxaa_v235.mdb"),
-    En("\\MtrBDD", "MTR_xNTxxxaa_v235.mdb"),
-    En("\\MtrBDD", "MTR_xxxGRADUA_v235.mdb"),
-    En("\\MtrBDD", "MTR_INVxxxaa_v235.mdb"),
-    En("\\MtrBDD", "MTR_CATALOGO_v235.mdb"),
-    En("\\MtrBDD", "MTR_PS_LENTES_v235.mdb"),
-    En("\\MtrBDD", "MTR_PS_LENTILLAS_v235.mdb"),
-    En("\\MtrBDD", "MTR_OLIVE_GENERAL_v235.MDB"),
-    En("\\MtrBDD", "MTR_OLIVE_CENTRAL_v235.MDB"),
-    En("\\MtrBDD", "MTR_LARCH_GENERAL_v235.MDB"),
-    En("\\MtrBDD", "MTR_LISTADOS_v235.MDB"),
-    En("\\MtrBDD", "MTR_REGISTRO_v235.MDB"),
-    En("\\MtrBDD", "MTR_ESTxxxaa_v235.MDB"),
-    En("\\MtrBDD", "MTR_AGENDA_v235.MDB"),
-    En("\\MtrBDD", "MTR_DICCIONARIO_v235.MDB"),
-    En("\\MtrBDD", "MTR_TEMP_v235.MDB"),
-    En("\\MtrBDD", "MTR_TEST_v235.MDB"),
-    En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
-    En("\\MtrBDD", "MTR_MAILING_v235.MDB"),
-    En("\\MtrBDD", "MTR_INVLNxxxaa_v235.MDB"),
-    En("\\Temp", "Temp.mdb"),
-    Terminales("Temp"),
-    En("\\Temp", "Local.mdb"),
-    En("\\Idioma", "Diccionario.mdb"),
-    En("\\Documentos", "mod_Factura1.doc"),
-});
-constexpr auto kOlive235 = Une(kOlive235Base, std::to_array({AlSistema("filevw70.ocx"), AlSistema("shcmb70.ocx")}));
+template <Literal V>
+constexpr auto GuionOlive() {
+    return ConControles({
+        Programa("", "ROWAN.exe"),
+        En("", "Configurar.Exe"),
+        En("", "YARROW.exe"),
+        En("\\Ayuda", "Manual Usuario - COMROWAN.pdf"),
+        En("\\MtrBDD", Junto<"MTR_xMCxxxaa_v", V, ".mdb">()),
+        En("\\MtrBDD", Junto<"MTR_xNTxxxaa_v", V, ".mdb">()),
+        En("\\MtrBDD", Junto<"MTR_xxxGRADUA_v", V, ".mdb">()),
+        En("\\MtrBDD", Junto<"MTR_INVxxxaa_v", V, ".mdb">()),
+        En("\\MtrBDD", Junto<"MTR_CATALOGO_v", V, ".mdb">()),
+        En("\\MtrBDD", Junto<"MTR_PS_LENTES_v", V, ".mdb">()),
+        En("\\MtrBDD", Junto<"MTR_PS_LENTILLAS_v", V, ".mdb">()),
+        En("\\MtrBDD", Junto<"MTR_OLIVE_GENERAL_v", V, ".MDB">()),
+        En("\\MtrBDD", Junto<"MTR_OLIVE_CENTRAL_v", V, ".MDB">()),
+        En("\\MtrBDD", Junto<"MTR_LARCH_GENERAL_v", V, ".MDB">()),
+        En("\\MtrBDD", Junto<"MTR_LISTADOS_v", V, ".MDB">()),
+        En("\\MtrBDD", Junto<"MTR_REGISTRO_v", V, ".MDB">()),
+        En("\\MtrBDD", Junto<"MTR_ESTxxxaa_v", V, ".MDB">()),
+        En("\\MtrBDD", Junto<"MTR_AGENDA_v", V, ".MDB">()),
+        En("\\MtrBDD", Junto<"MTR_DICCIONARIO_v", V, ".MDB">()),
+        En("\\MtrBDD", Junto<"MTR_TEMP_v", V, ".MDB">()),
+        En("\\MtrBDD", Junto<"MTR_TEST_v", V, ".MDB">()),
+        En("\\MtrBDD", "MTR_BDDSMS_v1101.MDB"),
+        En("\\MtrBDD", Junto<"MTR_MAILING_v", V, ".MDB">()),
+        En("\\MtrBDD", Junto<"MTR_INVLNxxxaa_v", V, ".MDB">()),
+        En("\\Temp", "Temp.mdb"),
+        Terminales("Temp"),
+        En("\\Temp", "Local.mdb"),
+        En("\\Idioma", "Diccionario.mdb"),
+        En("\\Documentos", "mod_Factura1.doc"),
+    });
+}
+constexpr auto kOlive234 = GuionOlive<"234">();
+constexpr auto kOlive235 =
+    Une(GuionOlive<"235">(), std::to_array({AlSistema("filevw70.ocx"), AlSistema("shcmb70.ocx")}));
 
 constexpr Guion kGuiones[] = {
     {" PREINSTALACION ADO", 18, kAdo},

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
@@ -15,7 +14,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -252,7 +254,7 @@ PlataformaPosix::PlataformaPosix(ConfiguracionPosix configuracion)
     configuracion_.unidades = std::move(unidades);
 }
 
-PlataformaPosix::~PlataformaPosix() = default;
+PlataformaPosix::~PlataformaPosix() { RecogeLanzados(); }
 
 std::vector<EntradaListado> PlataformaPosix::Lista(const QString& ruta, unsigned atributos) {
     if (ruta.isEmpty()) return {};
@@ -545,9 +547,36 @@ void PlataformaPosix::LanzaProceso(const QString& ruta) {
                               QStringLiteral("No hay ningún programa para ejecutar ficheros por "
                                              "lotes (INSTALADOR_LANZADOR)"));
     // No shell: the path travels as one argument whatever blanks or symbols it holds.
-    if (!QProcess::startDetached(programa, argumentos))
+    std::vector<QByteArray> textos{Codifica(programa)};
+    for (const QString& argumento : argumentos) textos.push_back(Codifica(argumento));
+    std::vector<char*> argv;
+    for (QByteArray& texto : textos) argv.push_back(texto.data());
+    argv.push_back(nullptr);
+
+    RecogeLanzados();
+    // Spawned without copying this process; in a session of its own, with default signal
+    // handling and nothing blocked, as a program started from the desktop would be.
+    posix_spawnattr_t atributos;
+    posix_spawnattr_init(&atributos);
+    sigset_t ninguna, todas;
+    sigemptyset(&ninguna);
+    sigfillset(&todas);
+    posix_spawnattr_setsigmask(&atributos, &ninguna);
+    posix_spawnattr_setsigdefault(&atributos, &todas);
+    posix_spawnattr_setflags(&atributos,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    const int error = ::posix_spawnp(&pid, argv[0], nullptr, &atributos, argv.data(), environ);
+    posix_spawnattr_destroy(&atributos);
+    if (error != 0)
         throw ErrorPlataforma(ErrorPlataforma::ArchivoNoEncontrado,
                               QStringLiteral("No se ha podido iniciar ") + programa);
+    lanzados_.push_back(pid);
+}
+
+void PlataformaPosix::RecogeLanzados() {
+    // Never waits: a launcher still running is left alone and looked at again later.
+    std::erase_if(lanzados_, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
 bool PlataformaPosix::OtraInstanciaEnMarcha() {

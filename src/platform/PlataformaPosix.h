@@ -36,7 +36,9 @@
 // Batch files: LanzaProceso starts a launcher program with the batch file's host path as its only
 // argument, through no shell, and does not wait. The launcher is configuracion.lanzador, else
 // the environment variable INSTALADOR_LANZADOR, else "wine cmd /c <Z: path>" when wine is on
-// PATH. With none of them, or a batch file that is not there, it raises 53.
+// PATH. With none of them, or a batch file that is not there, it raises 53. The launcher is
+// spawned without copying the installer's process, in a session of its own; launchers that
+// have ended are reaped at the next start and when the platform goes, never waited for.
 #pragma once
 
 #include <QString>
@@ -44,6 +46,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sys/types.h>
+#include <vector>
 
 #include "platform/Plataforma.h"
 
@@ -104,8 +108,11 @@ public:
     const ConfiguracionPosix& Configuracion() const { return configuracion_; }
 
 private:
+    void RecogeLanzados();
+
     ConfiguracionPosix configuracion_;
     std::unique_ptr<QLockFile> bloqueo_;
     std::optional<bool> otraInstancia_;
     qint64 pausaTotal_ = 0;
+    std::vector<pid_t> lanzados_;  // started launchers not yet reaped
 };

@@ -9,6 +9,8 @@
 
 #include "db/jet/Dao.h"
 #include "db/jet/ErrorMotor.h"
+#include "db/jet/mdb/LectorJet.h"
+#include "db/jet/mdb/TablaVirtualJet.h"
 
 namespace jet {
 
@@ -17,9 +19,22 @@ namespace {
 // The storage guards its own schema tables; the engine's tables are guarded here.
 bool EsTablaMotor(const char* nombre) { return nombre && sqlite3_strnicmp(nombre, "MSys", 4) == 0; }
 
+bool EsEscritura(int accion) {
+    switch (accion) {
+    case SQLITE_INSERT: case SQLITE_UPDATE: case SQLITE_DELETE: case SQLITE_CREATE_TABLE:
+    case SQLITE_DROP_TABLE: case SQLITE_CREATE_INDEX: case SQLITE_DROP_INDEX: case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_VTABLE: case SQLITE_DROP_VTABLE: case SQLITE_CREATE_TRIGGER: case SQLITE_CREATE_VIEW:
+    case SQLITE_ATTACH: case SQLITE_PRAGMA:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Statements from outside the engine may not write engine tables, attach files or run PRAGMA.
 int Autoriza(void* datos, int accion, const char* a1, const char* a2, const char*, const char*) {
     const auto* c = static_cast<Conexion*>(datos);
+    if (c->soloLecturaJet_ && EsEscritura(accion)) return SQLITE_DENY;
     if (c->interno_) return SQLITE_OK;
     switch (accion) {
     case SQLITE_INSERT:
@@ -54,6 +69,9 @@ bool ExisteFicheroHost(const QString& ruta) {
     return info.exists() && info.isFile();
 }
 
+
+}  // namespace
+
 QString RutaHostDe(const QString& nombre) {
     try {
         return DBEngine().RutaHost(nombre);
@@ -63,8 +81,6 @@ QString RutaHostDe(const QString& nombre) {
         throw ErrorMotor(NumeroError::RutaNoValida, nombre);
     }
 }
-
-}  // namespace
 
 Sentencia::~Sentencia() { sqlite3_finalize(st_); }
 
@@ -101,6 +117,10 @@ void Conexion::Vigente() const {
     if (!db_) throw ErrorMotor(NumeroError::ObjetoNoValido);
 }
 
+void Conexion::ExigeEscritura() const {
+    if (jet_) throw ErrorMotor(NumeroError::SoloLectura);
+}
+
 void Conexion::Prepara() {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, DBEngine().EsperaBloqueo());
@@ -112,6 +132,7 @@ std::shared_ptr<Conexion> Conexion::Abre(const QString& nombre, bool soloLectura
                                          const std::optional<QString>& clave, bool compruebaClave) {
     const QString host = RutaHostDe(nombre);
     if (!ExisteFicheroHost(host)) throw ErrorMotor(NumeroError::ArchivoNoEncontrado, nombre);
+    if (EsFicheroJet(host)) return AbreJet(nombre, host, clave, compruebaClave);
     sqlite3* db = nullptr;
     // A connection is used by the thread that opened it only: no per-call locking.
     const int rc = sqlite3_open_v2(host.toUtf8().constData(), &db,
@@ -136,6 +157,7 @@ void Conexion::CompruebaFormato(const QString& esquema, const QString& ruta) {
 }
 
 void Conexion::CompactaEn(const QString& destino) {
+    ExigeEscritura();
     const QString host = RutaHostDe(destino);
     if (QFileInfo::exists(host)) throw ErrorMotor(NumeroError::ObjetoYaExiste, destino);
     Interno in(*this);  // the copy attaches its target while it runs

@@ -21,6 +21,9 @@ struct sqlite3_stmt;
 namespace jet {
 
 class Recordset;
+namespace mdb {
+class BaseJet;
+}
 
 // Marks the files of this engine (PRAGMA application_id).
 constexpr int kIdAplicacion = 0x4A455431;
@@ -32,6 +35,14 @@ public:
     static std::shared_ptr<Conexion> Abre(const QString& nombre, bool soloLectura,
                                           const std::optional<QString>& clave,
                                           bool compruebaClave = true);
+    // Serves a real Jet 3/4 file read-only: its tables become virtual tables of an in-memory
+    // storage database, read through mdbtools as rows are asked for (mdb/TablaVirtualJet.cpp).
+    static std::shared_ptr<Conexion> AbreJet(const QString& nombre, const QString& host,
+                                             const std::optional<QString>& clave, bool compruebaClave);
+    // The Jet file behind this connection; null for a database of this engine.
+    const std::shared_ptr<mdb::BaseJet>& Jet() const { return jet_; }
+    // Raises "read-only" on a Jet file: nothing is ever written into a customer's file.
+    void ExigeEscritura() const;
     // Writes a compacted copy of the database to a new file.
     void CompactaEn(const QString& destino);
     // Creates a new, empty database file; fails when the file exists.
@@ -95,6 +106,7 @@ public:
     void EnTransaccion(const std::function<void()>& trabajo);
 
     bool interno_ = false;  // read by the authorizer
+    bool soloLecturaJet_ = false;  // read by the authorizer: every write refused, even internal
 
 private:
     Conexion(sqlite3* db, const QString& nombre);
@@ -105,6 +117,7 @@ private:
 
     sqlite3* db_ = nullptr;
     QString nombre_;
+    std::shared_ptr<mdb::BaseJet> jet_;
     long version_ = 0;
     int siguienteAlias_ = 0;
     int unidades_ = 0;
@@ -120,6 +133,9 @@ struct InformeReparacion {
 };
 // Repairs the database file at ruta (Reparacion.cpp).
 InformeReparacion ReparaFichero(const QString& ruta);
+
+// The host path of a database path (the engine's path mapping); 3044 when it has none.
+QString RutaHostDe(const QString& nombre);
 
 // Column definition for CREATE TABLE.
 QString DefinicionColumna(const DefinicionCampo& campo);

@@ -69,6 +69,7 @@ void Conexion::CompruebaClave(const QString& esquema, const std::optional<QStrin
 }
 
 void Conexion::PonClave(const QString& antigua, const QString& nueva) {
+    ExigeEscritura();
     Vigente();
     CompruebaClave(QStringLiteral("main"), antigua, nombre_);
     Interno in(*this);

@@ -6,6 +6,7 @@
 
 #include "db/jet/Almacen.h"
 #include "db/jet/ErrorMotor.h"
+#include "db/jet/mdb/LectorJet.h"
 
 namespace jet {
 
@@ -16,6 +17,8 @@ QString Mensaje(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 }  // namespace
 
 void Conexion::LanzaAlmacen(int rc) const {
+    if (jet_)
+        if (auto pendiente = jet_->TomaPendiente()) throw ErrorMotor(std::move(*pendiente));
     const QString detalle = db_ ? Mensaje(db_) : QString::fromUtf8(sqlite3_errstr(rc));
     const int extendido = db_ ? sqlite3_extended_errcode(db_) : rc;
     ErrorJet almacen{extendido, QStringLiteral("Almacén: ") + detalle};

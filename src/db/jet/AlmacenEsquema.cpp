@@ -8,6 +8,7 @@
 
 #include "db/jet/Almacen.h"
 #include "db/jet/ErrorMotor.h"
+#include "db/jet/mdb/TablaVirtualJet.h"
 
 namespace jet {
 
@@ -52,6 +53,7 @@ QString DefinicionColumna(const DefinicionCampo& campo) {
 void Conexion::CreaTabla(const QString& nombre, const std::vector<DefinicionCampo>& campos,
                          const std::vector<DefinicionIndice>& indices) {
     Vigente();
+    ExigeEscritura();
     if (!NombreValido(nombre)) throw ErrorMotor(NumeroError::NombreNoValido, nombre);
     if (NombreTabla(nombre)) throw ErrorMotor(NumeroError::TablaYaExiste, nombre);
     if (NombreConsulta(nombre)) throw ErrorMotor(NumeroError::ObjetoYaExiste, nombre);
@@ -74,6 +76,7 @@ void Conexion::CreaTabla(const QString& nombre, const std::vector<DefinicionCamp
 }
 
 void Conexion::CreaIndice(const QString& tabla, const DefinicionIndice& indice) {
+    ExigeEscritura();
     const auto real = NombreTabla(tabla);
     if (!real) throw ErrorMotor(NumeroError::TablaNoEncontrada, tabla);
     if (!NombreValido(indice.nombre)) throw ErrorMotor(NumeroError::NombreNoValido, indice.nombre);
@@ -102,6 +105,7 @@ void Conexion::CreaIndice(const QString& tabla, const DefinicionIndice& indice) 
 }
 
 void Conexion::BorraIndice(const QString& tabla, const QString& indice) {
+    ExigeEscritura();
     const auto real = NombreTabla(tabla);
     if (!real) throw ErrorMotor(NumeroError::TablaNoEncontrada, tabla);
     for (const auto& ind : IndicesTabla(*real)) {
@@ -117,6 +121,7 @@ void Conexion::BorraIndice(const QString& tabla, const QString& indice) {
 }
 
 std::vector<DefinicionCampo> Conexion::CamposTabla(const QString& tabla) {
+    if (jet_) return CamposJet(*jet_, tabla);
     Interno in(*this);  // the pragma functions authorize when they run, not when prepared
     Sentencia st(Prepara(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM "
                                         "pragma_table_info(?1, 'main')"), true));
@@ -145,6 +150,7 @@ std::vector<DefinicionCampo> Conexion::CamposTabla(const QString& tabla) {
 }
 
 std::vector<DefinicionIndice> Conexion::IndicesTabla(const QString& tabla) {
+    if (jet_) return IndicesJet(*jet_, tabla);
     Interno in(*this);
     std::vector<DefinicionIndice> indices;
     Sentencia lista(Prepara(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?1, 'main') "
@@ -169,6 +175,7 @@ std::vector<DefinicionIndice> Conexion::IndicesTabla(const QString& tabla) {
 }
 
 void Conexion::CambiaDefinicion(const QString& tabla, const std::vector<DefinicionCampo>& campos) {
+    ExigeEscritura();
     const auto antes = CamposTabla(tabla);
     if (antes.size() != campos.size()) throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("cambiar los campos de ") + tabla);
     QStringList columnas;

@@ -258,6 +258,7 @@ std::shared_ptr<TableDef> TableDefs::operator[](int indice) {
 
 void TableDefs::Append(const std::shared_ptr<TableDef>& tabla) {
     conexion_->Vigente();
+    conexion_->ExigeEscritura();
     if (!tabla || tabla->Existe()) throw ErrorMotor(NumeroError::ObjetoYaExiste, tabla ? tabla->Name() : QString());
     std::vector<DefinicionCampo> campos;
     for (int i = 0; i < tabla->Fields().Count(); ++i) campos.push_back(tabla->Fields()[i].Definicion());
@@ -269,6 +270,7 @@ void TableDefs::Append(const std::shared_ptr<TableDef>& tabla) {
 
 void TableDefs::Delete(const QString& nombre) {
     conexion_->Vigente();
+    conexion_->ExigeEscritura();
     const auto real = conexion_->NombreTabla(nombre);
     if (!real) throw ErrorMotor(NumeroError::ElementoNoEncontrado, nombre);
     conexion_->SueltaLecturas();
@@ -281,6 +283,7 @@ void TableDef::Vincula(const std::shared_ptr<Conexion>& c) {
     for (auto& f : campos_.items_) f.td_ = this;
     TableDef* p = this;
     campos_.alAgregar_ = [p](const Field& campo) {
+        p->conexion_->ExigeEscritura();
         if (campo.Attributes() & dbAutoIncrField)
             throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("añadir un autonumérico a una tabla existente"));
         p->conexion_->EjecutaInterno(QStringLiteral("ALTER TABLE main.") + Cita(p->nombre_) +
@@ -319,6 +322,7 @@ QueryDef QueryDefs::operator[](const QString& nombre) {
 }
 
 void QueryDefs::Delete(const QString& nombre) {
+    conexion_->ExigeEscritura();
     Sentencia st(conexion_->Prepara(QStringLiteral("DELETE FROM main.MSysConsultas WHERE nombre = ?1"), true));
     EnlazaTexto(st, 1, nombre);
     if (sqlite3_step(st) != SQLITE_DONE) conexion_->LanzaAlmacen(sqlite3_errcode(conexion_->Db()));
@@ -346,6 +350,7 @@ void Database::Execute(const QString& sql, int) {
     conexion_->Vigente();
     filasAfectadas_ = 0;
     const Traduccion tr = conexion_->Traduce(sql);
+    if (tr.clase != ClaseSQL::Seleccion) conexion_->ExigeEscritura();
     switch (tr.clase) {
     case ClaseSQL::Seleccion:
         throw ErrorMotor(NumeroError::SeleccionNoEjecutable);
@@ -470,6 +475,7 @@ QueryDef Database::CreateQueryDef(const QString& nombre, const QString& sql) {
     q.nombre_ = nombre;
     q.sql_ = sql;
     if (nombre.isEmpty()) return q;  // a temporary definition is not saved
+    conexion_->ExigeEscritura();
     if (!NombreValido(nombre)) throw ErrorMotor(NumeroError::NombreNoValido, nombre);
     if (conexion_->NombreTabla(nombre) || conexion_->NombreConsulta(nombre))
         throw ErrorMotor(NumeroError::ObjetoYaExiste, nombre);

@@ -235,6 +235,13 @@ public:
     // Sets, changes or (empty new text) removes the database password; the old one must match.
     void NewPassword(const QString& antigua, const QString& nueva);
     void Close();
+    // Rows decoded and pages read so far from a real Jet file behind this database; both 0 for
+    // the engine's own files.
+    struct Lecturas {
+        long filas = 0;
+        long paginas = 0;
+    };
+    Lecturas LecturasJet() const;
 
 private:
     void EjecutaSeleccionInto(const Traduccion& tr);

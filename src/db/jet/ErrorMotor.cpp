@@ -50,6 +50,7 @@ constexpr FilaError kErrores[] = {
     {NumeroError::NuloNoPermitido, "El campo '%1' no puede contener un valor nulo."},
     {NumeroError::Bloqueado, "No se puede actualizar; bloqueado por otro usuario."},
     {NumeroError::Danada, "No se puede abrir la base de datos: está dañada (%1)."},
+    {NumeroError::VersionNoLeida, "No se puede abrir una base de datos de este formato: %1."},
     {NumeroError::PropiedadNoModificable, "No se puede cambiar esta propiedad: %1"},
 };
 

@@ -46,6 +46,7 @@ constexpr long PropiedadNoModificable = 3219;
 constexpr long NuloNoPermitido = 3314;         // %1 = field
 constexpr long Bloqueado = 3260;
 constexpr long Danada = 3049;                 // %1 = path and damage
+constexpr long VersionNoLeida = 3041;         // %1 = path and format
 }  // namespace NumeroError
 
 // The text of an engine error number, with %1 filled.

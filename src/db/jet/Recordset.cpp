@@ -102,7 +102,7 @@ Recordset::Recordset(std::shared_ptr<Conexion> conexion, const QString& nombre, 
     }
     const int n = sqlite3_column_count(cursor_);
     columnas_ = tr_.actualizable ? n - 1 : n;
-    actualizable_ = tr_.actualizable && !soloLectura;
+    actualizable_ = tr_.actualizable && !soloLectura && !conexion_->Jet();
     std::vector<DefinicionCampo> base;
     if (tr_.actualizable) base = conexion_->CamposTabla(tr_.tablaBase);
     for (int i = 0; i < columnas_; ++i) {

@@ -20,16 +20,6 @@ namespace {
 // Files the storage leaves beside a database while a write is under way.
 const char* const kRestos[] = {"-journal", "-wal", "-shm"};
 
-QString HostDe(const QString& ruta) {
-    try {
-        return DBEngine().RutaHost(ruta);
-    } catch (const ErrorMotor&) {
-        throw;
-    } catch (const std::exception&) {
-        throw ErrorMotor(NumeroError::RutaNoValida, ruta);
-    }
-}
-
 // A free name beside the file: "X.original", then "X.original-2", ...
 QString NombreLibre(const QString& base) {
     QString nombre = base;
@@ -185,7 +175,7 @@ bool Sano(Conexion& c) {
 }  // namespace
 
 InformeReparacion ReparaFichero(const QString& ruta) {
-    const QString host = HostDe(ruta);
+    const QString host = RutaHostDe(ruta);
     const QFileInfo info(host);
     if (!info.exists() || !info.isFile()) throw ErrorMotor(NumeroError::ArchivoNoEncontrado, ruta);
     if (!info.isWritable()) throw ErrorMotor(NumeroError::SoloLectura);
@@ -197,6 +187,7 @@ InformeReparacion ReparaFichero(const QString& ruta) {
     {
         // Opening read-write lets the storage roll back what a crashed writer left half done.
         auto c = Conexion::Abre(ruta, false, std::nullopt, false);
+        c->ExigeEscritura();  // a customer's own Jet file is never written
         Interno in(*c);
         if (!restos && Sano(*c)) {
             c->EjecutaInterno(QStringLiteral("REINDEX; VACUUM"));
