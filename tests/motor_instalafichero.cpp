@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/xattr.h>
 
 #include "engine/InstalaFichero.h"
 #include "engine/mod_Zip.h"
@@ -143,6 +144,44 @@ TEST(NombreAlmacenado, Casos) {
     EXPECT_EQ(NombreAlmacenado("ALDER.EXE"), "ALDER.EX_");
     EXPECT_EQ(NombreAlmacenado("DAPHNE.exe"), "DAPHNE.ex_");
     EXPECT_EQ(NombreAlmacenado(" X.EXE "), "X.EXE_");  // the trailing blank is the last character
+}
+
+TEST_F(InstalaFicheroPrueba, ElArchivoSeAbreUnaVezPorEjecucion) {
+    // The archive is replaced on disk between two steps of one run: the second step still reads
+    // the archive the run opened, so the installation is never a mix of two packages.
+    qint16 contador = 0;
+    InstalaFichero(c, contador, 2, "uno.dll", "C:\\Destino", true);
+    const QString nuevo = unidad.Host("Paquete/NUEVO.ZIP");
+    EscribeZip(nuevo, {{"uno.dll", "otro paquete"}, {"dos.dll", "otro paquete"}});
+    ASSERT_TRUE(QFile::remove(unidad.Host("Paquete/FIC.ZIP")));
+    ASSERT_TRUE(QFile::rename(nuevo, unidad.Host("Paquete/FIC.ZIP")));
+    InstalaFichero(c, contador, 2, "dos.dll", "C:\\Destino", true);
+    EXPECT_EQ(LeeHost(unidad.Host("Destino/uno.dll")), QByteArray("nuevo uno"));
+    EXPECT_EQ(LeeHost(unidad.Host("Destino/dos.dll")), QByteArray("nuevo dos"));
+    EXPECT_TRUE(interfaz.mensajes.empty());
+}
+
+TEST_F(InstalaFicheroPrueba, ReemplazarUnEnlaceNoTocaElFicheroAlQueApunta) {
+    // The destination name is a link to a read-only, hidden file outside the folder.
+    const QString fuera = unidad.tmp.path() + "/fuera.dll";
+    EscribeHost(fuera, "ajeno");
+    ::setxattr(QFile::encodeName(fuera).constData(), "user.atributos", "H", 1, 0);
+    const bool conAtributos = ::getxattr(QFile::encodeName(fuera).constData(), "user.atributos", nullptr, 0) > 0;
+    ASSERT_TRUE(QFile::setPermissions(fuera, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QDir().mkpath(unidad.Host("Destino"));
+    ASSERT_TRUE(QFile::link(fuera, unidad.Host("Destino/uno.dll")));
+
+    qint16 contador = 0;
+    InstalaFichero(c, contador, 1, "uno.dll", "C:\\Destino", true);
+
+    EXPECT_TRUE(interfaz.mensajes.empty());
+    EXPECT_FALSE(QFileInfo(unidad.Host("Destino/uno.dll")).isSymLink());
+    EXPECT_EQ(LeeHost(unidad.Host("Destino/uno.dll")), QByteArray("nuevo uno"));
+    EXPECT_EQ(LeeHost(fuera), QByteArray("ajeno"));
+    EXPECT_FALSE(QFileInfo(fuera).permissions() & QFile::WriteOwner);  // still read-only
+    if (conAtributos) {
+        EXPECT_GT(::getxattr(QFile::encodeName(fuera).constData(), "user.atributos", nullptr, 0), 0);
+    }
 }
 
 }  // namespace

@@ -50,7 +50,13 @@ TEST_F(ZipPrueba, BuscaMiembroPorNombreSimple) {
                               {"Doble.txt", "raiz"},
                               {"sub/Unico.DLL", "unico"},
                               {"win\\barra.ocx", "barra"},
-                              {"otra/carpeta/", ""}});
+                              {"otra/carpeta/", ""},
+                              {"x/Rep.ocx", "primero"},
+                              {"y/Rep.ocx", "segundo"},
+                              {"a/CAJA.OCX", "primero"},
+                              {"b/caja.ocx", "segundo"},
+                              {"z/Orden.dll", "carpeta antes"},
+                              {"Orden.dll", "nombre entero despues"}});
     ArchivoZip zip;
     ASSERT_EQ(zip.Abre(ruta), 0);
     struct Caso {
@@ -64,6 +70,9 @@ TEST_F(ZipPrueba, BuscaMiembroPorNombreSimple) {
         {"case-blind under a folder", "unico.dll", "sub/Unico.DLL"},
         {"backslash stored by Windows tools", "barra.ocx", "win\\barra.ocx"},
         {"folder entries never match", "carpeta", nullptr},
+        {"same rank: first in archive order", "Rep.ocx", "x/Rep.ocx"},
+        {"case-blind rank: first in archive order", "Caja.ocx", "a/CAJA.OCX"},
+        {"whole name wins even when stored later", "Orden.dll", "Orden.dll"},
         {"absent name", "ninguno.dll", nullptr},
         {"empty name", "", nullptr},
     };
@@ -111,6 +120,22 @@ TEST_F(ZipPrueba, ArchivosMalosDanSuCodigoYNoDejanNada) {
         EXPECT_EQ(Extrae(caso.archivo, miembro, destino.path() + "/f.dll"), caso.codigo);
         EXPECT_TRUE(Contenido(destino.path()).isEmpty());
     }
+}
+
+TEST_F(ZipPrueba, EntradasQueApuntanAlDatoDeOtroMiembroSeRechazan) {
+    // Two members of equal data; the central entry of the second is pointed at the first's
+    // local header, the way an archive of a few KB can make an extraction write hundreds of MB.
+    const QByteArray datos = TextoLargo(100000);
+    QByteArray bytes = LeeHost(Zip({{"A.MDB", datos}, {"B.MDB", datos}}));
+    const qsizetype primera = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    const qsizetype segunda = bytes.indexOf(QByteArray("PK\x01\x02", 4), primera + 4);
+    ASSERT_GT(segunda, primera);
+    for (int k = 0; k < 4; ++k) bytes[segunda + 42 + k] = '\0';  // local header offset: 0
+    EscribeHost(Ruta("solapado.zip"), bytes);
+
+    QTemporaryDir destino;
+    EXPECT_EQ(Extrae(Ruta("solapado.zip"), "B.MDB", destino.path() + "/B.MDB"), CodigoZip::ArchivoDanado);
+    EXPECT_TRUE(Contenido(destino.path()).isEmpty());
 }
 
 // Offset of the first member's data, from its local header.

@@ -13,6 +13,7 @@
 #include "app/LineaComandos.h"
 #include "db/mod_SQL_DAO.h"
 #include "packages/InstalaPaquete.h"
+#include "platform/EscrituraAtomica.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
 #include "red/ClienteRed.h"
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
 #endif
 
     PlataformaPosix plataforma(Configura(*opciones));
+    // A run ended by TERM or INT leaves no temporary of a half-extracted member behind.
+    InstalaLimpiezaTemporales();
     const QString idPaquete = QStringLiteral(ID_PAQUETE_COMPILADO);
 
     // Seams of the wizard: the same in every frontend. The network client and the database

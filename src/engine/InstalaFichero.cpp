@@ -21,7 +21,7 @@ void InstalaFichero(ContextoInstalacion& c, qint16& contador, qint16 total, cons
                     const QString& carpeta, bool reemplazar) {
     c.interfaz.PonTextoCopiando(QStringLiteral("Copiando fichero ") + fichero);
     c.interfaz.Cede();
-    DescomprimeFichero(c.plataforma, c.interfaz, carpeta, c.RutaFicheroZip, fichero, reemplazar);
+    DescomprimeFichero(c.plataforma, c.interfaz, carpeta, *c.archivo, fichero, reemplazar);
     // A total of 0 or a count beyond it cannot be shown; the bar keeps its last value then.
     if (total > 0 && contador >= 0 && contador <= total)
         c.interfaz.PonValorBarra(ValorProgreso(contador, total));

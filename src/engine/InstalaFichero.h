@@ -4,16 +4,27 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
+#include "engine/mod_Zip.h"
+
 class Plataforma;
 class Interfaz;
 
 // What the install step reads from the main window: its controls (through Interfaz), the
-// archive path and the pause after each step.
+// archive path and the pause after each step. The archive is opened at the first extraction of
+// the run and every later one reads that same open file.
 struct ContextoInstalacion {
+    ContextoInstalacion(Plataforma& plataforma, Interfaz& interfaz, QString rutaFicheroZip,
+                        int pausaMs = 1000)
+        : plataforma(plataforma), interfaz(interfaz), RutaFicheroZip(rutaFicheroZip),
+          PausaMs(pausaMs), archivo(std::make_unique<ArchivoPaquete>(std::move(rutaFicheroZip))) {}
+
     Plataforma& plataforma;
     Interfaz& interfaz;
     QString RutaFicheroZip;
     int PausaMs = 1000;
+    std::unique_ptr<ArchivoPaquete> archivo;
 };
 
 // Whole part of 100 x (contador / total), the quotient taken as a double first.

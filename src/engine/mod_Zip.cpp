@@ -7,7 +7,7 @@
 #include <zip.h>
 
 #include <QByteArray>
-#include <QRandomGenerator>
+#include <QHash>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -23,6 +23,7 @@
 #include "engine/XZIPDEMO1.h"
 #include "engine/mod_Varios.h"
 #include "platform/ErrorPlataforma.h"
+#include "platform/EscrituraAtomica.h"
 #include "platform/Plataforma.h"
 #include "ui/Interfaz.h"
 
@@ -41,7 +42,7 @@ QByteArray Nativa(const QString& ruta) { return ruta.toLocal8Bit(); }
 // by Termina().
 class Escritor {
 public:
-    Escritor(int fd, bool paralelo) : fd_(fd) {
+    Escritor(EscrituraAtomica& destino, bool paralelo) : destino_(destino) {
         for (int i = 0; i < (paralelo ? kBloques : 1); ++i) {
             bloques_.emplace_back(new unsigned char[kTamBloque]);
             libres_.push_back(bloques_.back().get());
@@ -121,20 +122,17 @@ private:
         }
     }
 
+    // 0, or the host's errno (-1 when the platform gave none).
     int EscribeTodo(const unsigned char* datos, std::size_t n) {
-        while (n > 0) {
-            const ssize_t escritos = ::write(fd_, datos, n);
-            if (escritos < 0) {
-                if (errno == EINTR) continue;
-                return errno;
-            }
-            datos += escritos;
-            n -= static_cast<std::size_t>(escritos);
+        try {
+            destino_.Escribe(datos, n);
+            return 0;
+        } catch (const ErrorPlataforma& e) {
+            return e.ErrorHost() != 0 ? e.ErrorHost() : -1;
         }
-        return 0;
     }
 
-    int fd_;
+    EscrituraAtomica& destino_;
     std::vector<std::unique_ptr<unsigned char[]>> bloques_;
     std::deque<unsigned char*> libres_;
     std::deque<Pendiente> pendientes_;
@@ -144,41 +142,6 @@ private:
     bool fin_ = false;
     int error_ = 0;
     std::thread hilo_;
-};
-
-// A hidden temporary beside the final name; removed unless Confirma() renamed it.
-class Temporal {
-public:
-    explicit Temporal(const QString& destinoHost) : destino_(Nativa(destinoHost)) {
-        const int barra = destino_.lastIndexOf('/');
-        const QByteArray carpeta = barra >= 0 ? destino_.left(barra + 1) : QByteArray();
-        const QByteArray nombre = barra >= 0 ? destino_.mid(barra + 1) : destino_;
-        for (int intento = 0; intento < 16 && fd_ < 0; ++intento) {
-            ruta_ = carpeta + '.' + nombre.left(200) + ".parte-" +
-                    QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-            fd_ = ::open(ruta_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno != EEXIST) break;
-        }
-    }
-    ~Temporal() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!confirmado_ && !ruta_.isEmpty()) ::unlink(ruta_.constData());
-    }
-    int Fd() const { return fd_; }
-    bool Confirma() {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) return false;
-        if (::rename(ruta_.constData(), destino_.constData()) != 0) return false;
-        confirmado_ = true;
-        return true;
-    }
-
-private:
-    QByteArray destino_;
-    QByteArray ruta_;
-    int fd_ = -1;
-    bool confirmado_ = false;
 };
 
 // Damaged data of the archive itself; anything else (method, encryption, memory) is unlisted.
@@ -208,6 +171,11 @@ QString UltimoComponente(const QString& nombre) {
 
 struct ArchivoZip::Estado {
     zip_t* zip = nullptr;
+    // First member in archive order for each rank of the lookup rule, so a lookup costs the
+    // same whatever the member count.
+    QHash<QString, qint64> porNombre;
+    QHash<QString, qint64> porUltimo;
+    QHash<QString, qint64> porUltimoSinCaja;
     ~Estado() {
         if (zip) zip_discard(zip);
     }
@@ -226,8 +194,21 @@ bool HayInflaterRapido() {
 
 qint16 ArchivoZip::Abre(const QString& rutaHost) {
     int error = 0;
-    estado_->zip = zip_open(Nativa(rutaHost).constData(), ZIP_RDONLY, &error);
+    // The consistency check compares every entry of the central directory with its local header,
+    // so entries that point at another member's data (an archive that writes far more than its
+    // size) are refused as damaged.
+    estado_->zip = zip_open(Nativa(rutaHost).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!estado_->zip) return CodigoDeErrorZip(error);
+    const qint64 total = NumeroMiembros();
+    for (qint64 i = 0; i < total; ++i) {
+        const QString guardado = NombreMiembro(i);
+        if (guardado.isEmpty() || guardado.endsWith(u'/') || guardado.endsWith(u'\\')) continue;
+        const QString base = UltimoComponente(guardado);
+        if (!estado_->porNombre.contains(guardado)) estado_->porNombre.insert(guardado, i);
+        if (!estado_->porUltimo.contains(base)) estado_->porUltimo.insert(base, i);
+        const QString plegado = base.toCaseFolded();
+        if (!estado_->porUltimoSinCaja.contains(plegado)) estado_->porUltimoSinCaja.insert(plegado, i);
+    }
     return CodigoZip::Correcto;
 }
 
@@ -242,26 +223,23 @@ QString ArchivoZip::NombreMiembro(qint64 indice) const {
 
 qint64 ArchivoZip::BuscaMiembro(const QString& nombre) const {
     if (nombre.isEmpty()) return -1;
-    qint64 mejor = -1;
-    int rangoMejor = 3;
-    const qint64 total = NumeroMiembros();
-    for (qint64 i = 0; i < total && rangoMejor > 0; ++i) {
-        const QString guardado = NombreMiembro(i);
-        if (guardado.isEmpty() || guardado.endsWith(u'/') || guardado.endsWith(u'\\')) continue;
-        const QString base = UltimoComponente(guardado);
-        int rango = 3;
-        if (guardado == nombre) rango = 0;
-        else if (base == nombre) rango = 1;
-        else if (base.compare(nombre, Qt::CaseInsensitive) == 0) rango = 2;
-        if (rango < rangoMejor) {
-            rangoMejor = rango;
-            mejor = i;
-        }
-    }
-    return mejor;
+    if (const auto i = estado_->porNombre.constFind(nombre); i != estado_->porNombre.cend()) return *i;
+    if (const auto i = estado_->porUltimo.constFind(nombre); i != estado_->porUltimo.cend()) return *i;
+    const auto i = estado_->porUltimoSinCaja.constFind(nombre.toCaseFolded());
+    return i != estado_->porUltimoSinCaja.cend() ? *i : -1;
 }
 
 qint16 ArchivoZip::Extrae(qint64 indice, const QString& destinoHost, ViaExtraccion via) const {
+    std::unique_ptr<EscrituraAtomica> destino;
+    try {
+        destino = std::make_unique<EscrituraAtomicaPosix>(destinoHost);
+    } catch (const ErrorPlataforma&) {
+        return CodigoZip::ErrorExtraccion;
+    }
+    return Extrae(indice, *destino, via);
+}
+
+qint16 ArchivoZip::Extrae(qint64 indice, EscrituraAtomica& destino, ViaExtraccion via) const {
     zip_t* za = estado_->zip;
     if (!za || indice < 0) return CodigoZip::MiembroAusente;
     const auto idx = static_cast<zip_uint64_t>(indice);
@@ -288,14 +266,11 @@ qint16 ArchivoZip::Extrae(qint64 indice, const QString& destinoHost, ViaExtracci
         }
     } cierre{zf};
 
-    Temporal temporal(destinoHost);
-    if (temporal.Fd() < 0) return CodigoZip::ErrorExtraccion;
-
     qint16 codigo = CodigoZip::Correcto;
     zip_uint64_t total = 0;
     {
         const bool grande = !(st.valid & ZIP_STAT_SIZE) || st.size > kMiembroGrande;
-        Escritor escritor(temporal.Fd(), grande);
+        Escritor escritor(destino, grande);
         if (!rapido) {
             for (;;) {
                 unsigned char* bloque = escritor.Bloque();
@@ -370,7 +345,11 @@ qint16 ArchivoZip::Extrae(qint64 indice, const QString& destinoHost, ViaExtracci
     if (codigo != CodigoZip::Correcto) return codigo;
     if (cierreZip != 0) return CodigoDeErrorZip(cierreZip);
     if ((st.valid & ZIP_STAT_SIZE) && total != st.size) return CodigoZip::ArchivoDanado;
-    if (!temporal.Confirma()) return CodigoZip::ErrorExtraccion;
+    try {
+        destino.Confirma();
+    } catch (const ErrorPlataforma&) {
+        return CodigoZip::ErrorExtraccion;
+    }
     return CodigoZip::Correcto;
 }
 
@@ -398,33 +377,55 @@ void CreaCarpetaDestino(Plataforma& plataforma, const QString& carpeta) {
 
 }  // namespace
 
-qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, const QString& archivo,
-                     const QString& fichero, ViaExtraccion via) {
-    QString archivoHost;
+ArchivoPaquete::ArchivoPaquete(QString ruta) : ruta_(std::move(ruta)) {}
+ArchivoPaquete::~ArchivoPaquete() = default;
+
+qint16 ArchivoPaquete::Abre(Plataforma& plataforma) {
+    if (codigo_) return *codigo_;
     try {
-        archivoHost = plataforma.RutaHost(archivo);
+        const QString host = plataforma.RutaHost(ruta_);
+        zip_ = std::make_unique<ArchivoZip>();
+        codigo_ = zip_->Abre(host);
     } catch (const ErrorPlataforma&) {
-        return CodigoZip::ArchivoNoEncontrado;
+        codigo_ = CodigoZip::ArchivoNoEncontrado;
     }
-    ArchivoZip zip;
-    if (const qint16 codigo = zip.Abre(archivoHost); codigo != CodigoZip::Correcto) return codigo;
-    if (zip.NumeroMiembros() == 0) return CodigoZip::ArchivoVacio;
+    if (*codigo_ == CodigoZip::Correcto && zip_->NumeroMiembros() == 0) codigo_ = CodigoZip::ArchivoVacio;
+    if (*codigo_ != CodigoZip::Correcto) zip_.reset();
+    return *codigo_;
+}
+
+qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, ArchivoPaquete& archivo,
+                     const QString& fichero, ViaExtraccion via) {
+    if (const qint16 codigo = archivo.Abre(plataforma); codigo != CodigoZip::Correcto) return codigo;
+    const ArchivoZip& zip = *archivo.Zip();
     if (!EsNombreSimple(fichero)) return CodigoZip::ErrorExtraccion;
     const qint64 indice = zip.BuscaMiembro(fichero);
     if (indice < 0) return CodigoZip::MiembroAusente;
 
-    QString destinoHost;
+    const QString destino = carpeta + u'\\' + fichero;
     try {
         CreaCarpetaDestino(plataforma, carpeta);
-        destinoHost = plataforma.RutaHost(carpeta + u'\\' + fichero);
+        plataforma.RutaHost(destino);
     } catch (const ErrorPlataforma&) {
         return CodigoZip::CarpetaDestino;
     }
-    return zip.Extrae(indice, destinoHost, via);
+    std::unique_ptr<EscrituraAtomica> escritura;
+    try {
+        escritura = plataforma.CreaEscritura(destino);
+    } catch (const ErrorPlataforma&) {
+        return CodigoZip::ErrorExtraccion;
+    }
+    return zip.Extrae(indice, *escritura, via);
+}
+
+qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, const QString& archivo,
+                     const QString& fichero, ViaExtraccion via) {
+    ArchivoPaquete paquete(archivo);
+    return ExtraeFichero(plataforma, carpeta, paquete, fichero, via);
 }
 
 void DescomprimeFichero(Plataforma& plataforma, Interfaz& interfaz, const QString& carpeta,
-                        const QString& archivo, const QString& fichero, bool reemplazar) {
+                        ArchivoPaquete& archivo, const QString& fichero, bool reemplazar) {
     const QString destino = carpeta + u'\\' + fichero;
     if (ExisteFichero(plataforma, destino)) {
         if (!reemplazar) return;
@@ -434,7 +435,7 @@ void DescomprimeFichero(Plataforma& plataforma, Interfaz& interfaz, const QStrin
     const qint16 codigo = ExtraeFichero(plataforma, carpeta, archivo, fichero);
     if (codigo != CodigoZip::Correcto) {
         MuestraResultadoZip(interfaz, codigo, QStringLiteral("extracting"));
-        interfaz.Mensaje(QStringLiteral("Error al descomprimir el fichero: ") + archivo,
+        interfaz.Mensaje(QStringLiteral("Error al descomprimir el fichero: ") + archivo.Ruta(),
                          Icono::Critico, Botones::Aceptar);
     }
     interfaz.PonCursorEspera(false);

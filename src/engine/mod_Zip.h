@@ -8,18 +8,24 @@
 // always written in the destination folder under the name the script gives, so names such as
 // "..\x", "/etc/x" or "C:\x" inside the archive can never place a file elsewhere.
 //
-// The member is streamed into a hidden temporary file in the destination folder and renamed to
-// its final name only after every byte was read, the sizes agreed and the CRC matched; any
-// failure removes the temporary, so the final name never holds a partial file. An existing file
-// under the final name is replaced by the rename.
+// The member is streamed through the platform's atomic write (a hidden temporary in the
+// destination folder) and committed to its final name only after every byte was read, the sizes
+// agreed and the CRC matched; any failure removes the temporary, so the final name never holds a
+// partial file. An existing file under the final name is replaced by the rename.
+//
+// A run opens the package archive once (ArchivoPaquete) and reads every member from that one
+// open file: an archive replaced on disk while a script runs cannot mix two packages. Archives
+// whose central directory disagrees with the local headers are refused as damaged (110).
 #pragma once
 
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 
 class Plataforma;
 class Interfaz;
+class EscrituraAtomica;
 
 // How the compressed data is decoded. Automatica uses the fast inflater for deflated members
 // when the build has it and libzip for everything else; Libzip always uses libzip's own
@@ -44,7 +50,10 @@ public:
     qint64 NumeroMiembros() const;
     // Stored name of a member (UTF-8; old CP437 names converted).
     QString NombreMiembro(qint64 indice) const;
-    // Streams member `indice` to the host file `destinoHost`; 0 or the result code.
+    // Streams member `indice` into `destino` and commits it; 0 or the result code.
+    qint16 Extrae(qint64 indice, EscrituraAtomica& destino,
+                  ViaExtraccion via = ViaExtraccion::Automatica) const;
+    // The same into the host file `destinoHost`.
     qint16 Extrae(qint64 indice, const QString& destinoHost,
                   ViaExtraccion via = ViaExtraccion::Automatica) const;
 
@@ -53,15 +62,40 @@ private:
     std::unique_ptr<Estado> estado_;
 };
 
+// The package archive of one run, by Windows path: opened at the first extraction, kept open for
+// the later ones. A failed opening is kept too, so every step reports the same code.
+class ArchivoPaquete {
+public:
+    explicit ArchivoPaquete(QString ruta);
+    ~ArchivoPaquete();
+    ArchivoPaquete(const ArchivoPaquete&) = delete;
+    ArchivoPaquete& operator=(const ArchivoPaquete&) = delete;
+
+    const QString& Ruta() const { return ruta_; }
+    // 0, or the code of the opening (100 missing, 110 damaged, 50 without members).
+    qint16 Abre(Plataforma& plataforma);
+    // The open archive; nullptr unless Abre() gave 0.
+    const ArchivoZip* Zip() const { return zip_.get(); }
+
+private:
+    QString ruta_;
+    std::unique_ptr<ArchivoZip> zip_;
+    std::optional<qint16> codigo_;
+};
+
 // True when the name is one plain file name: not empty, not "." or "..", no "\" "/" or ":".
 bool EsNombreSimple(const QString& nombre);
 
 // The extraction of the archive component: member `fichero` of the archive `archivo` into the
 // folder `carpeta` (Windows paths), creating the missing levels of the folder. Returns the
 // result code; shows nothing.
+qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, ArchivoPaquete& archivo,
+                     const QString& fichero, ViaExtraccion via = ViaExtraccion::Automatica);
+// The same from an archive opened for this one call.
 qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, const QString& archivo,
                      const QString& fichero, ViaExtraccion via = ViaExtraccion::Automatica);
 
-// The extraction with its existing-file rule and its messages.
+// The extraction with its existing-file rule and its messages; the messages name the archive's
+// path.
 void DescomprimeFichero(Plataforma& plataforma, Interfaz& interfaz, const QString& carpeta,
-                        const QString& archivo, const QString& fichero, bool reemplazar);
+                        ArchivoPaquete& archivo, const QString& fichero, bool reemplazar);

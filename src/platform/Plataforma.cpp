@@ -11,3 +11,7 @@ std::unique_ptr<QIODevice> Plataforma::AbreLectura(const QString& ruta) {
     if (!fichero->open(QIODevice::ReadOnly)) throw ErrorPlataforma::DeNumero(ErrorPlataforma::PermisoDenegado);
     return fichero;
 }
+
+std::unique_ptr<EscrituraAtomica> Plataforma::CreaEscritura(const QString& ruta) {
+    return std::make_unique<EscrituraAtomicaPosix>(RutaHost(ruta));
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ErrorPlataforma.h"
+#include "platform/EscrituraAtomica.h"
 
 class QIODevice;
 
@@ -57,6 +58,10 @@ public:
     // Opens a file for reading, streamed (the caller reads as much as it needs). Raises
     // ErrorPlataforma when it is missing or cannot be read. Default: the host file of RutaHost.
     virtual std::unique_ptr<QIODevice> AbreLectura(const QString& ruta);
+    // Starts writing a file whole or not at all (see EscrituraAtomica): nothing appears under
+    // the name until the commit. Raises ErrorPlataforma when the temporary cannot be made.
+    // Default: the host implementation at RutaHost.
+    virtual std::unique_ptr<EscrituraAtomica> CreaEscritura(const QString& ruta);
     // Host path of a Windows path, for libraries that open files themselves (archive, database).
     // Existing levels are found whatever their letter case; missing ones keep the case given.
     virtual QString RutaHost(const QString& ruta) = 0;

@@ -21,6 +21,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "platform/EscrituraAtomica.h"
 #include "platform/Textos.h"
 
 namespace {
@@ -174,26 +175,14 @@ bool PasaFiltro(unsigned atributosEntrada, unsigned pedidos) {
     return (atributosEntrada & kFiltrados & ~pedidos) == 0;
 }
 
+// A link is never read-only itself: the test must not look through it at a file elsewhere.
 bool EsSoloLectura(const QString& rutaHost) {
     struct stat st {};
-    return ::stat(Codifica(rutaHost).constData(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+    return ::lstat(Codifica(rutaHost).constData(), &st) == 0 && !S_ISLNK(st.st_mode) &&
+           (st.st_mode & S_IWUSR) == 0;
 }
 
-int NumeroDeErrno(int error) {
-    switch (error) {
-    case ENOENT: return ErrorPlataforma::ArchivoNoEncontrado;
-    case ENOTDIR: return ErrorPlataforma::RutaNoEncontrada;
-    case EACCES:
-    case EPERM:
-    case EROFS: return ErrorPlataforma::PermisoDenegado;
-    case EEXIST: return ErrorPlataforma::ArchivoYaExiste;
-    case ENOSPC:
-    case EDQUOT: return ErrorPlataforma::DiscoLleno;
-    default: return ErrorPlataforma::ErrorAcceso;
-    }
-}
-
-[[noreturn]] void LanzaErrno(int error) { Lanza(NumeroDeErrno(error)); }
+[[noreturn]] void LanzaErrno(int error) { throw ErrorPlataforma::DeErrno(error); }
 
 // Writes all bytes at a position; false with errno set on failure.
 bool EscribeTodo(int fd, const char* datos, qint64 cuantos, qint64 posicion) {
@@ -320,7 +309,10 @@ void PlataformaPosix::PonAtributos(const QString& ruta, unsigned atributos) {
     }
     const QByteArray host = Codifica(destino.host);
     struct stat st {};
-    if (::stat(host.constData(), &st) != 0) LanzaErrno(errno);
+    if (::lstat(host.constData(), &st) != 0) LanzaErrno(errno);
+    // A link keeps no attributes of its own, and changing them through it would touch a file
+    // that may lie anywhere: the link is left as it is (deleting it removes only the link).
+    if (S_ISLNK(st.st_mode)) return;
     mode_t modo = st.st_mode & 07777;
     modo = (atributos & Atributo::SoloLectura) ? (modo & ~mode_t(S_IWUSR)) : (modo | S_IWUSR);
     if (modo != (st.st_mode & 07777) && ::chmod(host.constData(), modo) != 0) LanzaErrno(errno);
@@ -368,42 +360,30 @@ void PlataformaPosix::CopiaArchivo(const QString& origen, const QString& destino
 
     const int entrada = ::open(Codifica(hostOrigen).constData(), O_RDONLY | O_CLOEXEC);
     if (entrada < 0) LanzaErrno(errno);
+    struct Cierre {
+        int fd;
+        ~Cierre() { ::close(fd); }
+    } cierre{entrada};
     struct stat st {};
-    ::fstat(entrada, &st);
+    if (::fstat(entrada, &st) != 0) LanzaErrno(errno);
 
-    // Copy under a temporary name in the destination folder, then rename over the final name:
-    // a failed copy never leaves a half-written file where the caller expects the whole one.
-    QByteArray plantilla = Codifica(Une(carpetaDestino, QStringLiteral(".copia-XXXXXX")));
-    const int salida = ::mkostemp(plantilla.data(), O_CLOEXEC);
-    if (salida < 0) {
-        const int error = errno;
-        ::close(entrada);
-        LanzaErrno(error);
-    }
-    int error = 0;
+    // A failed copy never leaves a half-written file where the caller expects the whole one.
+    EscrituraAtomicaPosix salida(hostDestino);
     char bloque[64 * 1024];
     for (;;) {
         const ssize_t n = ::read(entrada, bloque, sizeof bloque);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) { error = errno; break; }
+        if (n < 0) LanzaErrno(errno);
         if (n == 0) break;
-        if (!EscribeTodo(salida, bloque, n, -1)) { error = errno; break; }
+        salida.Escribe(bloque, std::size_t(n));
     }
-    ::close(entrada);
-    if (error == 0 && ::fchmod(salida, st.st_mode & 07777) != 0) error = errno;
-    if (::close(salida) != 0 && error == 0) error = errno;
-    if (error == 0) {
-        // The copy keeps hidden and system, as read-only above.
-        const QString extendido = LeeAtributoExtendido(hostOrigen);
-        if (!extendido.isEmpty())
-            ::setxattr(plantilla.constData(), kAtributoExtendido, extendido.toLatin1().constData(),
-                       size_t(extendido.size()), 0);
-        if (::rename(plantilla.constData(), Codifica(hostDestino).constData()) != 0) error = errno;
-    }
-    if (error != 0) {
-        ::unlink(plantilla.constData());
-        LanzaErrno(error);
-    }
+    // The copy keeps read-only, hidden and system.
+    if (::fchmod(salida.Descriptor(), st.st_mode & 07777) != 0) LanzaErrno(errno);
+    const QString extendido = LeeAtributoExtendido(hostOrigen);
+    if (!extendido.isEmpty())
+        ::fsetxattr(salida.Descriptor(), kAtributoExtendido, extendido.toLatin1().constData(),
+                    size_t(extendido.size()), 0);
+    salida.Confirma();
 }
 
 void PlataformaPosix::EscribeBytes(const QString& ruta, qint64 posicion, const QByteArray& bytes) {

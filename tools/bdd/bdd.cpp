@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "db/jet/mdb/ImportaJet.h"
 #include "db/mod_SQL_COMUN.h"
 #include "platform/ErrorPlataforma.h"
 #include "platform/FinPrograma.h"
@@ -47,6 +48,11 @@ const char* const kAyuda =
     "  reparar RUTA [--si]     Pregunta y repara; con --si no pregunta. Un fichero dañado se\n"
     "                          rehace con lo que se puede leer y el original queda al lado\n"
     "                          como RUTA.original.\n"
+    "  importar RUTA DESTINO   Copia todas las tablas de RUTA (un fichero Jet .MDB real, o una\n"
+    "                          base de este motor) a DESTINO, una base nueva de este motor:\n"
+    "                          campos, tipos, tamaños, predeterminados, índices y filas. DESTINO\n"
+    "                          lleva la clave de INSTALADOR_CLAVE_BDD. Lo que no se pudo copiar\n"
+    "                          se lista en la salida de errores y el estado de salida es 1.\n"
     "\n"
     "Opciones:\n"
     "  --unidad LETRA=CARPETA  Asocia una letra de unidad a una carpeta; sin ella, C: es\n"
@@ -127,7 +133,7 @@ struct Orden {
 constexpr Orden kOrdenes[] = {
     {"crear", 1, false},     {"clave", 2, true},       {"ejecutar", 2, true},  {"consultar", 2, true},
     {"campos", 2, true},     {"traspasar", 3, true},   {"crear-tabla", 2, true}, {"compactar", 2, false},
-    {"reparar", 1, false},
+    {"reparar", 1, false},   {"importar", 2, true},
 };
 
 QString UnidadCPorDefecto() {
@@ -243,6 +249,18 @@ int main(int argc, char** argv) {
                 Escribe(valores.join(u'\t'));
             }
             SQL_RecordsetCierra(rs);
+        } else if (orden == QLatin1String("importar")) {
+            const QString destino = plataforma.RutaWindows(QFileInfo(argumento).absoluteFilePath());
+            SQL_DatabaseCrea(destino);
+            BaseDatos nueva;
+            SQL_DatabaseAbre(nueva, destino);
+            if (!SQL_ClaveBaseDatos().isEmpty()) nueva.dao->NewPassword(QString(), SQL_ClaveBaseDatos());
+            const auto informe = jet::mdb::ImportaBase(*bd.dao, *nueva.dao);
+            SQL_DatabaseCierra(nueva);
+            SQL_DatabaseCierra(bd);
+            Escribe(QStringLiteral("Tablas copiadas: %1; filas copiadas: %2").arg(informe.tablas).arg(informe.filas));
+            for (const auto& aviso : informe.avisos) std::cerr << "bdd: " << aviso.toStdString() << '\n';
+            return informe.avisos.isEmpty() ? 0 : 1;
         } else {
             auto tabla = bd.dao->TableDefs()[argumento];
             for (int i = 0; i < tabla->Fields().Count(); ++i) {

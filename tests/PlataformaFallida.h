@@ -1,0 +1,88 @@
+// A platform that fails the Nth call of one kind on purpose, the way a full disk or a refused
+// permission would: the call raises the platform's error with the host's errno beside it. Every
+// other call is the real one on the emulated drive.
+#pragma once
+
+#include <cerrno>
+#include <memory>
+
+#include "motor_apoyo.h"
+#include "platform/EscrituraAtomica.h"
+
+enum class TipoLlamada { Abre, Escribe, Renombra, CreaCarpeta, Copia, Borra };
+
+class PlataformaFallida : public PlataformaRegistro {
+public:
+    using PlataformaRegistro::PlataformaRegistro;
+
+    // Fails call number `n` (from 1) of `tipo` with `errorHost`; 0 fails nothing.
+    void FallaEn(TipoLlamada tipo, int n, int errorHost = ENOSPC) {
+        tipo_ = tipo;
+        n_ = n;
+        errorHost_ = errorHost;
+        vistas_ = 0;
+    }
+    // True once the chosen call was made and failed.
+    bool Fallo() const { return n_ > 0 && vistas_ >= n_; }
+    // Calls of the chosen kind seen so far.
+    int Vistas() const { return vistas_; }
+
+    void CreaCarpeta(const QString& ruta) override {
+        Cuenta(TipoLlamada::CreaCarpeta);
+        PlataformaRegistro::CreaCarpeta(ruta);
+    }
+    void BorraArchivo(const QString& ruta) override {
+        Cuenta(TipoLlamada::Borra);
+        PlataformaRegistro::BorraArchivo(ruta);
+    }
+    void BorraCarpeta(const QString& ruta) override {
+        Cuenta(TipoLlamada::Borra);
+        PlataformaRegistro::BorraCarpeta(ruta);
+    }
+    void CopiaArchivo(const QString& origen, const QString& destino) override {
+        Cuenta(TipoLlamada::Copia);
+        PlataformaRegistro::CopiaArchivo(origen, destino);
+    }
+    void EscribeBytes(const QString& ruta, qint64 posicion, const QByteArray& bytes) override {
+        Cuenta(TipoLlamada::Escribe);
+        PlataformaRegistro::EscribeBytes(ruta, posicion, bytes);
+    }
+    std::unique_ptr<QIODevice> AbreLectura(const QString& ruta) override {
+        Cuenta(TipoLlamada::Abre);
+        return PlataformaRegistro::AbreLectura(ruta);
+    }
+    std::unique_ptr<EscrituraAtomica> CreaEscritura(const QString& ruta) override {
+        Cuenta(TipoLlamada::Abre);
+        return std::make_unique<Escritura>(*this, PlataformaRegistro::CreaEscritura(ruta));
+    }
+
+private:
+    // The real atomic write, with its writes and its commit counted.
+    class Escritura : public EscrituraAtomica {
+    public:
+        Escritura(PlataformaFallida& p, std::unique_ptr<EscrituraAtomica> real)
+            : p_(p), real_(std::move(real)) {}
+        void Escribe(const void* datos, std::size_t cuantos) override {
+            p_.Cuenta(TipoLlamada::Escribe);
+            real_->Escribe(datos, cuantos);
+        }
+        void Confirma() override {
+            p_.Cuenta(TipoLlamada::Renombra);
+            real_->Confirma();
+        }
+
+    private:
+        PlataformaFallida& p_;
+        std::unique_ptr<EscrituraAtomica> real_;
+    };
+
+    void Cuenta(TipoLlamada tipo) {
+        if (tipo != tipo_ || n_ <= 0) return;
+        if (++vistas_ == n_) throw ErrorPlataforma::DeErrno(errorHost_);
+    }
+
+    TipoLlamada tipo_ = TipoLlamada::Abre;
+    int n_ = 0;
+    int errorHost_ = ENOSPC;
+    int vistas_ = 0;
+};
