@@ -5,4 +5,6 @@ cd "$(dirname "$0")/.."
 bash scripts/instala-dependencias.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
+# A short fuzz run of the Jet file reader (its own small clang build); a finding stops here.
+bash scripts/fuzz-jet-breve.sh 20
 ctest --test-dir build --output-on-failure -j2 "$@"

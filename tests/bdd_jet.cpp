@@ -10,9 +10,11 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "NumeroErrorMotor.h"
 #include "UnidadTemporal.h"  // readable QString in failures
 #include "db/jet/Dao.h"
 #include "db/jet/mdb/CabeceraJet.h"
+#include "db/jet/mdb/ImportaJet.h"
 
 using namespace jet;
 
@@ -26,16 +28,6 @@ QByteArray LeeFichero(const QString& ruta) {
 }
 
 QString Fixture(const QString& nombre) { return QStringLiteral(CARPETA_FIXTURES "/jet/") + nombre; }
-
-template <typename F>
-long NumeroDe(F&& f) {
-    try {
-        f();
-    } catch (const ErrorMotor& e) {
-        return e.Numero();
-    }
-    return 0;
-}
 
 class BddJet : public ::testing::Test {
 protected:
@@ -468,4 +460,50 @@ TEST_F(BddJet, AbrirYElRecordsetVacioDeLaSondaNoLeenFilas) {
     todas->MoveLast();
     EXPECT_EQ(bd->LecturasJet().filas, 5);
     EXPECT_GT(bd->LecturasJet().paginas, paginas);
+}
+
+TEST_F(BddJet, ImportarCopiaDefinicionesYFilas) {
+    for (const char* fichero : {"CMC0100_TP.MDB", "GENERAL.MDB"}) {
+        SCOPED_TRACE(fichero);
+        auto origen = Abre(Fixture(QString::fromUtf8(fichero)));
+        const QString ruta = carpeta.filePath(QStringLiteral("COPIA_") + QString::fromUtf8(fichero));
+        auto destino = DBEngine().CreateDatabase(ruta, QStringLiteral(";LANGID=0x0C0A;CP=1252;COUNTRY=0"));
+        const auto informe = mdb::ImportaBase(*origen, *destino);
+        EXPECT_TRUE(informe.avisos.isEmpty()) << informe.avisos.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(informe.tablas, 1);
+        destino->Close();
+        auto copia = Abre(ruta);
+        const QString tabla = origen->TableDefs()[0]->Name();
+        auto a = origen->TableDefs()[tabla];
+        auto b = copia->TableDefs()[tabla];
+        ASSERT_EQ(b->Fields().Count(), a->Fields().Count());
+        for (int i = 0; i < a->Fields().Count(); ++i) {
+            const Field& fa = a->Fields()[i];
+            const Field& fb = b->Fields()[i];
+            EXPECT_EQ(fb.Name(), fa.Name());
+            EXPECT_EQ(fb.Type(), fa.Type()) << fa.Name().toStdString();
+            EXPECT_EQ(fb.Size(), fa.Size()) << fa.Name().toStdString();
+            EXPECT_EQ(fb.Attributes() & dbAutoIncrField, fa.Attributes() & dbAutoIncrField) << fa.Name().toStdString();
+            EXPECT_EQ(fb.DefaultValue(), fa.DefaultValue()) << fa.Name().toStdString();
+        }
+        ASSERT_EQ(b->Indexes().Count(), a->Indexes().Count());
+        for (int i = 0; i < a->Indexes().Count(); ++i) {
+            Index& ia = a->Indexes()[i];
+            Index& ib = b->Indexes()[ia.Name()];
+            EXPECT_EQ(ib.Primary(), ia.Primary()) << ia.Name().toStdString();
+            EXPECT_EQ(ib.Unique(), ia.Unique()) << ia.Name().toStdString();
+            EXPECT_EQ(ib.Fields().Count(), ia.Fields().Count()) << ia.Name().toStdString();
+        }
+        auto ra = origen->OpenRecordset(tabla);
+        auto rb = copia->OpenRecordset(tabla);
+        long filas = 0;
+        for (; !ra->Eof(); ra->MoveNext(), rb->MoveNext(), ++filas) {
+            ASSERT_FALSE(rb->Eof());
+            for (int i = 0; i < ra->Fields().Count(); ++i)
+                EXPECT_EQ(rb->Fields()[i].Value(), ra->Fields()[i].Value()) << ra->Fields()[i].Name().toStdString();
+        }
+        EXPECT_TRUE(rb->Eof());
+        EXPECT_EQ(informe.filas, filas);
+        EXPECT_GT(filas, 1);
+    }
 }

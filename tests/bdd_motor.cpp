@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "db/jet/Dao.h"
+#include "NumeroErrorMotor.h"
 #include "UnidadTemporal.h"  // readable QString in failures
 
 using namespace jet;
@@ -30,16 +31,6 @@ protected:
     MotorJet motor;  // the current engine for the test; host paths as they are
     QTemporaryDir carpeta;
 };
-
-template <typename F>
-long NumeroDe(F&& f) {
-    try {
-        f();
-    } catch (const ErrorMotor& e) {
-        return e.Numero();
-    }
-    return 0;
-}
 
 std::shared_ptr<Database> ConArticulos(std::shared_ptr<Database> bd, int filas) {
     bd->Execute(QStringLiteral("CREATE TABLE ARTICULOS (ID COUNTER, CODIGO TEXT(10) NOT NULL, DESCRIPCION MEMO, "

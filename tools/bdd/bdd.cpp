@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <iostream>
 
+#include "db/jet/mdb/ImportaJet.h"
 #include "db/mod_SQL_COMUN.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
@@ -37,6 +38,11 @@ const char* const kAyuda =
     "                          \\ se escribe \\\\, el tabulador \\t y los saltos \\r y \\n.\n"
     "  campos RUTA TABLA       Una línea por campo: nombre, código de tipo DAO y tamaño,\n"
     "                          separados por tabuladores.\n"
+    "  importar RUTA DESTINO   Copia todas las tablas de RUTA (un fichero Jet .MDB real, o una\n"
+    "                          base de este motor) a DESTINO, una base nueva de este motor:\n"
+    "                          campos, tipos, tamaños, predeterminados, índices y filas. DESTINO\n"
+    "                          lleva la clave de INSTALADOR_CLAVE_BDD. Lo que no se pudo copiar\n"
+    "                          se lista en la salida de errores y el estado de salida es 1.\n"
     "\n"
     "Opciones:\n"
     "  --unidad LETRA=CARPETA  Asocia una letra de unidad a una carpeta; sin ella, C: es\n"
@@ -124,7 +130,7 @@ int main(int argc, char** argv) {
     const QString orden = posicionales[0];
     // The new password never travels on the command line, where every process could read it.
     const int esperados = orden == QLatin1String("crear") || orden == QLatin1String("clave") ? 2 : 3;
-    if (!QStringList{"crear", "clave", "ejecutar", "consultar", "campos"}.contains(orden))
+    if (!QStringList{"crear", "clave", "ejecutar", "consultar", "campos", "importar"}.contains(orden))
         return Uso(QStringLiteral("Orden desconocida: ") + orden);
     if (posicionales.size() != esperados) return Uso(QStringLiteral("Número de argumentos incorrecto para ") + orden);
     if (!conf.unidades.count(QChar(u'C'))) {
@@ -164,6 +170,18 @@ int main(int argc, char** argv) {
                 Escribe(valores.join(u'\t'));
             }
             SQL_RecordsetCierra(rs);
+        } else if (orden == QLatin1String("importar")) {
+            const QString destino = plataforma.RutaWindows(QFileInfo(argumento).absoluteFilePath());
+            SQL_DatabaseCrea(destino);
+            BaseDatos nueva;
+            SQL_DatabaseAbre(nueva, destino);
+            if (!SQL_ClaveBaseDatos().isEmpty()) nueva.dao->NewPassword(QString(), SQL_ClaveBaseDatos());
+            const auto informe = jet::mdb::ImportaBase(*bd.dao, *nueva.dao);
+            SQL_DatabaseCierra(nueva);
+            SQL_DatabaseCierra(bd);
+            Escribe(QStringLiteral("Tablas copiadas: %1; filas copiadas: %2").arg(informe.tablas).arg(informe.filas));
+            for (const auto& aviso : informe.avisos) std::cerr << "bdd: " << aviso.toStdString() << '\n';
+            return informe.avisos.isEmpty() ? 0 : 1;
         } else {
             auto tabla = bd.dao->TableDefs()[argumento];
             for (int i = 0; i < tabla->Fields().Count(); ++i) {
