@@ -15,7 +15,7 @@
 // /usr/bin/time when the machine has it. The load average is printed at the start and the end:
 // on a busy machine the figures are not comparable with a quiet run.
 //
-//   bench_extraccion [--mb N] [--repeticiones N] [--repeticiones-pequeno N] [--carpeta DIR]
+//   bench_extraccion [--mb N (0: without (a))] [--repeticiones N] [--repeticiones-pequeno N] [--carpeta DIR]
 //                    [--instalador PROGRAMA]
 #include <fcntl.h>
 #include <spawn.h>
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
     int mb = 500, repeticiones = 5, repeticionesPequeno = 21;
     QString carpeta, instalador = QCoreApplication::applicationDirPath() + QStringLiteral("/instalador");
     for (int i = 1; i + 1 < a.size(); i += 2) {
-        if (a[i] == "--mb") mb = std::max(1, a[i + 1].toInt());
+        if (a[i] == "--mb") mb = std::max(0, a[i + 1].toInt());
         else if (a[i] == "--repeticiones") repeticiones = std::max(1, a[i + 1].toInt());
         else if (a[i] == "--repeticiones-pequeno") repeticionesPequeno = std::max(1, a[i + 1].toInt());
         else if (a[i] == "--carpeta") carpeta = a[i + 1];
@@ -262,8 +262,8 @@ int main(int argc, char** argv) {
     if (::access(kTime, X_OK) != 0) std::printf("(sin %s: no se mide la memoria)\n", kTime);
     const FilaCatalogo& fila = *BuscaPaquete(QStringLiteral(" PREINSTALACION CRW10"));
 
-    // (a) one large member of realistic data.
-    {
+    // (a) one large member of realistic data; --mb 0 leaves it out.
+    if (mb > 0) {
         const QString paquete = base + "/grande";
         ConstruyeMuestra(fila, paquete, QStringLiteral("100"));
         const QString zipHost = paquete + u'/' + QString::fromUtf8(fila.FicheroZip);

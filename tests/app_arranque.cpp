@@ -8,8 +8,7 @@
 #include <QProcess>
 #include <QThread>
 
-#include "motor_apoyo.h"
-#include "packages/CatalogoPaquetes.h"
+#include "MuestraPrograma.h"
 
 namespace {
 
@@ -21,25 +20,8 @@ struct Salida {
 
 class ArranquePrueba : public ::testing::Test {
 protected:
-    QTemporaryDir tmp;
-    QString paquete = tmp.path() + "/paquete";
+    MuestraPrograma muestra;
 
-    void SetUp() override {
-        ConstruyeMuestra(*BuscaPaquete(" PREINSTALACION CRW10"), paquete, "100");
-        QDir().mkpath(tmp.path() + "/C");
-    }
-    QProcessEnvironment Entorno() const {
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert("XDG_RUNTIME_DIR", tmp.path());
-        entorno.insert("XDG_CONFIG_HOME", tmp.path() + "/config");
-        entorno.insert("INSTALADOR_LANZADOR", "/bin/true");
-        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "INSTALADOR_SERVICIO_IP", "INSTALADOR_SMTP"})
-            entorno.remove(v);
-        return entorno;
-    }
-    QStringList Argumentos(QStringList extra) const {
-        return extra << "--pausa" << "0" << "--paquete" << paquete << "--unidad" << "C=" + tmp.path() + "/C";
-    }
     static Salida Ejecuta(const QString& programa, const QStringList& argumentos,
                           const QProcessEnvironment& entorno) {
         QProcess proceso;
@@ -53,7 +35,7 @@ protected:
 };
 
 TEST_F(ArranquePrueba, ElProgramaNoEnlazaNiLaVentanaNiLaRed) {
-    QProcessEnvironment entorno = Entorno();
+    QProcessEnvironment entorno = muestra.Entorno();
     entorno.insert("LD_TRACE_LOADED_OBJECTS", "1");
     const Salida s = Ejecuta(RUTA_INSTALADOR, {}, entorno);
     ASSERT_TRUE(s.salida.contains("libQt6Core")) << s.salida.toStdString();
@@ -72,11 +54,11 @@ struct CasoRed {
 class ArranqueRed : public ArranquePrueba, public ::testing::WithParamInterface<CasoRed> {};
 
 TEST_P(ArranqueRed, LaRedSeCargaSoloAlPedirAlgo) {
-    QProcessEnvironment entorno = Entorno();
+    QProcessEnvironment entorno = muestra.Entorno();
     entorno.insert("LD_DEBUG", "files");
     // A port nobody listens on: the request fails at once and the run goes on without it.
     if (GetParam().servidorIp) entorno.insert("INSTALADOR_SERVICIO_IP", GetParam().servidorIp);
-    const Salida s = Ejecuta(RUTA_INSTALADOR, Argumentos({"--desatendido"}), entorno);
+    const Salida s = Ejecuta(RUTA_INSTALADOR, muestra.Argumentos(), entorno);
     EXPECT_EQ(s.estado, 0) << s.error.toStdString();
     EXPECT_EQ(s.error.contains("file=libcurl.so.4"), GetParam().cargaCurl);
     EXPECT_FALSE(s.error.contains("file=libQt6Widgets"));
@@ -92,12 +74,12 @@ INSTANTIATE_TEST_SUITE_P(Arranque, ArranqueRed,
 TEST_F(ArranquePrueba, ConPantallaPasaAlProgramaDeLaVentana) {
     const QString ventana = QFileInfo(RUTA_INSTALADOR).absolutePath() + "/instalador-ventana";
     if (!QFileInfo::exists(ventana)) GTEST_SKIP() << "compilación sin ventana";
-    QProcessEnvironment entorno = Entorno();
+    QProcessEnvironment entorno = muestra.Entorno();
     entorno.insert("DISPLAY", ":98");
     entorno.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess proceso;
     proceso.setProcessEnvironment(entorno);
-    proceso.start(RUTA_INSTALADOR, Argumentos({}));
+    proceso.start(RUTA_INSTALADOR, muestra.Argumentos({}));
     ASSERT_TRUE(proceso.waitForStarted());
     const QString enlace = "/proc/" + QString::number(proceso.processId()) + "/exe";
     QElapsedTimer reloj;
@@ -115,12 +97,12 @@ TEST_F(ArranquePrueba, ConPantallaPasaAlProgramaDeLaVentana) {
 
 // A copied installer without its window program falls back to the text console and says why.
 TEST_F(ArranquePrueba, SinProgramaDeVentanaUsaLaConsola) {
-    const QString solo = tmp.path() + "/solo/instalador";
-    QDir().mkpath(tmp.path() + "/solo");
+    const QString solo = muestra.tmp.path() + "/solo/instalador";
+    QDir().mkpath(muestra.tmp.path() + "/solo");
     ASSERT_TRUE(QFile::copy(RUTA_INSTALADOR, solo));
-    QProcessEnvironment entorno = Entorno();
+    QProcessEnvironment entorno = muestra.Entorno();
     entorno.insert("DISPLAY", ":98");
-    const Salida s = Ejecuta(solo, Argumentos({}), entorno);
+    const Salida s = Ejecuta(solo, muestra.Argumentos({}), entorno);
     EXPECT_TRUE(s.error.contains("no se puede abrir la ventana")) << s.error.toStdString();
     EXPECT_TRUE(s.salida.contains("Bienvenido")) << s.salida.toStdString();
     EXPECT_EQ(s.estado, 2);  // the input ended before the finish screen

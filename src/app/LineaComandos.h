@@ -15,6 +15,7 @@ struct Opciones {
     std::map<QChar, QString> unidades;   // --unidad C=/host/folder
     QString paquete;                     // --paquete: host folder standing for the installer's folder
     std::optional<int> pausa;            // --pausa MS
+    QString prefijoWine;                 // --prefijo-wine: host folder of a Wine prefix
 };
 
 // Parses the arguments (without the program name). On an error returns nullopt and puts a

@@ -57,6 +57,18 @@ void BorraTemporalesAbandonados(const QByteArray& carpeta, const QByteArray& nom
     ::closedir(dir);
 }
 
+// Flushes the folder that holds `ruta` (host bytes); 0 or the errno. A file system that cannot
+// flush a folder (EINVAL) keeps its entries by its own rules.
+int VuelcaCarpeta(const QByteArray& ruta) {
+    const int barra = ruta.lastIndexOf('/');
+    const QByteArray carpeta = barra > 0 ? ruta.left(barra) : QByteArray(barra == 0 ? "/" : ".");
+    const int fd = ::open(carpeta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
 }  // namespace
 
 QByteArray PrefijoTemporal(const QByteArray& nombre) {
@@ -107,7 +119,22 @@ void EscrituraAtomicaPosix::Escribe(const void* datos, std::size_t cuantos) {
         }
         p += n;
         cuantos -= std::size_t(n);
+        escritos_ += std::uint64_t(n);
     }
+    if (escritos_ - enviados_ >= kTramoVolcado) AdelantaVolcado();
+}
+
+void EscrituraAtomicaPosix::AdelantaVolcado() {
+    // Start writing back the range just finished and wait for the one before it: the disk works
+    // while the caller goes on producing (the extraction writes large members on a thread of
+    // their own), dirty memory stays bounded, and the flush at the commit finds little left.
+    // Only a hint: the flush at the commit is what makes the file durable, and reports errors.
+    ::sync_file_range(fd_, off_t(enviados_), off_t(escritos_ - enviados_), SYNC_FILE_RANGE_WRITE);
+    if (enviados_ > esperados_)
+        ::sync_file_range(fd_, off_t(esperados_), off_t(enviados_ - esperados_),
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    esperados_ = enviados_;
+    enviados_ = escritos_;
 }
 
 void EscrituraAtomicaPosix::Confirma() {
@@ -115,7 +142,10 @@ void EscrituraAtomicaPosix::Confirma() {
     const int fd = fd_;
     fd_ = -1;
     int error = 0;
-    if (::close(fd) != 0) error = errno;
+    // The bytes (and the mode and attributes the caller set) reach the disk before the name
+    // does: after a power cut a file under its final name is whole, never empty or cut short.
+    if (::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temporal_.constData(), destino_.constData()) != 0) error = errno;
     if (error != 0) {
         Descarta();
@@ -124,6 +154,8 @@ void EscrituraAtomicaPosix::Confirma() {
     Libera(ranura_);
     ranura_ = -1;
     temporal_.clear();
+    // Then the folder entry, so that the file is still there after a power cut.
+    if (const int errorCarpeta = VuelcaCarpeta(destino_)) throw ErrorPlataforma::DeErrno(errorCarpeta);
 }
 
 void InstalaLimpiezaTemporales() {

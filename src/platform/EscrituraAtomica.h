@@ -1,11 +1,16 @@
 // One file written whole or not at all: the bytes go to a hidden temporary beside the target and
 // reach the final name by one rename; a failure, or an object destroyed before its commit,
 // removes the temporary. The extraction and the file copy both write through this piece.
+//
+// Durable: the commit flushes the temporary to the disk before the rename and the folder after
+// it, so after a crash or a power cut a file under its final name is whole. Large files are sent
+// to the disk range by range while they are written, so the flush at the commit is short.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 
 class EscrituraAtomica {
 public:
@@ -38,11 +43,18 @@ public:
 
 private:
     void Descarta();
+    void AdelantaVolcado();
+
+    // Early writeback: every finished range of this size is sent to the disk as it is written.
+    static constexpr std::uint64_t kTramoVolcado = std::uint64_t{8} << 20;
 
     QByteArray destino_;
     QByteArray temporal_;
     int fd_ = -1;
     int ranura_ = -1;  // entry in the table the signal handler empties
+    std::uint64_t escritos_ = 0;   // bytes written
+    std::uint64_t enviados_ = 0;   // bytes whose writeback was started
+    std::uint64_t esperados_ = 0;  // bytes whose writeback was waited for
 };
 
 // Prefix shared by every temporary of a target name: ".<name>.parte-".

@@ -84,6 +84,25 @@ RutaAnalizada Analiza(const QString& ruta, bool permiteComodin) {
     return r;
 }
 
+// The path with a configured redirection applied: a path at or under a redirected folder
+// continues under the folder it goes to.
+RutaAnalizada Analiza(const ConfiguracionPosix& configuracion, const QString& ruta, bool permiteComodin) {
+    RutaAnalizada r = Analiza(ruta, permiteComodin);
+    for (const auto& [origen, destino] : configuracion.redirecciones) {
+        const RutaAnalizada o = Analiza(origen, false);
+        if (o.unidad != r.unidad || o.componentes.size() > r.componentes.size()) continue;
+        bool coincide = true;
+        for (qsizetype i = 0; coincide && i < o.componentes.size(); ++i)
+            coincide = QString::compare(o.componentes[i], r.componentes[i], Qt::CaseInsensitive) == 0;
+        if (!coincide) continue;
+        const RutaAnalizada d = Analiza(destino, false);
+        r.unidad = d.unidad;
+        r.componentes = d.componentes + r.componentes.mid(o.componentes.size());
+        break;
+    }
+    return r;
+}
+
 QByteArray Codifica(const QString& rutaHost) { return QFile::encodeName(rutaHost); }
 
 bool ExisteHost(const QString& rutaHost) {
@@ -307,7 +326,7 @@ PlataformaPosix::~PlataformaPosix() { RecogeLanzados(); }
 
 std::vector<EntradaListado> PlataformaPosix::Lista(const QString& ruta, unsigned atributos) {
     if (ruta.isEmpty()) return {};
-    const RutaAnalizada r = Analiza(ruta, true);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, true);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
 
     // A path ending in "\" (or a bare drive) lists the folder's contents, as "*.*" would.
@@ -340,7 +359,7 @@ std::vector<EntradaListado> PlataformaPosix::Lista(const QString& ruta, unsigned
 }
 
 void PlataformaPosix::CreaCarpeta(const QString& ruta) {
-    const RutaAnalizada r = Analiza(ruta, false);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     if (r.componentes.isEmpty()) Lanza(ErrorPlataforma::ErrorAcceso);  // a drive's root
     const Resolucion padre = Resuelve(raiz, r.componentes, r.componentes.size() - 1);
@@ -351,7 +370,7 @@ void PlataformaPosix::CreaCarpeta(const QString& ruta) {
 }
 
 void PlataformaPosix::BorraCarpeta(const QString& ruta) {
-    const RutaAnalizada r = Analiza(ruta, false);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     if (r.componentes.isEmpty()) Lanza(ErrorPlataforma::ErrorAcceso);
     const Resolucion carpeta = Resuelve(raiz, r.componentes, r.componentes.size());
@@ -360,7 +379,7 @@ void PlataformaPosix::BorraCarpeta(const QString& ruta) {
 }
 
 void PlataformaPosix::PonAtributos(const QString& ruta, unsigned atributos) {
-    const RutaAnalizada r = Analiza(ruta, false);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     const Resolucion destino = Resuelve(raiz, r.componentes, r.componentes.size());
     if (!destino.existe) {
@@ -389,7 +408,7 @@ void PlataformaPosix::PonAtributos(const QString& ruta, unsigned atributos) {
 }
 
 void PlataformaPosix::BorraArchivo(const QString& ruta) {
-    const RutaAnalizada r = Analiza(ruta, false);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     if (r.componentes.isEmpty()) Lanza(ErrorPlataforma::ArchivoNoEncontrado);
     const Resolucion padre = Resuelve(raiz, r.componentes, r.componentes.size() - 1);
@@ -460,7 +479,7 @@ void PlataformaPosix::EscribeBytes(const QString& ruta, qint64 posicion, const Q
 }
 
 QString PlataformaPosix::RutaHost(const QString& ruta) {
-    const RutaAnalizada r = Analiza(ruta, false);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     return Resuelve(raiz, r.componentes, r.componentes.size()).host;
 }
@@ -515,11 +534,16 @@ QString PlataformaPosix::VariableEntorno(const QString& nombre) {
         }
         return hallada.isNull() ? QString() : hallada;
     };
-    if (configuracion_.entorno) return busca(*configuracion_.entorno);
-    const QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    std::map<QString, QString> pares;
-    for (const QString& clave : entorno.keys()) pares.emplace(clave, entorno.value(clave));
-    return busca(pares);
+    QString valor;
+    if (configuracion_.entorno) {
+        valor = busca(*configuracion_.entorno);
+    } else {
+        const QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        std::map<QString, QString> pares;
+        for (const QString& clave : entorno.keys()) pares.emplace(clave, entorno.value(clave));
+        valor = busca(pares);
+    }
+    return valor.isEmpty() ? busca(configuracion_.entornoPrefijo) : valor;
 }
 
 QString PlataformaPosix::DirectorioAplicacion() {
@@ -534,6 +558,7 @@ QString PlataformaPosix::DirectorioAplicacion() {
 
 QString PlataformaPosix::LeeAjuste(const QString& aplicacion, const QString& seccion,
                                    const QString& clave) {
+    if (configuracion_.leeAjuste) return configuracion_.leeAjuste(aplicacion, seccion, clave);
     if (aplicacion.isEmpty() || seccion.isEmpty() || clave.isEmpty()) return {};
     const QString carpeta = configuracion_.carpetaAjustes.isEmpty()
         ? CarpetaConfiguracionUsuario() + QStringLiteral("/ajustes-programas")
@@ -585,6 +610,16 @@ void PlataformaPosix::LanzaProceso(const QString& ruta) {
     for (QByteArray& texto : textos) argv.push_back(texto.data());
     argv.push_back(nullptr);
 
+    // Under a Wine prefix the launcher's WINEPREFIX is the prefix, whatever this process has.
+    const bool conPrefijo = !configuracion_.prefijoWine.isEmpty();
+    std::vector<QByteArray> variables;
+    for (char** v = environ; *v; ++v)
+        if (!conPrefijo || !QByteArray(*v).startsWith("WINEPREFIX=")) variables.emplace_back(*v);
+    if (conPrefijo) variables.push_back("WINEPREFIX=" + Codifica(configuracion_.prefijoWine));
+    std::vector<char*> entorno;
+    for (QByteArray& variable : variables) entorno.push_back(variable.data());
+    entorno.push_back(nullptr);
+
     RecogeLanzados();
     // Spawned without copying this process; in a session of its own, with default signal
     // handling and nothing blocked, as a program started from the desktop would be.
@@ -598,7 +633,7 @@ void PlataformaPosix::LanzaProceso(const QString& ruta) {
     posix_spawnattr_setflags(&atributos,
                              POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    const int error = ::posix_spawnp(&pid, argv[0], nullptr, &atributos, argv.data(), environ);
+    const int error = ::posix_spawnp(&pid, argv[0], nullptr, &atributos, argv.data(), entorno.data());
     posix_spawnattr_destroy(&atributos);
     if (error != 0)
         throw ErrorPlataforma(ErrorPlataforma::ArchivoNoEncontrado,

@@ -10,16 +10,18 @@
 #include "db/mod_SQL_COMUN.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
+#include "platform/PrefijoWine.h"
 #include "ui/desatendido/InterfazDesatendida.h"
 
 namespace {
 
 const char* const kAyuda =
-    "Uso: bdd [--unidad LETRA=CARPETA]... ORDEN RUTA [ARGUMENTO]\n"
+    "Uso: bdd [--prefijo-wine CARPETA] [--unidad LETRA=CARPETA]... ORDEN RUTA [ARGUMENTO]\n"
     "\n"
     "Herramienta de bases de datos del instalador. RUTA es una ruta del sistema (relativa o\n"
-    "absoluta) del fichero de base de datos; la clave de las bases de datos es la variable de\n"
-    "entorno INSTALADOR_CLAVE_BDD, la misma que usa el instalador.\n"
+    "absoluta) del fichero de base de datos, o una ruta de Windows si empieza por una letra de\n"
+    "unidad (C:\\Programas\\...); la clave de las bases de datos es la variable de entorno\n"
+    "INSTALADOR_CLAVE_BDD, la misma que usa el instalador.\n"
     "\n"
     "Órdenes:\n"
     "  crear RUTA              Crea una base de datos vacía (sin clave).\n"
@@ -45,11 +47,13 @@ const char* const kAyuda =
     "                          se lista en la salida de errores y el estado de salida es 1.\n"
     "\n"
     "Opciones:\n"
+    "  --prefijo-wine CARPETA  Las unidades son las del prefijo de Wine (su dosdevices).\n"
     "  --unidad LETRA=CARPETA  Asocia una letra de unidad a una carpeta; sin ella, C: es\n"
     "                          ${XDG_DATA_HOME:-$HOME/.local/share}/instalador/C y Z: es /.\n"
     "  --help                  Muestra esta ayuda.\n"
     "\n"
-    "Estado de salida: 0 bien; 1 la orden falló; 3 la base de datos no se pudo abrir;\n"
+    "Estado de salida: 0 bien; 1 la orden falló o el prefijo de Wine no se puede usar;\n"
+    "3 la base de datos no se pudo abrir;\n"
     "64 uso incorrecto.\n";
 
 int Uso(const QString& error) {
@@ -107,6 +111,8 @@ int main(int argc, char** argv) {
 
     ConfiguracionPosix conf;
     conf.pausasReales = false;
+    std::map<QChar, QString> unidades;
+    QString prefijoWine;
     QStringList posicionales;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -119,7 +125,11 @@ int main(int argc, char** argv) {
             const QString v = args[++i];
             const qsizetype igual = v.indexOf(u'=');
             if (igual != 1 || !v[0].isLetter()) return Uso(QStringLiteral("La opción --unidad espera LETRA=CARPETA."));
-            conf.unidades[v[0].toUpper()] = QDir(v.mid(2)).absolutePath();
+            unidades[v[0].toUpper()] = QDir(v.mid(2)).absolutePath();
+        } else if (a == QLatin1String("--prefijo-wine")) {
+            if (i + 1 >= args.size() || args[i + 1].isEmpty())
+                return Uso(QStringLiteral("La opción --prefijo-wine espera la carpeta de un prefijo de Wine."));
+            prefijoWine = args[++i];
         } else if (a.startsWith(QLatin1String("--"))) {
             return Uso(QStringLiteral("Opción desconocida: ") + a);
         } else {
@@ -133,6 +143,17 @@ int main(int argc, char** argv) {
     if (!QStringList{"crear", "clave", "ejecutar", "consultar", "campos", "importar"}.contains(orden))
         return Uso(QStringLiteral("Orden desconocida: ") + orden);
     if (posicionales.size() != esperados) return Uso(QStringLiteral("Número de argumentos incorrecto para ") + orden);
+    if (!prefijoWine.isEmpty()) {
+        try {
+            for (const QString& aviso : ConfiguraPrefijoWine(prefijoWine, conf))
+                std::cerr << "bdd: " << aviso.toStdString() << '\n';
+        } catch (const ErrorPrefijoWine& e) {
+            std::cerr << "bdd: " << e.Mensaje().toStdString() << '\n';
+            return 1;
+        }
+    }
+    // --unidad changes a letter of the prefix too.
+    for (const auto& [letra, carpeta] : unidades) conf.unidades[letra] = carpeta;
     if (!conf.unidades.count(QChar(u'C'))) {
         conf.unidades[QChar(u'C')] = UnidadCPorDefecto();
         QDir().mkpath(conf.unidades[QChar(u'C')]);
@@ -142,7 +163,9 @@ int main(int argc, char** argv) {
     PlataformaPosix plataforma(conf);
     InterfazDesatendida interfaz(std::cout, std::cerr);
     const auto capa = SQL_CapaInicia(plataforma, interfaz);
-    const QString ruta = plataforma.RutaWindows(QFileInfo(posicionales[1]).absoluteFilePath());
+    const QString ruta = EsRutaConUnidad(posicionales[1])
+        ? posicionales[1]
+        : plataforma.RutaWindows(QFileInfo(posicionales[1]).absoluteFilePath());
     const QString argumento = posicionales.value(2);
 
     try {
