@@ -52,6 +52,11 @@ std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QStr
                 error = QStringLiteral("La opción --unidad espera LETRA=CARPETA, por ejemplo C=/srv/pruebas/c.");
                 return std::nullopt;
             }
+            // Z: is the host root, so every host folder keeps a Windows path.
+            if (letra[0].toUpper() == u'Z') {
+                error = QStringLiteral("La unidad Z: es siempre la raíz del sistema (/) y no se puede asociar a otra carpeta.");
+                return std::nullopt;
+            }
             opciones.unidades[letra[0].toUpper()] = v->mid(igual + 1);
         } else if (nombre == QLatin1String("--pausa")) {
             const auto v = tomaValor();

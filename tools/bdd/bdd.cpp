@@ -28,8 +28,12 @@ const char* const kAyuda =
     "\n"
     "Órdenes:\n"
     "  crear RUTA              Crea una base de datos vacía (sin clave).\n"
-    "  clave RUTA NUEVA        Pone, cambia o (con NUEVA vacía) quita la clave. La base se abre\n"
-    "                          con la clave de INSTALADOR_CLAVE_BDD.\n"
+    "  clave RUTA              Pone, cambia o (con una clave nueva vacía) quita la clave. La\n"
+    "                          clave nueva se lee de la variable de entorno\n"
+    "                          INSTALADOR_CLAVE_NUEVA o, si no está definida, de la primera línea\n"
+    "                          de la entrada estándar; nunca de la línea de órdenes. No puede\n"
+    "                          contener \";\" ni empezar o acabar en blanco. La base se abre con la\n"
+    "                          clave de INSTALADOR_CLAVE_BDD.\n"
     "  ejecutar RUTA \"SQL\"     Ejecuta una instrucción; si falla, se anota en SQL_ERROR.LOG de\n"
     "                          \\SQLLOG en la unidad C:, se muestra en la salida de errores y el\n"
     "                          estado de salida es 1.\n"
@@ -135,7 +139,7 @@ struct Orden {
 };
 
 constexpr Orden kOrdenes[] = {
-    {"crear", 1, false},     {"clave", 2, true},       {"ejecutar", 2, true},  {"consultar", 2, true},
+    {"crear", 1, false},     {"clave", 1, true},       {"ejecutar", 2, true},  {"consultar", 2, true},
     {"campos", 2, true},     {"traspasar", 3, true},   {"crear-tabla", 2, true}, {"compactar", 2, false},
     {"reparar", 1, false},   {"importar", 2, true},
 };
@@ -144,6 +148,16 @@ QString UnidadCPorDefecto() {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
     return base + QStringLiteral("/instalador/C");
+}
+
+// The new password: INSTALADOR_CLAVE_NUEVA when it is set (empty too), else the first line of
+// the standard input without its line end.
+QString ClaveNueva() {
+    if (qEnvironmentVariableIsSet("INSTALADOR_CLAVE_NUEVA")) return qEnvironmentVariable("INSTALADOR_CLAVE_NUEVA");
+    std::string linea;
+    std::getline(std::cin, linea);
+    if (!linea.empty() && linea.back() == '\r') linea.pop_back();
+    return QString::fromLocal8Bit(linea.data(), qsizetype(linea.size()));
 }
 
 }  // namespace
@@ -191,6 +205,7 @@ int main(int argc, char** argv) {
     }
     if (posicionales.size() < 2) return Uso(QStringLiteral("Falta la orden o la ruta."));
     const QString orden = posicionales[0];
+    // The new password never travels on the command line, where every process could read it.
     const auto conocida = std::find_if(std::begin(kOrdenes), std::end(kOrdenes),
                                        [&](const Orden& o) { return orden == QLatin1String(o.nombre); });
     if (conocida == std::end(kOrdenes)) return Uso(QStringLiteral("Orden desconocida: ") + orden);
@@ -243,7 +258,7 @@ int main(int argc, char** argv) {
         BaseDatos bd;
         SQL_DatabaseAbre(bd, ruta);
         if (orden == QLatin1String("clave")) {
-            bd.dao->NewPassword(SQL_ClaveBaseDatos(), argumento);
+            bd.dao->NewPassword(SQL_ClaveBaseDatos(), ClaveNueva());
         } else if (orden == QLatin1String("traspasar")) {
             BaseDatos origen;
             SQL_DatabaseAbre(origen, rutaDe(argumento));

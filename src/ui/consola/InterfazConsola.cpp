@@ -9,6 +9,7 @@
 #include "engine/mod_Varios.h"
 #include "platform/FinPrograma.h"
 #include "platform/Plataforma.h"
+#include "platform/Textos.h"
 #include "wizard/frm_Instalacion.h"
 
 namespace {
@@ -85,7 +86,9 @@ int InterfazConsola::Ejecuta(frm_Instalacion& logica)
 
 void InterfazConsola::Escribe(const QString& texto)
 {
-    const QByteArray bytes = texto.toUtf8();
+    // Texts from the package (Setup.lst) may hold escape sequences or NUL: they are shown, never
+    // sent to the terminal to act.
+    const QByteArray bytes = SustituyeControles(SinCrLf(texto)).toUtf8();
     salida_.write(bytes.constData(), bytes.size());
 }
 
