@@ -174,6 +174,19 @@ TEST_F(Consola, UnFalloDelArranqueMuestraLaCajaYNoPreguntaNada) {
     EXPECT_FALSE(r.salida.contains(QStringLiteral("Bienvenido")));
 }
 
+TEST_F(Consola, LosControlesDeSetupLstSeVenYNoActuan) {
+    // Escape sequences and NUL in the package's description file: the terminal must get their
+    // visible pictures, never the bytes.
+    e.EscribeFichero("paquete/Setup.lst",
+                     QByteArray("[PROGRAMA]\r\nCRYSTAL\x1b[2J\r\n[VERSION]\r\n100\x1b]0;titulo\x07\r\n[REVISION]\r\n1") +
+                         QByteArray(1, '\0') + "\r\n[FECHA VERSION]\r\n01/02/2010\x1b[31m\r\n");
+    const Resultado r = Ejecuta("2\n1\n");
+    const QByteArray bytes = r.salida.toUtf8();
+    for (const char c : bytes)
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "control byte " << int(c) << " reached the terminal";
+    EXPECT_TRUE(r.salida.contains(QChar(0x241B))) << r.salida.toStdString();
+}
+
 TEST_F(Consola, UnErrorDelScriptTerminaConError) {
     const Resultado r = Ejecuta("1\nC:\\Programas\n1\n1\n\n", [](frm_Instalacion& f) {
         f.InstalaPaquete = [](ContextoInstalacion&) { throw ErrorPlataforma::DeNumero(ErrorPlataforma::DiscoLleno); };

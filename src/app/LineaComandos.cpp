@@ -42,6 +42,14 @@ std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QStr
             const auto v = tomaValor();
             if (!v) return std::nullopt;
             opciones.paquete = *v;
+        } else if (nombre == QLatin1String("--prefijo-wine")) {
+            const auto v = tomaValor();
+            if (!v) return std::nullopt;
+            if (v->isEmpty()) {
+                error = QStringLiteral("La opción --prefijo-wine espera la carpeta de un prefijo de Wine.");
+                return std::nullopt;
+            }
+            opciones.prefijoWine = *v;
         } else if (nombre == QLatin1String("--unidad")) {
             const auto v = tomaValor();
             if (!v) return std::nullopt;
@@ -50,6 +58,11 @@ std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QStr
             if (igual < 0 || letra.size() != 1 || !letra[0].isLetter() || letra[0].unicode() > 0x7F ||
                 v->mid(igual + 1).isEmpty()) {
                 error = QStringLiteral("La opción --unidad espera LETRA=CARPETA, por ejemplo C=/srv/pruebas/c.");
+                return std::nullopt;
+            }
+            // Z: is the host root, so every host folder keeps a Windows path.
+            if (letra[0].toUpper() == u'Z') {
+                error = QStringLiteral("La unidad Z: es siempre la raíz del sistema (/) y no se puede asociar a otra carpeta.");
                 return std::nullopt;
             }
             opciones.unidades[letra[0].toUpper()] = v->mid(igual + 1);
@@ -98,6 +111,11 @@ QString TextoAyuda() {
         "  --unidad LETRA=CARPETA Asocia una letra de unidad a una carpeta del sistema, por ejemplo\n"
         "                         --unidad C=/srv/pruebas/c. Puede repetirse. Sin ella, C: es\n"
         "                         ${XDG_DATA_HOME:-$HOME/.local/share}/instalador/C y Z: es /.\n"
+        "  --prefijo-wine CARPETA Actualiza un producto instalado con Wine en ese prefijo: las\n"
+        "                         unidades salen de dosdevices (--unidad aún cambia una letra\n"
+        "                         que no sea Z:), los ajustes de user.reg (solo se leen), la\n"
+        "                         carpeta del sistema es C:\\windows\\system32 y los ficheros por\n"
+        "                         lotes se inician con «wine cmd /c» y WINEPREFIX.\n"
         "  --paquete CARPETA      Carpeta del sistema que hace de carpeta del instalador (donde\n"
         "                         están el archivo ZIP y Setup.lst); por defecto, la del ejecutable.\n"
         "  --pausa MS             Pausa tras cada fichero, en milisegundos (1000 por defecto);\n"
@@ -110,7 +128,7 @@ QString TextoAyuda() {
         "Estado de salida:\n"
         "  0   instalación terminada (se llegó a la pantalla final)\n"
         "  1   falló una comprobación del arranque (otra copia en marcha, producto no instalado,\n"
-        "      falta el archivo ZIP o Setup.lst)\n"
+        "      falta el archivo ZIP o Setup.lst, prefijo de Wine inutilizable)\n"
         "  2   el usuario canceló la actualización\n"
         "  3   error durante la instalación\n"
         "  4   modo desatendido: la carpeta de destino no es válida\n"

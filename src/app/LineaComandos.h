@@ -16,6 +16,7 @@ struct Opciones {
     QString paquete;                     // --paquete: host folder standing for the installer's folder
     std::optional<int> pausa;            // --pausa MS
     QString registro;                    // --registro FICHERO: installation log (host path)
+    QString prefijoWine;                 // --prefijo-wine: host folder of a Wine prefix
 };
 
 // Parses the arguments (without the program name). On an error returns nullopt and puts a

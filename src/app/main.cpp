@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 #include "app/LineaComandos.h"
@@ -17,6 +18,7 @@
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
 #include "platform/Registro.h"
+#include "platform/PrefijoWine.h"
 #include "red/ClienteRed.h"
 #include "ui/consola/EjecutaConsola.h"
 #include "ui/desatendido/InterfazDesatendida.h"
@@ -46,8 +48,13 @@ QString CarpetaEjecutable() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
+// Raises ErrorPrefijoWine when --prefijo-wine names a folder that cannot be used.
 ConfiguracionPosix Configura(const Opciones& opciones) {
     ConfiguracionPosix conf;
+    // The prefix's drives first: --unidad still changes a letter.
+    if (!opciones.prefijoWine.isEmpty())
+        for (const QString& aviso : ConfiguraPrefijoWine(opciones.prefijoWine, conf))
+            std::cerr << "instalador: " << aviso.toStdString() << "\n";
     for (const auto& [letra, carpeta] : opciones.unidades) conf.unidades[letra] = QDir(carpeta).absolutePath();
     // Drive C is ours to emulate: its folder is created when missing, given or not.
     if (!conf.unidades.count(QChar(u'C'))) conf.unidades[QChar(u'C')] = UnidadCPorDefecto();
@@ -95,7 +102,14 @@ int main(int argc, char** argv) {
     }
 #endif
 
-    PlataformaPosix plataforma(Configura(*opciones));
+    std::optional<ConfiguracionPosix> configuracion;
+    try {
+        configuracion = Configura(*opciones);
+    } catch (const ErrorPrefijoWine& e) {
+        std::cerr << "instalador: " << e.Mensaje().toStdString() << "\n";
+        return static_cast<int>(CodigoSalida::FalloArranque);
+    }
+    PlataformaPosix plataforma(std::move(*configuracion));
     // A run ended by TERM or INT leaves no temporary of a half-extracted member behind.
     InstalaLimpiezaTemporales();
     const QString idPaquete = QStringLiteral(ID_PAQUETE_COMPILADO);

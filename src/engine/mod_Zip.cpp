@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QHash>
 #include <cerrno>
 #include <condition_variable>
@@ -25,6 +26,7 @@
 #include "engine/mod_Varios.h"
 #include "platform/ErrorPlataforma.h"
 #include "platform/EscrituraAtomica.h"
+#include "platform/FicheroRegular.h"
 #include "platform/Plataforma.h"
 #include "ui/Interfaz.h"
 
@@ -34,8 +36,6 @@ constexpr std::size_t kTamBloque = std::size_t{1} << 20;  // one write
 constexpr int kBloques = 4;                               // bounds memory whatever the size
 constexpr std::size_t kTamEntrada = std::size_t{256} << 10;
 constexpr zip_uint64_t kMiembroGrande = zip_uint64_t{8} << 20;  // written on a second thread
-
-QByteArray Nativa(const QString& ruta) { return ruta.toLocal8Bit(); }
 
 // Writes blocks on a second thread when the member is large, so decoding and writing overlap;
 // small members are written inline (a thread hand-off per block costs more than it saves).
@@ -198,8 +198,20 @@ qint16 ArchivoZip::Abre(const QString& rutaHost) {
     // The consistency check compares every entry of the central directory with its local header,
     // so entries that point at another member's data (an archive that writes far more than its
     // size) are refused as damaged.
-    estado_->zip = zip_open(Nativa(rutaHost).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!estado_->zip) return CodigoDeErrorZip(error);
+    int fd = -1;
+    try {
+        fd = AbreFicheroRegular(rutaHost);
+    } catch (const ErrorPlataforma& e) {
+        if (e.Numero() == ErrorPlataforma::ArchivoNoEncontrado) return CodigoZip::ArchivoNoEncontrado;
+        // A folder is no archive file at all; a FIFO or a device is no archive either.
+        return QFileInfo(rutaHost).isDir() ? CodigoZip::ErrorExtraccion : CodigoZip::ArchivoDanado;
+    }
+    // The archive keeps this one descriptor: every member comes from the file opened here.
+    estado_->zip = zip_fdopen(fd, ZIP_CHECKCONS, &error);
+    if (!estado_->zip) {
+        ::close(fd);  // closed by libzip only on success
+        return CodigoDeErrorZip(error);
+    }
     const qint64 total = NumeroMiembros();
     for (qint64 i = 0; i < total; ++i) {
         const QString guardado = NombreMiembro(i);

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "platform/EscrituraAtomica.h"
+#include "platform/FicheroRegular.h"
 #include "platform/Textos.h"
 
 namespace {
@@ -79,6 +80,25 @@ RutaAnalizada Analiza(const QString& ruta, bool permiteComodin) {
             continue;
         }
         r.componentes.append(parte);
+    }
+    return r;
+}
+
+// The path with a configured redirection applied: a path at or under a redirected folder
+// continues under the folder it goes to.
+RutaAnalizada Analiza(const ConfiguracionPosix& configuracion, const QString& ruta, bool permiteComodin) {
+    RutaAnalizada r = Analiza(ruta, permiteComodin);
+    for (const auto& [origen, destino] : configuracion.redirecciones) {
+        const RutaAnalizada o = Analiza(origen, false);
+        if (o.unidad != r.unidad || o.componentes.size() > r.componentes.size()) continue;
+        bool coincide = true;
+        for (qsizetype i = 0; coincide && i < o.componentes.size(); ++i)
+            coincide = QString::compare(o.componentes[i], r.componentes[i], Qt::CaseInsensitive) == 0;
+        if (!coincide) continue;
+        const RutaAnalizada d = Analiza(destino, false);
+        r.unidad = d.unidad;
+        r.componentes = d.componentes + r.componentes.mid(o.componentes.size());
+        break;
     }
     return r;
 }
@@ -231,6 +251,65 @@ Resolucion Resuelve(const QString& raiz, const QStringList& componentes, qsizety
     return r;
 }
 
+// The value of `clave` in `seccion` of a settings file, by the rules of LeeAjuste, read line by
+// line: a line longer than one piece is kept whole only when its first piece shows it is the
+// asked key of the asked section, so a huge value of another key costs no memory.
+QString BuscaAjuste(QIODevice& fichero, const QString& seccion, const QString& clave) {
+    constexpr qint64 kTrozo = 4096;
+    char trozo[kTrozo];
+    bool enSeccion = false;
+    const auto sinFinDeLinea = [](QByteArray b) {
+        if (b.endsWith('\n')) b.chop(1);
+        if (b.endsWith('\r')) b.chop(1);
+        return b;
+    };
+    const auto esComentario = [](QStringView limpia) { return limpia.startsWith(u';') || limpia.startsWith(u'#'); };
+    const auto esLaClave = [&](QStringView linea) {
+        const qsizetype igual = linea.indexOf(u'=');
+        return igual >= 0 && linea.first(igual).trimmed().compare(clave, Qt::CaseInsensitive) == 0;
+    };
+    // One whole line: a header changes the section; the asked key gives its value.
+    const auto procesa = [&](const QByteArray& bytes) -> std::optional<QString> {
+        const QString linea = DecodificaUtf8OWindows1252(bytes);
+        const QStringView limpia = QStringView(linea).trimmed();
+        if (limpia.startsWith(u'[') && limpia.endsWith(u']')) {
+            enSeccion = limpia.sliced(1, limpia.size() - 2).trimmed().compare(seccion, Qt::CaseInsensitive) == 0;
+            return std::nullopt;
+        }
+        if (!enSeccion || esComentario(limpia) || !esLaClave(linea)) return std::nullopt;
+        return linea.sliced(linea.indexOf(u'=') + 1);
+    };
+    for (;;) {
+        const qint64 n = fichero.readLine(trozo, kTrozo);
+        if (n <= 0) return {};
+        QByteArray linea(trozo, n);
+        bool completa = linea.endsWith('\n') || fichero.atEnd();
+        if (completa) {
+            if (auto valor = procesa(sinFinDeLinea(linea))) return *valor;
+            continue;
+        }
+        const QString inicio = DecodificaUtf8OWindows1252(linea);
+        const bool guarda = enSeccion && !esComentario(QStringView(inicio).trimmed()) && esLaClave(inicio);
+        QByteArray cola;
+        while (!completa) {
+            const qint64 m = fichero.readLine(trozo, kTrozo);
+            if (m <= 0) break;
+            const QByteArray parte(trozo, m);
+            completa = parte.endsWith('\n');
+            if (guarda) linea += parte;
+            else cola = (cola + parte).right(16);
+        }
+        if (guarda) {
+            if (auto valor = procesa(sinFinDeLinea(linea))) return *valor;
+            continue;
+        }
+        // A header too long to keep names no section that is asked for.
+        if (QStringView(inicio).trimmed().startsWith(u'[') &&
+            DecodificaUtf8OWindows1252(sinFinDeLinea(cola)).trimmed().endsWith(u']'))
+            enSeccion = false;
+    }
+}
+
 }  // namespace
 
 PlataformaPosix::PlataformaPosix(ConfiguracionPosix configuracion)
@@ -247,7 +326,7 @@ PlataformaPosix::~PlataformaPosix() { RecogeLanzados(); }
 
 std::vector<EntradaListado> PlataformaPosix::Lista(const QString& ruta, unsigned atributos) {
     if (ruta.isEmpty()) return {};
-    const RutaAnalizada r = Analiza(ruta, true);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, true);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
 
     // A path ending in "\" (or a bare drive) lists the folder's contents, as "*.*" would.
@@ -280,7 +359,7 @@ std::vector<EntradaListado> PlataformaPosix::Lista(const QString& ruta, unsigned
 }
 
 void PlataformaPosix::CreaCarpeta(const QString& ruta) {
-    const RutaAnalizada r = Analiza(ruta, false);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     if (r.componentes.isEmpty()) Lanza(ErrorPlataforma::ErrorAcceso);  // a drive's root
     const Resolucion padre = Resuelve(raiz, r.componentes, r.componentes.size() - 1);
@@ -291,7 +370,7 @@ void PlataformaPosix::CreaCarpeta(const QString& ruta) {
 }
 
 void PlataformaPosix::BorraCarpeta(const QString& ruta) {
-    const RutaAnalizada r = Analiza(ruta, false);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     if (r.componentes.isEmpty()) Lanza(ErrorPlataforma::ErrorAcceso);
     const Resolucion carpeta = Resuelve(raiz, r.componentes, r.componentes.size());
@@ -300,7 +379,7 @@ void PlataformaPosix::BorraCarpeta(const QString& ruta) {
 }
 
 void PlataformaPosix::PonAtributos(const QString& ruta, unsigned atributos) {
-    const RutaAnalizada r = Analiza(ruta, false);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     const Resolucion destino = Resuelve(raiz, r.componentes, r.componentes.size());
     if (!destino.existe) {
@@ -329,7 +408,7 @@ void PlataformaPosix::PonAtributos(const QString& ruta, unsigned atributos) {
 }
 
 void PlataformaPosix::BorraArchivo(const QString& ruta) {
-    const RutaAnalizada r = Analiza(ruta, false);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     if (r.componentes.isEmpty()) Lanza(ErrorPlataforma::ArchivoNoEncontrado);
     const Resolucion padre = Resuelve(raiz, r.componentes, r.componentes.size() - 1);
@@ -400,7 +479,7 @@ void PlataformaPosix::EscribeBytes(const QString& ruta, qint64 posicion, const Q
 }
 
 QString PlataformaPosix::RutaHost(const QString& ruta) {
-    const RutaAnalizada r = Analiza(ruta, false);
+    const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     return Resuelve(raiz, r.componentes, r.componentes.size()).host;
 }
@@ -455,11 +534,16 @@ QString PlataformaPosix::VariableEntorno(const QString& nombre) {
         }
         return hallada.isNull() ? QString() : hallada;
     };
-    if (configuracion_.entorno) return busca(*configuracion_.entorno);
-    const QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    std::map<QString, QString> pares;
-    for (const QString& clave : entorno.keys()) pares.emplace(clave, entorno.value(clave));
-    return busca(pares);
+    QString valor;
+    if (configuracion_.entorno) {
+        valor = busca(*configuracion_.entorno);
+    } else {
+        const QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        std::map<QString, QString> pares;
+        for (const QString& clave : entorno.keys()) pares.emplace(clave, entorno.value(clave));
+        valor = busca(pares);
+    }
+    return valor.isEmpty() ? busca(configuracion_.entornoPrefijo) : valor;
 }
 
 QString PlataformaPosix::DirectorioAplicacion() {
@@ -474,6 +558,7 @@ QString PlataformaPosix::DirectorioAplicacion() {
 
 QString PlataformaPosix::LeeAjuste(const QString& aplicacion, const QString& seccion,
                                    const QString& clave) {
+    if (configuracion_.leeAjuste) return configuracion_.leeAjuste(aplicacion, seccion, clave);
     if (aplicacion.isEmpty() || seccion.isEmpty() || clave.isEmpty()) return {};
     const QString carpeta = configuracion_.carpetaAjustes.isEmpty()
         ? CarpetaConfiguracionUsuario() + QStringLiteral("/ajustes-programas")
@@ -488,26 +573,18 @@ QString PlataformaPosix::LeeAjuste(const QString& aplicacion, const QString& sec
             fichero = nombre;
     }
     if (fichero.isEmpty()) return {};
-    QFile archivo(Une(carpeta, fichero));
-    if (!archivo.open(QIODevice::ReadOnly)) return {};
-    const QString texto = DecodificaUtf8OWindows1252(archivo.readAll());
-
-    bool enSeccion = false;
-    for (QStringView linea : QStringView(texto).split(u'\n')) {
-        if (linea.endsWith(u'\r')) linea.chop(1);
-        const QStringView limpia = linea.trimmed();
-        if (limpia.startsWith(u'[') && limpia.endsWith(u']')) {
-            enSeccion = limpia.sliced(1, limpia.size() - 2).trimmed().compare(
-                            seccion, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!enSeccion || limpia.startsWith(u';') || limpia.startsWith(u'#')) continue;
-        const qsizetype igual = linea.indexOf(u'=');
-        if (igual < 0) continue;
-        if (linea.first(igual).trimmed().compare(clave, Qt::CaseInsensitive) == 0)
-            return linea.sliced(igual + 1).toString();
+    int fd = -1;
+    try {
+        fd = AbreFicheroRegular(Une(carpeta, fichero));
+    } catch (const ErrorPlataforma&) {
+        return {};  // also a FIFO or a device under that name: nothing waits on it
     }
-    return {};
+    QFile archivo;
+    if (!archivo.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    return BuscaAjuste(archivo, seccion, clave);
 }
 
 void PlataformaPosix::LanzaProceso(const QString& ruta) {
@@ -533,6 +610,16 @@ void PlataformaPosix::LanzaProceso(const QString& ruta) {
     for (QByteArray& texto : textos) argv.push_back(texto.data());
     argv.push_back(nullptr);
 
+    // Under a Wine prefix the launcher's WINEPREFIX is the prefix, whatever this process has.
+    const bool conPrefijo = !configuracion_.prefijoWine.isEmpty();
+    std::vector<QByteArray> variables;
+    for (char** v = environ; *v; ++v)
+        if (!conPrefijo || !QByteArray(*v).startsWith("WINEPREFIX=")) variables.emplace_back(*v);
+    if (conPrefijo) variables.push_back("WINEPREFIX=" + Codifica(configuracion_.prefijoWine));
+    std::vector<char*> entorno;
+    for (QByteArray& variable : variables) entorno.push_back(variable.data());
+    entorno.push_back(nullptr);
+
     RecogeLanzados();
     // Spawned without copying this process; in a session of its own, with default signal
     // handling and nothing blocked, as a program started from the desktop would be.
@@ -546,7 +633,7 @@ void PlataformaPosix::LanzaProceso(const QString& ruta) {
     posix_spawnattr_setflags(&atributos,
                              POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    const int error = ::posix_spawnp(&pid, argv[0], nullptr, &atributos, argv.data(), environ);
+    const int error = ::posix_spawnp(&pid, argv[0], nullptr, &atributos, argv.data(), entorno.data());
     posix_spawnattr_destroy(&atributos);
     if (error != 0)
         throw ErrorPlataforma(ErrorPlataforma::ArchivoNoEncontrado,

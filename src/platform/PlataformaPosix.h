@@ -23,7 +23,7 @@
 // "." or the extended attribute "user.atributos" holds "H"; system = that attribute holds "S".
 // Folders report Atributo::Directorio; ordinary files Atributo::Archivo.
 //
-// Settings store: ${XDG_CONFIG_HOME:-$HOME/.config}/ajustes-programas/<APLICACION>.ini, one file
+// Settings store (unless configuracion.leeAjuste replaces it): ${XDG_CONFIG_HOME:-$HOME/.config}/ajustes-programas/<APLICACION>.ini, one file
 // per application, "[Seccion]" headers and "Clave=Valor" lines; application, section and key
 // found without regard to case; the value is the text after the first "=", taken literally;
 // UTF-8 or Windows-1252. CR LF or LF line ends; lines starting with ";" or "#" are comments; a
@@ -38,7 +38,8 @@
 // the environment variable INSTALADOR_LANZADOR, else "wine cmd /c <Z: path>" when wine is on
 // PATH. With none of them, or a batch file that is not there, it raises 53. The launcher is
 // spawned without copying the installer's process, in a session of its own; launchers that
-// have ended are reaped at the next start and when the platform goes, never waited for.
+// have ended are reaped at the next start and when the platform goes, never waited for. Under
+// a Wine prefix the launcher gets WINEPREFIX set to it.
 #pragma once
 
 #include <QString>
@@ -47,6 +48,7 @@
 #include <memory>
 #include <optional>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 #include "platform/Plataforma.h"
@@ -73,6 +75,18 @@ struct ConfiguracionPosix {
     bool pausasReales = true;
     // Clock seen by Ahora(); empty: the real local time.
     std::function<QDateTime()> reloj;
+
+    // --- A Wine prefix as the machine (see PrefijoWine.h, which fills these) ---
+
+    // Settings store (application, section, key); empty: the INI store above.
+    std::function<QString(const QString&, const QString&, const QString&)> leeAjuste;
+    // Windows folder -> the folder its paths really go to (a 32-bit program's system32 on a
+    // 64-bit prefix). Compared without regard to letter case, whole components only.
+    std::vector<std::pair<QString, QString>> redirecciones;
+    // Variables the machine defines, seen when the environment does not set them.
+    std::map<QString, QString> entornoPrefijo;
+    // Host folder of the prefix: WINEPREFIX of the started batch files; empty: left as it is.
+    QString prefijoWine;
 };
 
 class PlataformaPosix : public Plataforma {

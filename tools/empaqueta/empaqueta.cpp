@@ -2,11 +2,15 @@
 // archive against the scripts that read it.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <iostream>
+#include <memory>
 
 #include "engine/XZIPDEMO1.h"
 #include "packages/CatalogoPaquetes.h"
 #include "packages/Muestras.h"
+#include "platform/PlataformaPosix.h"
+#include "platform/PrefijoWine.h"
 
 namespace {
 
@@ -16,16 +20,18 @@ constexpr int kErrorUso = 64;
 
 const char* const kAyuda =
     "Uso:\n"
-    "  empaqueta muestra [--version V] [IDENTIFICADOR] CARPETA\n"
+    "  empaqueta [--prefijo-wine PREFIJO] muestra [--version V] [IDENTIFICADOR] CARPETA\n"
     "      Deja en CARPETA el archivo del paquete, con un miembro pequeño por cada nombre que\n"
     "      instala su guion (los ejecutables con su nombre almacenado), y Setup.lst.\n"
     "      IDENTIFICADOR por defecto: el de esta compilación. V por defecto: 100.\n"
-    "  empaqueta comprueba [IDENTIFICADOR] ARCHIVO\n"
+    "  empaqueta [--prefijo-wine PREFIJO] comprueba [IDENTIFICADOR] ARCHIVO\n"
     "      Lista los miembros que el guion necesita y el archivo no tiene.\n"
     "      Estado de salida: 0 completo, 1 faltan miembros, 2 archivo ilegible, 64 uso.\n"
     "  Con muestra, el estado 2 dice que no se pudo escribir la carpeta o el archivo.\n"
     "El identificador empieza por un blanco (\" PREINSTALACION CRW10\"); si se escribe sin él\n"
-    "también se encuentra.\n";
+    "también se encuentra.\n"
+    "Con --prefijo-wine, una CARPETA o un ARCHIVO escritos con letra de unidad (C:\\paquetes)\n"
+    "son rutas de ese prefijo de Wine; si el prefijo no se puede usar, el estado es 2.\n";
 
 const FilaCatalogo* Fila(const QString& id) {
     if (const FilaCatalogo* fila = BuscaPaquete(id)) return fila;
@@ -46,6 +52,26 @@ int main(int argc, char** argv) {
         std::cout << kAyuda;
         return args.isEmpty() ? kErrorUso : 0;
     }
+    // A path written with a drive letter is one of the prefix's drives.
+    std::function<QString(const QString&)> rutaHost = [](const QString& ruta) { return ruta; };
+    std::unique_ptr<PlataformaPosix> plataforma;
+    if (args[0] == "--prefijo-wine") {
+        if (args.size() < 2 || args[1].isEmpty()) return ErrorUso("la opción --prefijo-wine espera la carpeta de un prefijo de Wine");
+        ConfiguracionPosix conf;
+        try {
+            for (const QString& aviso : ConfiguraPrefijoWine(args[1], conf))
+                std::cerr << "empaqueta: " << aviso.toStdString() << "\n";
+        } catch (const ErrorPrefijoWine& e) {
+            std::cerr << "empaqueta: " << e.Mensaje().toStdString() << "\n";
+            return kArchivoIlegible;
+        }
+        plataforma = std::make_unique<PlataformaPosix>(conf);
+        rutaHost = [&plataforma](const QString& ruta) {
+            return EsRutaConUnidad(ruta) ? plataforma->RutaHost(ruta) : ruta;
+        };
+        args.remove(0, 2);
+        if (args.isEmpty()) return ErrorUso("falta la orden");
+    }
     const QString orden = args.takeFirst();
     QString version = QStringLiteral("100");
     if (orden == "muestra" && args.size() >= 2 && args[0] == "--version") {
@@ -60,19 +86,20 @@ int main(int argc, char** argv) {
     if ((orden == "muestra" || orden == "comprueba") && MiembrosNecesarios(*fila).isEmpty())
         return ErrorUso(std::string("no hay guion para el paquete \"") + fila->IdPaquete + "\"");
     try {
+        const QString ruta = rutaHost(args.last());
         if (orden == "muestra") {
-            const QStringList miembros = ConstruyeMuestra(*fila, args.last(), version);
+            const QStringList miembros = ConstruyeMuestra(*fila, ruta, version);
             std::cout << "Paquete \"" << fila->IdPaquete << "\": " << fila->FicheroZip << " ("
-                      << miembros.size() << " miembros) y Setup.lst en " << args.last().toStdString()
+                      << miembros.size() << " miembros) y Setup.lst en " << ruta.toStdString()
                       << "\n";
             return 0;
         }
         if (orden == "comprueba") {
             const QStringList necesarios = MiembrosNecesarios(*fila);
             qint16 codigo = 0;
-            const QStringList ausentes = MiembrosAusentes(*fila, args.last(), codigo);
+            const QStringList ausentes = MiembrosAusentes(*fila, ruta, codigo);
             if (codigo != 0) {
-                std::cerr << "empaqueta: " << args.last().toStdString() << ": "
+                std::cerr << "empaqueta: " << ruta.toStdString() << ": "
                           << TextoResultadoZip(codigo, QStringLiteral("checking")).toStdString()
                           << " (" << codigo << ")\n";
                 return kArchivoIlegible;

@@ -73,7 +73,9 @@ int InterfazConsola::Ejecuta(frm_Instalacion& logica)
 
 void InterfazConsola::Escribe(const QString& texto)
 {
-    const QByteArray bytes = texto.toUtf8();
+    // Texts from the package (Setup.lst) may hold escape sequences or NUL: they are shown, never
+    // sent to the terminal to act.
+    const QByteArray bytes = SustituyeControles(SinCrLf(texto)).toUtf8();
     salida_.write(bytes.constData(), bytes.size());
 }
 
