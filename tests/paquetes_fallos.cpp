@@ -50,7 +50,7 @@ protected:
         } catch (const FinPrograma& fin) {
             return fin.Estado();
         }
-        return f->PantallaActual == "5" ? 0 : -1;
+        return f->PantallaActual == Pantalla::Fin ? 0 : -1;
     }
 };
 

@@ -112,12 +112,13 @@ public:
     std::size_t Avisos() const { return avisos_; }
     std::size_t Fallos() const { return fallos_; }
 
-    Respuesta Mensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override {
+protected:
+    Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override {
         if (botones == Botones::Aceptar) {
             ++avisos_;
             if (texto.startsWith(QStringLiteral("¡Falló Reparar!"))) ++fallos_;
         }
-        if (id != IdMensaje::RepararBaseDatos) return InterfazDesatendida::Mensaje(texto, icono, botones, id);
+        if (id != IdMensaje::RepararBaseDatos) return InterfazDesatendida::MuestraMensaje(texto, icono, botones, id);
         if (si_) return Respuesta::Si;
         std::cerr << texto.toStdString() << " [s/N] " << std::flush;
         std::string linea;

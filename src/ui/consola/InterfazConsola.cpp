@@ -75,7 +75,7 @@ void InterfazConsola::Escribe(const QString& texto)
 {
     // Texts from the package (Setup.lst) may hold escape sequences or NUL: they are shown, never
     // sent to the terminal to act.
-    const QByteArray bytes = SustituyeControles(SinCrLf(texto)).toUtf8();
+    const QByteArray bytes = SustituyeControles(ConLineasLocales(texto)).toUtf8();
     salida_.write(bytes.constData(), bytes.size());
 }
 
