@@ -13,6 +13,7 @@ paquetes=(
   mdbtools-dev
   xvfb xauth imagemagick
   python3 python3-aiosmtpd
+  strace
 )
 
 faltan=()

@@ -1,10 +1,11 @@
 // A wizard on a throw-away machine, with the package of the build laid beside the installer
-// and a runner that goes straight to the finish screen, as the real one does at its end.
+// and a runner that installs nothing and returns at once.
 #pragma once
 
 #include <QLatin1String>
 
 #include "EntornoPrueba.h"
+#include "engine/InstalaFichero.h"
 #include "platform/FinPrograma.h"
 #include "wizard/frm_Instalacion.h"
 
@@ -25,13 +26,10 @@ public:
     frm_Instalacion& Asistente() {
         if (!asistente_) {
             asistente_ = std::make_unique<frm_Instalacion>(Plataforma(), interfaz, idPaquete_);
-            asistente_->InstalaPaquete = [this] {
+            asistente_->InstalaPaquete = [this](ContextoInstalacion&) {
                 ++ejecucionesScript;
                 eventosAlEjecutar = interfaz.eventos;
                 if (alEjecutarScript) alEjecutarScript();
-                auto& f = *asistente_;
-                f.PantallaActual = QString::number(f.PantallaActual.toInt() + 1);
-                f.MuestraPantalla(static_cast<quint8>(f.PantallaActual.toUInt()));
             };
         }
         return *asistente_;

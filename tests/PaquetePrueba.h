@@ -41,11 +41,11 @@ protected:
         capa = SQL_CapaInicia(*plataforma, *interfaz);
         f = std::make_unique<frm_Instalacion>(*plataforma, *interfaz, QString::fromUtf8(id));
         f->PausaMs = 1000;
-        f->InstalaPaquete = [this] { InstalaPaquete(*f); };
+        f->InstalaPaquete = InstalaPaquete;
         f->Form_Load();
         f->Timer1_Timer();
         f->SSCommand1_Click(0);
-        if (!carpeta.isNull()) interfaz->PonTextoCarpeta(carpeta);
+        if (!carpeta.isNull()) interfaz->textoCarpeta = carpeta;
         f->SSCommand1_Click(0);
     }
     // Appends "Clave=Valor" under [Seccion] of an application's settings.
@@ -72,10 +72,10 @@ protected:
     // Captions of the install steps (the wizard may also clear the label).
     QStringList Captiones() const { return interfaz->textosCopiando.filter(QRegularExpression("^Copiando fichero ")); }
     void EsperaFinConBarraLlena(int pasos) {
-        EXPECT_EQ(f->PantallaActual, "5");
+        EXPECT_EQ(f->PantallaActual, Pantalla::Fin);
         EXPECT_EQ(Captiones().size(), pasos);
         ASSERT_FALSE(interfaz->valoresBarra.empty());
         EXPECT_EQ(interfaz->valoresBarra.back(), 100);
-        EXPECT_FALSE(interfaz->barraVisible);
+        EXPECT_FALSE(interfaz->estado.barraVisible);
     }
 };

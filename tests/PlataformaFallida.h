@@ -28,31 +28,31 @@ public:
     int Vistas() const { return vistas_; }
 
     void CreaCarpeta(const QString& ruta) override {
-        Cuenta(TipoLlamada::CreaCarpeta);
+        if (Toca(TipoLlamada::CreaCarpeta)) throw Error();
         PlataformaRegistro::CreaCarpeta(ruta);
     }
     void BorraArchivo(const QString& ruta) override {
-        Cuenta(TipoLlamada::Borra);
+        if (Toca(TipoLlamada::Borra)) throw Error();
         PlataformaRegistro::BorraArchivo(ruta);
     }
     void BorraCarpeta(const QString& ruta) override {
-        Cuenta(TipoLlamada::Borra);
+        if (Toca(TipoLlamada::Borra)) throw Error();
         PlataformaRegistro::BorraCarpeta(ruta);
     }
     void CopiaArchivo(const QString& origen, const QString& destino) override {
-        Cuenta(TipoLlamada::Copia);
+        if (Toca(TipoLlamada::Copia)) throw Error();
         PlataformaRegistro::CopiaArchivo(origen, destino);
     }
     void EscribeBytes(const QString& ruta, qint64 posicion, const QByteArray& bytes) override {
-        Cuenta(TipoLlamada::Escribe);
+        if (Toca(TipoLlamada::Escribe)) throw Error();
         PlataformaRegistro::EscribeBytes(ruta, posicion, bytes);
     }
     std::unique_ptr<QIODevice> AbreLectura(const QString& ruta) override {
-        Cuenta(TipoLlamada::Abre);
+        if (Toca(TipoLlamada::Abre)) throw Error();
         return PlataformaRegistro::AbreLectura(ruta);
     }
     std::unique_ptr<EscrituraAtomica> CreaEscritura(const QString& ruta) override {
-        Cuenta(TipoLlamada::Abre);
+        if (Toca(TipoLlamada::Abre)) throw Error();
         return std::make_unique<Escritura>(*this, PlataformaRegistro::CreaEscritura(ruta));
     }
 
@@ -63,11 +63,14 @@ private:
         Escritura(PlataformaFallida& p, std::unique_ptr<EscrituraAtomica> real)
             : p_(p), real_(std::move(real)) {}
         void Escribe(const void* datos, std::size_t cuantos) override {
-            p_.Cuenta(TipoLlamada::Escribe);
+            if (p_.Toca(TipoLlamada::Escribe)) {
+                real_->Escribe(datos, cuantos / 2);  // the disk fills in the middle of a block
+                throw p_.Error();
+            }
             real_->Escribe(datos, cuantos);
         }
         void Confirma() override {
-            p_.Cuenta(TipoLlamada::Renombra);
+            if (p_.Toca(TipoLlamada::Renombra)) throw p_.Error();
             real_->Confirma();
         }
 
@@ -76,10 +79,9 @@ private:
         std::unique_ptr<EscrituraAtomica> real_;
     };
 
-    void Cuenta(TipoLlamada tipo) {
-        if (tipo != tipo_ || n_ <= 0) return;
-        if (++vistas_ == n_) throw ErrorPlataforma::DeErrno(errorHost_);
-    }
+    // Counts a call; true when it is the one that fails.
+    bool Toca(TipoLlamada tipo) { return tipo == tipo_ && n_ > 0 && ++vistas_ == n_; }
+    ErrorPlataforma Error() const { return ErrorPlataforma::DeErrno(errorHost_); }
 
     TipoLlamada tipo_ = TipoLlamada::Abre;
     int n_ = 0;

@@ -22,6 +22,8 @@ TEST(LineaComandos, ErroresConMensaje) {
     const QStringList malos[] = {
         {"--carpeta"}, {"--unidad", "C"}, {"--unidad", "CC=/x"}, {"--unidad", "1=/x"}, {"--unidad", "C="},
         {"--pausa", "-1"}, {"--pausa", "mucho"}, {"--otra"}, {"--desatendido", "--consola"},
+        {"--carpeta", "C:\\X"}, {"--consola", "--carpeta=C:\\X"},
+        {"--unidad", "Z=/srv/z"}, {"--unidad", "z:=/srv/z"},
     };
     for (const auto& argumentos : malos) {
         QString error;

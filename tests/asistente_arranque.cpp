@@ -18,32 +18,33 @@ TEST(Arranque, PaqueteRuntimeLlegaALaBienvenida) {
 
     auto& f = p.Asistente();
     EXPECT_EQ(f.IdPaquete, " PREINSTALACION CRW10");
-    EXPECT_EQ(f.PantallaActual, "1");
+    EXPECT_EQ(f.PantallaActual, Pantalla::Bienvenida);
     EXPECT_EQ(f.CodigoPrograma, "CRW10");
     EXPECT_EQ(f.RutaFicheroZip, p.Plataforma().DirectorioAplicacion() + "\\FIC_PREINSTALACIONCRW10.ZIP");
     EXPECT_EQ(f.DirectorioUbi, "C:\\Programas");
     EXPECT_EQ(p.interfaz.textoCarpeta, "C:\\Programas");
     EXPECT_EQ(f.LbVersionActual, "v () del ");
     EXPECT_EQ(f.TituloActualizacion, "INSTALACION ALDER v1.1.6 (2) del 01/02/2010");
-    EXPECT_EQ(p.interfaz.titulo, f.TituloActualizacion);
+    EXPECT_EQ(p.interfaz.estado.titulo, f.TituloActualizacion);
     EXPECT_TRUE(p.interfaz.mensajes.empty());
 
     // Loaded hidden with the 500 ms timer, then shown with the provisional title first.
-    EXPECT_EQ(p.interfaz.eventos.indexOf("OcultaVentana"), 0);
+    EXPECT_EQ(p.interfaz.eventos.indexOf("ActivaTemporizador 500"), 0);
+    EXPECT_GT(p.interfaz.eventos.indexOf("MuestraVentana"), 0);
     EXPECT_EQ(p.interfaz.temporizadorMs, 500);
     EXPECT_TRUE(p.interfaz.eventos.contains("PonTitulo INSTALACION VERSION  PREINSTALACION CRW10"));
-    EXPECT_FALSE(p.interfaz.barraVisible);
-    EXPECT_EQ(p.interfaz.textoCopiando, "");
+    EXPECT_FALSE(p.interfaz.estado.barraVisible);
+    EXPECT_EQ(p.interfaz.estado.copiando, "");
 
-    EXPECT_EQ(p.interfaz.panelVisible, 0);
-    EXPECT_EQ(p.interfaz.textosPantalla[0],
+    EXPECT_EQ(p.interfaz.PanelVisible(), 0);
+    EXPECT_EQ(p.interfaz.estado.textos[0],
               QString::fromUtf8("\r\nBienvenido\r\n\r\nBienvenido al asistente para la instalación de  PREINSTALACION "
                                 "CRW10, que instalará los archivos necesarios en el sistema.\r\n\r\nPresione "
                                 "continuar para empezar"));
-    EXPECT_EQ(p.interfaz.titulosBoton[0], "&Continuar");
-    EXPECT_EQ(p.interfaz.titulosBoton[1], "S&alir");
-    EXPECT_TRUE(p.interfaz.botonVisible[0]);
-    EXPECT_TRUE(p.interfaz.botonVisible[1]);
+    EXPECT_EQ(p.interfaz.estado.botones[0].titulo, "&Continuar");
+    EXPECT_EQ(p.interfaz.estado.botones[1].titulo, "S&alir");
+    EXPECT_TRUE(p.interfaz.estado.botones[0].visible);
+    EXPECT_TRUE(p.interfaz.estado.botones[1].visible);
 
     // The timer fires once only.
     f.Timer1_Timer();
@@ -110,7 +111,7 @@ TEST_P(ArranqueFalla, CajaDeErrorYFinDelPrograma) {
     EXPECT_EQ(m.icono, Icono::Critico);
     EXPECT_EQ(m.botones, Botones::Aceptar);
     // Nothing reached the welcome screen.
-    EXPECT_NE(p.interfaz.panelVisible, 0);
+    EXPECT_NE(p.interfaz.PanelVisible(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,7 +142,7 @@ TEST(Arranque, LaPrimeraInstanciaSigueSinMolestias) {
     EXPECT_TRUE(otraMaquina.Plataforma().OtraInstanciaEnMarcha());
     EXPECT_FALSE(primera.Plataforma().OtraInstanciaEnMarcha());
     EXPECT_EQ(primera.Pulsa(0), kSigue);
-    EXPECT_EQ(primera.Asistente().PantallaActual, "3");
+    EXPECT_EQ(primera.Asistente().PantallaActual, Pantalla::Carpeta);
 }
 
 // Setup.lst is there but cannot be read (permissions, an I/O error).

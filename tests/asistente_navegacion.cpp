@@ -23,28 +23,28 @@ protected:
         p.PreparaPaquete("FIC_PREINSTALACIONCRW10.ZIP");
         ASSERT_EQ(p.Arranca(), kSigue);
         ASSERT_EQ(p.Pulsa(0), kSigue);
-        ASSERT_EQ(p.Asistente().PantallaActual, "3");
+        ASSERT_EQ(p.Asistente().PantallaActual, Pantalla::Carpeta);
         p.interfaz.mensajes.clear();
     }
     AsistentePrueba p;
 };
 
 TEST_F(EnCarpeta, PantallaDeCarpeta) {
-    EXPECT_EQ(p.interfaz.panelVisible, 1);
-    EXPECT_EQ(p.interfaz.textosPantalla[1],
+    EXPECT_EQ(p.interfaz.PanelVisible(), 1);
+    EXPECT_EQ(p.interfaz.estado.textos[1],
               QString::fromUtf8("\r\nSeleccione la carpeta de la aplicación\r\n\r\nUtilice el campo siguiente para "
                                 "especificar la carpeta donde desea copiar los archivos de la aplicación.\r\n\r\nPara "
                                 "especificar una carpeta distinta, escriba un nuevo nombre o utilice el botón Examinar "
                                 "para seleccionar una carpeta existente."));
-    EXPECT_EQ(p.interfaz.titulosBoton[0], "&Siguiente");
-    EXPECT_EQ(p.interfaz.titulosBoton[1], "S&alir");
-    EXPECT_TRUE(p.interfaz.botonActivo[0]);
-    EXPECT_TRUE(p.interfaz.botonActivo[1]);
+    EXPECT_EQ(p.interfaz.estado.botones[0].titulo, "&Siguiente");
+    EXPECT_EQ(p.interfaz.estado.botones[1].titulo, "S&alir");
+    EXPECT_TRUE(p.interfaz.estado.botones[0].activo);
+    EXPECT_TRUE(p.interfaz.estado.botones[1].activo);
     // The hourglass was on during the step only.
     const auto& ev = p.interfaz.eventos;
     EXPECT_LT(ev.indexOf("PonCursorEspera 1"), ev.indexOf("MuestraPanel 1"));
     EXPECT_GT(ev.lastIndexOf("PonCursorEspera 0"), ev.indexOf("MuestraPanel 1"));
-    EXPECT_FALSE(p.interfaz.cursorEspera);
+    EXPECT_FALSE(p.interfaz.estado.cursorEspera);
     EXPECT_EQ(p.ejecucionesScript, 0);
 }
 
@@ -73,12 +73,12 @@ TEST_P(CompruebaCarpeta, Resultado) {
         }
     }
     if (c.respuesta) p.interfaz.Responde(IdMensaje::CrearDirectorio, *c.respuesta);
-    p.interfaz.PonTextoCarpeta(QString::fromUtf8(c.texto));
+    p.interfaz.textoCarpeta = QString::fromUtf8(c.texto);
     const int focoAntes = p.interfaz.focoCarpeta;
 
     ASSERT_EQ(p.Pulsa(0), kSigue);
 
-    EXPECT_EQ(p.Asistente().PantallaActual, c.pasa ? "5" : "3");
+    EXPECT_EQ(p.Asistente().PantallaActual, c.pasa ? Pantalla::Fin : Pantalla::Carpeta);
     EXPECT_EQ(p.ejecucionesScript, c.pasa ? 1 : 0);
     QStringList esperados;
     if (c.mensaje && std::string(c.mensaje) == "ubicacion") esperados << QString::fromUtf8("Es necesaria la ubicación del programa.");
@@ -104,7 +104,7 @@ TEST_P(CompruebaCarpeta, Resultado) {
         EXPECT_FALSE(p.Existe(c.hostAusente)) << c.hostAusente;
     }
     // Both buttons are enabled again when the click ends.
-    EXPECT_TRUE(p.interfaz.botonActivo[1]);
+    EXPECT_TRUE(p.interfaz.estado.botones[1].activo);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,20 +144,20 @@ TEST_F(EnCarpeta, LaPantallaDeProgresoPideLaDireccionYLuegoEjecutaElScript) {
     EXPECT_GT(ev.lastIndexOf("PonBotonActivo 1 0"), ev.lastIndexOf("PonBotonActivo 1 1"));
     EXPECT_EQ(ev.last(), "PonTituloBoton 1 &Cancelar");
     EXPECT_EQ(p.Asistente().LbIPPublica, "");
-    EXPECT_EQ(p.interfaz.textosPantalla[2],
+    EXPECT_EQ(p.interfaz.estado.textos[2],
               QString::fromUtf8("\r\nRealizando la actualización...\r\n\r\nEspere unos momentos mientras el programa "
                                 "actualiza los ficheros necesarios.\r\n\r\n"));
 
     // Finish screen.
-    EXPECT_EQ(p.interfaz.panelVisible, 3);
-    EXPECT_EQ(p.interfaz.textosPantalla[3],
+    EXPECT_EQ(p.interfaz.PanelVisible(), 3);
+    EXPECT_EQ(p.interfaz.estado.textos[3],
               QString::fromUtf8("\r\nInstalación realizada satisfactoriamente\r\n\r\nLa instalación ha terminado y se "
                                 "ha instalado correctamente la aplicación.\r\n\r\nElija Cerrar para salir de la "
                                 "instalación."));
-    EXPECT_FALSE(p.interfaz.botonVisible[0]);
-    EXPECT_TRUE(p.interfaz.botonVisible[1]);
-    EXPECT_TRUE(p.interfaz.botonActivo[1]);
-    EXPECT_EQ(p.interfaz.titulosBoton[1], "&Cerrar");
+    EXPECT_FALSE(p.interfaz.estado.botones[0].visible);
+    EXPECT_TRUE(p.interfaz.estado.botones[1].visible);
+    EXPECT_TRUE(p.interfaz.estado.botones[1].activo);
+    EXPECT_EQ(p.interfaz.estado.botones[1].titulo, "&Cerrar");
 
     // "&Cerrar" ends the program without a question.
     EXPECT_EQ(p.Pulsa(1), static_cast<int>(CodigoSalida::Terminada));
@@ -172,7 +172,7 @@ TEST_F(EnCarpeta, UnErrorDelScriptSeInformaYTerminaConError) {
               QString::fromUtf8("Se ha producido un error durante la instalación.\r\n\r\nError: 53 - No se encontró el "
                                 "archivo\r\n\r\nLa instalación no se ha completado."));
     EXPECT_EQ(p.interfaz.mensajes[0].icono, Icono::Critico);
-    EXPECT_NE(p.interfaz.panelVisible, 3);
+    EXPECT_NE(p.interfaz.PanelVisible(), 3);
 }
 
 TEST_F(EnCarpeta, UnErrorDelMotorDeDatosLlevaSuNumero) {
@@ -207,7 +207,7 @@ TEST_P(BotonSalir, PreguntaAntesDeCancelar) {
     p.PreparaPaquete("FIC_PREINSTALACIONCRW10.ZIP");
     ASSERT_EQ(p.Arranca(), kSigue);
     for (int i = 0; i < c.pulsacionesAntes; ++i) ASSERT_EQ(p.Pulsa(0), kSigue);
-    const QString pantalla = p.Asistente().PantallaActual;
+    const Pantalla pantalla = p.Asistente().PantallaActual;
     p.interfaz.Responde(IdMensaje::CancelarActualizacion, c.respuesta);
 
     EXPECT_EQ(p.Pulsa(1), c.estado);
@@ -216,8 +216,8 @@ TEST_P(BotonSalir, PreguntaAntesDeCancelar) {
     EXPECT_EQ(p.interfaz.mensajes[0].botones, Botones::SiNo);
     EXPECT_EQ(p.Asistente().PantallaActual, pantalla);
     if (c.estado == kSigue) {
-        EXPECT_TRUE(p.interfaz.botonActivo[0]);
-        EXPECT_TRUE(p.interfaz.botonActivo[1]);
+        EXPECT_TRUE(p.interfaz.estado.botones[0].activo);
+        EXPECT_TRUE(p.interfaz.estado.botones[1].activo);
     }
 }
 
@@ -232,10 +232,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Pantallas, NumeroSinPantallaLasOcultaTodas) {
     AsistentePrueba p;
     for (quint8 n : {0, 2, 6, 255}) {
-        p.interfaz.panelVisible = 1;
+        p.Asistente().MuestraPantalla(Pantalla::Carpeta);
         p.interfaz.eventos.clear();
-        p.Asistente().MuestraPantalla(n);
-        EXPECT_EQ(p.interfaz.panelVisible, -1) << int(n);
+        p.Asistente().MuestraPantalla(static_cast<Pantalla>(n));
+        EXPECT_EQ(p.interfaz.PanelVisible(), -1) << int(n);
         EXPECT_EQ(p.interfaz.eventos, QStringList{"OcultaPantallas"}) << int(n);
     }
 }
@@ -250,9 +250,9 @@ TEST_F(EnCarpeta, ExaminarCopiaLaSeleccionSoloSiLaHay) {
 
 TEST_F(EnCarpeta, ElBotonDeAvanceNoHaceNadaFueraDeLasPantallas1y3) {
     ASSERT_EQ(p.Pulsa(0), kSigue);
-    ASSERT_EQ(p.Asistente().PantallaActual, "5");
+    ASSERT_EQ(p.Asistente().PantallaActual, Pantalla::Fin);
     ASSERT_EQ(p.Pulsa(0), kSigue);
-    EXPECT_EQ(p.Asistente().PantallaActual, "5");
+    EXPECT_EQ(p.Asistente().PantallaActual, Pantalla::Fin);
     EXPECT_EQ(p.ejecucionesScript, 1);
 }
 
@@ -265,11 +265,7 @@ TEST(Desatendido, LlegaAlFinalYCreaLaCarpeta) {
     InterfazDesatendida interfaz(salida, errores);
     frm_Instalacion f(p.Plataforma(), interfaz, " PREINSTALACION CRW10");
     int ejecuciones = 0;
-    f.InstalaPaquete = [&] {
-        ++ejecuciones;
-        f.PantallaActual = "5";
-        f.MuestraPantalla(5);
-    };
+    f.InstalaPaquete = [&](ContextoInstalacion&) { ++ejecuciones; };
     EXPECT_EQ(EjecutaDesatendido(f, interfaz, "C:\\Programas\\Nueva"), 0);
     EXPECT_EQ(ejecuciones, 1);
     EXPECT_TRUE(QFileInfo(p.Host("C/Programas/Nueva")).isDir());
@@ -282,9 +278,8 @@ TEST(Desatendido, CarpetaRechazadaTerminaConSuEstado) {
     std::ostringstream salida, errores;
     InterfazDesatendida interfaz(salida, errores);
     frm_Instalacion f(p.Plataforma(), interfaz, " PREINSTALACION CRW10");
-    f.InstalaPaquete = [] { FAIL() << "the script must not run"; };
-    EXPECT_EQ(AsistentePrueba::Captura([&] { EjecutaDesatendido(f, interfaz, "Sin\\Unidad"); }),
-              static_cast<int>(CodigoSalida::CarpetaRechazada));
+    f.InstalaPaquete = [](ContextoInstalacion&) { FAIL() << "the script must not run"; };
+    EXPECT_EQ(EjecutaDesatendido(f, interfaz, "Sin\\Unidad"), static_cast<int>(CodigoSalida::CarpetaRechazada));
     EXPECT_NE(errores.str().find("La ruta de instalación deber ser completa"), std::string::npos);
 }
 

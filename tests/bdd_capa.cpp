@@ -175,6 +175,29 @@ TEST_F(BddCapa, LaClaveNuncaSeEscribeNiSeMuestra) {
     for (const auto& m : interfaz.mensajes) EXPECT_FALSE(m.texto.contains(kClave));
 }
 
+TEST(BddOcultaClave, ComoLaLeeElMotor) {
+    struct Caso {
+        const char* nombre;
+        QString texto;
+        QString esperado;
+    } casos[] = {
+        {"plain reference", "[;database=C:\\A.MDB;pwd=secreto].T", "[;database=C:\\A.MDB;pwd=********].T"},
+        {"key in capitals with blanks", "x ; PWD = secreto;y=1", "x ; PWD =********;y=1"},
+        {"no-break space before the key", QString(";") + QChar(0xA0) + "pwd=secreto]", QString(";") + QChar(0xA0) + "pwd=********]"},
+        {"ideographic space after the key", QString(";pwd") + QChar(0x3000) + "=secreto]", QString(";pwd") + QChar(0x3000) + "=********]"},
+        {"password holding ;", "[;database=A;pwd=sec;reto].T", "[;database=A;pwd=********].T"},
+        {"password holding ; then another key", "[;pwd=sec;reto;database=A].T", "[;pwd=********;database=A].T"},
+        {"first part of a text", "pwd=secreto;database=A", "pwd=********;database=A"},
+        {"two references", "[;pwd=uno].A, [;pwd=dos].B", "[;pwd=********].A, [;pwd=********].B"},
+        {"a longer key is not the password", ";pwdx=visible]", ";pwdx=visible]"},
+        {"nothing to mask", "SELECT * FROM T", "SELECT * FROM T"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(SQL_OcultaClave(c.texto), c.esperado);
+    }
+}
+
 TEST_F(BddCapa, BorrarTabla) {
     BaseDatos bd = Abierta(QStringLiteral("BORRA.MDB"), kArticulos);
     EXPECT_FALSE(SQL_TablaBorra(bd.dao, QStringLiteral("NADA")));
@@ -243,7 +266,8 @@ TEST_F(BddCapa, ConsultasGuardadas) {
     Base(QStringLiteral("MAESTRO.MDB"), kArticulos);
     SQL_ConsultaVincula(bd.dao, QStringLiteral("ARTICULOS2"), SQL_ReferenciaExterna(QStringLiteral("C:\\DATOS\\MAESTRO.MDB")));
     EXPECT_EQ(bd.dao->QueryDefs()[QStringLiteral("ARTICULOS2")].SQL(),
-              QStringLiteral("select * from [;database=C:\\DATOS\\MAESTRO.MDB;pwd=") + kClave + QStringLiteral("].ARTICULOS2"));
+              QStringLiteral("select * from [;database=C:\\DATOS\\MAESTRO.MDB;pwd=") + SQL_MarcaClave() +
+                  QStringLiteral("].ARTICULOS2"));
     EXPECT_THROW(SQL_ConsultaVincula(bd.dao, QStringLiteral("ESTORBO"), QStringLiteral("")), jet::ErrorMotor);
 }
 

@@ -396,6 +396,52 @@ TEST_F(BddMotor, CompactarYReparar) {
     EXPECT_EQ(NumeroDe([&] { DBEngine().RepairDatabase(Ruta(QStringLiteral("NADA.MDB"))); }), NumeroError::ArchivoNoEncontrado);
 }
 
+TEST_F(BddMotor, ClaveNuevaFueraDeLaLineaDeOrdenes) {
+    Nueva(QStringLiteral("CLAVE.MDB"));
+    const QString ruta = Ruta(QStringLiteral("CLAVE.MDB"));
+    // Runs bdd with the current password; `nueva` unset leaves INSTALADOR_CLAVE_NUEVA out.
+    auto bdd = [&](const QStringList& args, const QString& clave, std::optional<QString> nueva = {},
+                   const QByteArray& entrada = {}) {
+        QProcess p;
+        auto entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("INSTALADOR_CLAVE_BDD"), clave);
+        entorno.remove(QStringLiteral("INSTALADOR_CLAVE_NUEVA"));
+        if (nueva) entorno.insert(QStringLiteral("INSTALADOR_CLAVE_NUEVA"), *nueva);
+        entorno.insert(QStringLiteral("XDG_DATA_HOME"), carpeta.filePath(QStringLiteral("xdg")));
+        p.setProcessEnvironment(entorno);
+        p.start(QStringLiteral(RUTA_BDD), args);
+        p.write(entrada);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(20000));
+        return p.exitCode();
+    };
+    const QStringList clave{QStringLiteral("clave"), ruta};
+    const QStringList abre{QStringLiteral("ejecutar"), ruta, QStringLiteral("CREATE TABLE T (A LONG)")};
+    const QStringList borra{QStringLiteral("ejecutar"), ruta, QStringLiteral("DROP TABLE T")};
+    struct Paso {
+        const char* nombre;
+        QStringList args;
+        QString actual;
+        std::optional<QString> nueva;
+        QByteArray entrada;
+        int estado;
+    } pasos[] = {
+        {"old form with the password as an argument", clave + QStringList{"Visible"}, "", std::nullopt, "", 64},
+        {"from the environment", clave, "", QStringLiteral("Desde-Entorno"), "", 0},
+        {"from the first line of the input", clave, "Desde-Entorno", std::nullopt, "Desde Entrada\r\notra\n", 0},
+        {"a password holding ; is refused", clave, "Desde Entrada", QStringLiteral("a;b"), "", 1},
+        {"a password with a blank around it is refused", clave, "Desde Entrada", QStringLiteral(" ab"), "", 1},
+        {"still opens with the last good one", abre, "Desde Entrada", std::nullopt, "", 0},
+        {"an empty value removes it", clave, "Desde Entrada", QString(), "", 0},
+        {"any password opens it now", borra, "cualquiera", std::nullopt, "", 0},
+    };
+    for (const auto& paso : pasos) {
+        SCOPED_TRACE(paso.nombre);
+        EXPECT_EQ(bdd(paso.args, paso.actual, paso.nueva, paso.entrada), paso.estado);
+    }
+    EXPECT_EQ(bdd(abre, QStringLiteral("otra")), 0) << "no password is left";
+}
+
 TEST_F(BddMotor, OtroProcesoLeeLoMismo) {
     {
         auto bd = Nueva(QStringLiteral("PROCESO.MDB"));

@@ -9,6 +9,7 @@
 #include "EntornoPrueba.h"
 #include "platform/FinPrograma.h"
 #include "ui/consola/EjecutaConsola.h"
+#include "wizard/frm_Instalacion.h"
 
 namespace {
 
@@ -36,10 +37,10 @@ protected:
         const int estado = EjecutaConsola(
             e.Plataforma(), QStringLiteral(" PREINSTALACION CRW10"),
             [&](frm_Instalacion& f) {
-                auto ejecutor = EjecutorPrueba(f, kFicheros);
-                f.InstalaPaquete = [&ejecuciones, ejecutor] {
+                auto ejecutor = EjecutorPrueba(kFicheros);
+                f.InstalaPaquete = [&ejecuciones, ejecutor](ContextoInstalacion& c) {
                     ++ejecuciones;
-                    ejecutor();
+                    ejecutor(c);
                 };
                 if (extra) extra(f);
             },
@@ -90,7 +91,7 @@ TEST_F(Consola, RecorridoCompletoConCarpetaQueFaltaYSeCrea) {
     EXPECT_TRUE(s.contains(QStringLiteral("  1) Siguiente\n  2) Salir\n  3) Examinar...\n")));
     EXPECT_TRUE(s.contains(QString::fromUtf8("  1) Sí\n  2) No\n")));
     EXPECT_TRUE(s.contains(QStringLiteral("[ 50%] Copiando fichero u2ddisk.dll\n")));
-    EXPECT_TRUE(s.contains(kFin + QStringLiteral("\n  1) Cerrar\n")));
+    EXPECT_TRUE(s.contains(kFin + QStringLiteral("\n  1) Cerrar\n"))) << s.toStdString();
     // The provisional title is never written: the window only showed it for an instant.
     EXPECT_FALSE(s.contains(QStringLiteral("INSTALACION VERSION")));
 }
@@ -149,6 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "1\n\n3\nC:\\NoHay\nC:\\Existe\\Dentro\n\n1\n1\n", 0, 1,
                     {"Buscar Carpeta (unidades: C: Z:)", "Carpeta de destino: C:\\Existe\\Dentro\n"}, nullptr,
                     "C/NoHay"},
+        CasoConsola{"ExaminarEnUnidadSinMapearDiceQueNoEstaLista", "1\n\n3\nQ:\\x\n\nC:\\Existe\n\n1\n1\n", 0, 1,
+                    {"---- Instalación (Error) ----\nEl dispositivo no está listo,\n",
+                     "Carpeta de destino: C:\\Existe\n"},
+                    nullptr, nullptr},
+        CasoConsola{"ExaminarConNombreNoValidoLoIgnora", "1\n\n3\nC:\\a<b\nC:\\Existe\n\n1\n1\n", 0, 1,
+                    {"Carpeta de destino: C:\\Existe\n"}, nullptr, nullptr},
         CasoConsola{"ExaminarCanceladoDejaLaCarpeta", "1\n\n3\n\n\n2\n1\n", 2, 0,
                     {"Carpeta existente (Intro para cancelar): \nCarpeta de destino: C:\\Programas\n"}, nullptr, nullptr},
         CasoConsola{"FinDeLaEntradaEnBienvenidaCancela", "", 2, 0, {"Fin de la entrada: instalación cancelada."},
@@ -167,9 +174,22 @@ TEST_F(Consola, UnFalloDelArranqueMuestraLaCajaYNoPreguntaNada) {
     EXPECT_FALSE(r.salida.contains(QStringLiteral("Bienvenido")));
 }
 
+TEST_F(Consola, LosControlesDeSetupLstSeVenYNoActuan) {
+    // Escape sequences and NUL in the package's description file: the terminal must get their
+    // visible pictures, never the bytes.
+    e.EscribeFichero("paquete/Setup.lst",
+                     QByteArray("[PROGRAMA]\r\nCRYSTAL\x1b[2J\r\n[VERSION]\r\n100\x1b]0;titulo\x07\r\n[REVISION]\r\n1") +
+                         QByteArray(1, '\0') + "\r\n[FECHA VERSION]\r\n01/02/2010\x1b[31m\r\n");
+    const Resultado r = Ejecuta("2\n1\n");
+    const QByteArray bytes = r.salida.toUtf8();
+    for (const char c : bytes)
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "control byte " << int(c) << " reached the terminal";
+    EXPECT_TRUE(r.salida.contains(QChar(0x241B))) << r.salida.toStdString();
+}
+
 TEST_F(Consola, UnErrorDelScriptTerminaConError) {
     const Resultado r = Ejecuta("1\nC:\\Programas\n1\n1\n\n", [](frm_Instalacion& f) {
-        f.InstalaPaquete = [] { throw ErrorPlataforma::DeNumero(ErrorPlataforma::DiscoLleno); };
+        f.InstalaPaquete = [](ContextoInstalacion&) { throw ErrorPlataforma::DeNumero(ErrorPlataforma::DiscoLleno); };
     });
     EXPECT_EQ(r.estado, static_cast<int>(CodigoSalida::ErrorInstalacion));
     EXPECT_TRUE(r.salida.contains(QStringLiteral("Error: 61 - Disco lleno"))) << r.salida.toStdString();

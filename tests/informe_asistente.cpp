@@ -65,15 +65,15 @@ struct Informe : AsistentePrueba {
     void Instala() {
         ASSERT_EQ(Arranca(), -1);
         ASSERT_EQ(Pulsa(0), -1);
-        ASSERT_EQ(Asistente().PantallaActual, "3");
+        ASSERT_EQ(Asistente().PantallaActual, Pantalla::Carpeta);
         ASSERT_EQ(Pulsa(0), -1);
     }
 
     bool EnPantallaFinal() {
-        return Asistente().PantallaActual == "5" && interfaz.panelVisible == 3 &&
-               interfaz.textosPantalla[3].startsWith(QStringLiteral("\r\nInstalación realizada satisfactoriamente")) &&
-               interfaz.titulosBoton[1] == QStringLiteral("&Cerrar") && interfaz.botonActivo[1] &&
-               !interfaz.botonVisible[0];
+        return Asistente().PantallaActual == Pantalla::Fin && interfaz.PanelVisible() == 3 &&
+               interfaz.estado.textos[3].startsWith(QStringLiteral("\r\nInstalación realizada satisfactoriamente")) &&
+               interfaz.estado.botones[1].titulo == QStringLiteral("&Cerrar") && interfaz.estado.botones[1].activo &&
+               !interfaz.estado.botones[0].visible;
     }
 
     std::unique_ptr<ClienteRed> cliente;
@@ -265,4 +265,39 @@ TEST(InformeAsistente, AjustesDelEntornoSinBlancos) {
     EXPECT_EQ(asistente.ServidorSmtp, "correo.fabricante.test");
     EXPECT_EQ(asistente.BuzonSoporte, Soporte);
     EXPECT_EQ(asistente.BuzonRemitente, Remitente);
+}
+
+// The address request may take its whole time limit: by then the progress screen must be on
+// view and painted (a yield after it was shown), not the folder screen frozen.
+TEST(InformeAsistente, LaPantallaDeProgresoSeVeMientrasSeEsperaLaDireccion) {
+    struct ClienteLento : ClienteSinBloqueo {
+        std::function<void()> alPedir;
+        RespuestaHttp PideHttp(const QString& s, const QString& r) override {
+            alPedir();
+            return ClienteSinBloqueo::PideHttp(s, r);
+        }
+    } cliente;
+    AsistentePrueba prueba;
+    prueba.PreparaPaquete(QStringLiteral("FIC_PREINSTALACIONCRW10.ZIP"));
+    QDir().mkpath(prueba.Host("C/Programas"));
+    frm_Instalacion& asistente = prueba.Asistente();
+    asistente.red = &cliente;
+    asistente.ServidorIP = QStringLiteral("ip.fabricante.test");
+    bool cedidoEnProgreso = false;
+    prueba.interfaz.alCeder = [&] { cedidoEnProgreso = cedidoEnProgreso || prueba.interfaz.PanelVisible() == 2; };
+    std::optional<EstadoVentana> alPedir;
+    bool cedidoAlPedir = false;
+    cliente.alPedir = [&] {
+        alPedir = prueba.interfaz.estado;
+        cedidoAlPedir = cedidoEnProgreso;
+    };
+    ASSERT_EQ(prueba.Arranca(), -1);
+    ASSERT_EQ(prueba.Pulsa(0), -1);
+    ASSERT_EQ(prueba.Pulsa(0), -1);
+    ASSERT_TRUE(alPedir.has_value());
+    EXPECT_EQ(alPedir->pantalla, Pantalla::Progreso);
+    EXPECT_FALSE(alPedir->botones[0].visible);
+    EXPECT_EQ(alPedir->botones[1].titulo, "&Cancelar");
+    EXPECT_TRUE(cedidoAlPedir);
+    EXPECT_EQ(asistente.LbIPPublica, "203.0.113.7");
 }

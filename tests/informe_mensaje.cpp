@@ -147,6 +147,9 @@ TEST(InformeComposicion, CuerpoConFinesDeLineaCrLf) {
         {"ya termina en CR LF", {"uno\r\n"}, "uno\r\n"},
         {"acentos en UTF-8", {"Versión"}, "Versi\xc3\xb3n\r\n"},
         {"línea que empieza por punto", {"uno", "\r\n.dos"}, "uno\r\n.dos\r\n"},
+        {"NUL y escape visibles", {QString("a") + QChar(0) + "b\x1b[2J"}, "a\xe2\x90\x80" "b\xe2\x90\x9b[2J\r\n"},
+        {"control C1", {QString("a") + QChar(0x85) + "b"}, "a\xef\xbf\xbd" "b\r\n"},
+        {"tabulador tal cual", {"a\tb"}, "a\tb\r\n"},
     };
     for (const auto& c : casos) {
         MensajeCorreo m = MensajeBase();
@@ -167,6 +170,12 @@ TEST(InformeComposicion, RechazaLoQueCambiariaElMensajeOLaOrden) {
          [](MensajeCorreo& m) { m.destinatario = "a@b.test>\r\nRCPT TO:<x@y.test"; }},
         {"destinatario con salto final", [](MensajeCorreo& m) { m.destinatario = "a@b.test\n"; }},
         {"destinatario entre ángulos", [](MensajeCorreo& m) { m.destinatario = "<a@b.test>"; }},
+        {"destinatario con NEL", [](MensajeCorreo& m) { m.destinatario = QString("a") + QChar(0x85) + "@b.test"; }},
+        {"destinatario con separador de línea",
+         [](MensajeCorreo& m) { m.destinatario = QString("a@b.test") + QChar(0x2028) + "RCPT TO:<x@y.test>"; }},
+        {"destinatario con NUL", [](MensajeCorreo& m) { m.destinatario = QString("a@b") + QChar(0) + ".test"; }},
+        {"destinatario con acento", [](MensajeCorreo& m) { m.destinatario = "josé@b.test"; }},
+        {"remitente con NEL", [](MensajeCorreo& m) { m.remitente = QString("\"a") + QChar(0x85) + "@b.test\""; }},
         {"remitente vacío entre comillas", [](MensajeCorreo& m) { m.remitente = "\"\""; }},
         {"remitente con salto de línea",
          [](MensajeCorreo& m) { m.remitente = "\"a@b.test\r\nBcc: x@y.test\""; }},

@@ -52,6 +52,28 @@ TEST(InformeRedHttp, PideLaRutaYDevuelveEstadoYCuerpoTalCual) {
     }
 }
 
+TEST(InformeRedHttp, RespuestaLargaSeCortaYFalla) {
+    struct Caso {
+        const char* nombre;
+        qsizetype bytes;
+        bool cabe;
+    } casos[] = {
+        {"exactly the limit", 1024, true},
+        {"one byte past the limit", 1025, false},
+        {"a huge answer", qsizetype(8) << 20, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ServidorHttp servidor(ServidorHttp::Respuesta(200, QByteArray(c.bytes, '7')));
+        ClienteRedCurl cliente(LimitesCortos());
+        if (c.cabe) {
+            EXPECT_EQ(cliente.PideHttp(servidor.Servidor(), QStringLiteral("/ZazuziIP.asp")).cuerpo.size(), c.bytes);
+        } else {
+            EXPECT_THROW(cliente.PideHttp(servidor.Servidor(), QStringLiteral("/ZazuziIP.asp")), ErrorRed);
+        }
+    }
+}
+
 TEST(InformeRedHttp, SinRespuestaEsErrorDentroDelLimite) {
     ServidorHttp mudo(std::nullopt);
     struct Caso {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -60,6 +61,18 @@ struct UnidadEmulada {
     }
 };
 
+// The environment of an installer program run on a throw-away machine below `carpeta`: its own
+// lock and settings folders, the common files folder, batch files started by /bin/true.
+inline QProcessEnvironment EntornoPrograma(const QString& carpeta) {
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert("XDG_RUNTIME_DIR", carpeta);
+    entorno.insert("XDG_CONFIG_HOME", carpeta + "/config");
+    entorno.insert("CommonProgramFiles", "C:\\Archivos de programa\\Archivos comunes");
+    entorno.insert("INSTALADOR_LANZADOR", "/bin/true");
+    entorno.remove("INSTALADOR_REGISTRO");
+    return entorno;
+}
+
 inline QByteArray LeeHost(const QString& ruta) {
     QFile f(ruta);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -82,5 +95,6 @@ struct EntornoInstalacion {
     UnidadEmulada unidad;
     PlataformaPosix plataforma{unidad.Configuracion()};
     InterfazGuion interfaz;
-    ContextoInstalacion c{plataforma, interfaz, "C:\\Paquete\\FIC.ZIP", 1000};
+    EstadoVentana ventana;
+    ContextoInstalacion c{plataforma, interfaz, ventana, "C:\\Paquete\\FIC.ZIP", 1000};
 };

@@ -40,13 +40,19 @@ TEST_F(InstalaFicheroPrueba, ValoresDeLaBarraDeUnPaqueteDe4Y49Pasos) {
     for (const qint16 total : {qint16(4), qint16(49)}) {
         SCOPED_TRACE(total);
         InterfazGuion pantalla;
-        ContextoInstalacion ctx{plataforma, pantalla, c.RutaFicheroZip, 0};
+        EstadoVentana estado;
+        estado.valorBarra = 99;
+        ContextoInstalacion ctx{plataforma, pantalla, estado, c.RutaFicheroZip, 0};
         qint16 contador = 0;
-        for (int i = 0; i < total; ++i) InstalaFichero(ctx, contador, total, "uno.dll", "C:\\Destino", false);
+        std::vector<double> mostrados;  // the bar as shown when each step ends
+        for (int i = 0; i < total; ++i) {
+            InstalaFichero(ctx, contador, total, "uno.dll", "C:\\Destino", false);
+            mostrados.push_back(pantalla.estado.valorBarra);
+        }
         EXPECT_EQ(contador, total);
         std::vector<double> esperados;
         for (int i = 0; i < total; ++i) esperados.push_back(std::floor(100.0 * i / total));
-        EXPECT_EQ(pantalla.valoresBarra, esperados);
+        EXPECT_EQ(mostrados, esperados);
         if (total == 4) {
             EXPECT_EQ(esperados, (std::vector<double>{0, 25, 50, 75}));
         }
@@ -54,14 +60,14 @@ TEST_F(InstalaFicheroPrueba, ValoresDeLaBarraDeUnPaqueteDe4Y49Pasos) {
 }
 
 TEST_F(InstalaFicheroPrueba, PasoCompletoEnSuOrden) {
-    qint16 contador = 0;
+    qint16 contador = 1;
     InstalaFichero(c, contador, 2, "uno.dll", "C:\\Destino", false);
     EXPECT_EQ(LeeHost(unidad.Host("Destino/uno.dll")), QByteArray("nuevo uno"));
     EXPECT_EQ(interfaz.eventos, (QStringList{"PonTextoCopiando Copiando fichero uno.dll",
                                              "PonCursorEspera 1", "PonCursorEspera 0",
-                                             "PonValorBarra 0"}));
+                                             "PonValorBarra 50"}));
     EXPECT_EQ(interfaz.cesiones, 2);
-    EXPECT_EQ(contador, 1);
+    EXPECT_EQ(contador, 2);
     EXPECT_EQ(plataforma.PausaTotal(), 1000);
     EXPECT_TRUE(interfaz.mensajes.empty());
 }
@@ -106,7 +112,8 @@ TEST_F(InstalaFicheroPrueba, FallosMuestranSusMensajesYElPasoSigue) {
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         InterfazGuion pantalla;
-        ContextoInstalacion ctx{plataforma, pantalla, caso.archivo, 1000};
+        EstadoVentana estado;
+        ContextoInstalacion ctx{plataforma, pantalla, estado, caso.archivo, 1000};
         qint16 contador = 1;
         InstalaFichero(ctx, contador, 4, caso.fichero, "C:\\Fallos", false);
         EXPECT_EQ(pantalla.TextosMensajes(), caso.textos);
@@ -115,7 +122,7 @@ TEST_F(InstalaFicheroPrueba, FallosMuestranSusMensajesYElPasoSigue) {
         EXPECT_EQ(pantalla.mensajes[1].icono, Icono::Critico);
         EXPECT_EQ(pantalla.valoresBarra, std::vector<double>{25});
         EXPECT_EQ(contador, 2);
-        EXPECT_FALSE(pantalla.cursorEspera);
+        EXPECT_FALSE(pantalla.estado.cursorEspera);
         EXPECT_FALSE(QFileInfo::exists(unidad.Host("Fallos/" + caso.fichero)));
     }
 }

@@ -40,7 +40,7 @@ protected:
                                                     {"BDDAux.mdb", "aux nueva"},
                                                     {"MTR_AGENDA_v109.MDB", "maestra agenda"}});
         QDir().mkpath(unidad.Host("Prog/BDD"));
-        interfaz.PonTextoCarpeta("C:\\Prog");
+        interfaz.textoCarpeta = "C:\\Prog";
     }
 };
 
@@ -53,11 +53,12 @@ TEST_F(PasosPrueba, AgendaPresenteCuentaSinPasoYLasCopiasDeTerminal) {
     EXPECT_EQ(total, 4);
     EXPECT_EQ(contador, 4);
     EXPECT_EQ(LeeHost(unidad.Host("Prog/BDD/Agenda.mdb")), QByteArray("agenda del cliente"));
-    // Present file: no caption, no bar value, no pause; the next bar value jumps two steps.
+    // Present file: no caption, no bar value, no pause; the next bar value jumps two steps
+    // (the first step's 0 is the bar's starting value, no change).
     EXPECT_EQ(interfaz.textosCopiando,
               (QStringList{"Copiando fichero ALDER.EX_", "Copiando fichero DICCIONARIO.MDB",
                            "Copiando fichero BDDAux.mdb"}));
-    EXPECT_EQ(interfaz.valoresBarra, (std::vector<double>{0, 50, 75}));
+    EXPECT_EQ(interfaz.valoresBarra, (std::vector<double>{50, 75}));
     EXPECT_EQ(plataforma.PausaTotal(), 3000);
     EXPECT_EQ(LeeHost(unidad.Host("Prog/Idioma/DICCIONARIO.MDB")), QByteArray("diccionario"));
     EXPECT_EQ(LeeHost(unidad.Host("Prog/ALDER.EXE")), QByteArray("\x4D\x5A\x90programa"));
@@ -71,7 +72,7 @@ TEST_F(PasosPrueba, AgendaPresenteCuentaSinPasoYLasCopiasDeTerminal) {
 TEST_F(PasosPrueba, AgendaAusenteSeInstala) {
     EjecutaGuion(c, kGuionProducto, contador, total);
     EXPECT_EQ(LeeHost(unidad.Host("Prog/BDD/Agenda.mdb")), QByteArray("agenda nueva"));
-    EXPECT_EQ(interfaz.valoresBarra, (std::vector<double>{0, 25, 50, 75}));
+    EXPECT_EQ(interfaz.valoresBarra, (std::vector<double>{25, 50, 75}));
     EXPECT_EQ(contador, 4);
 }
 
@@ -85,7 +86,7 @@ TEST_F(PasosPrueba, CopiaSoloCuandoFalta) {
 }
 
 TEST_F(PasosPrueba, CarpetaSinPadreLevantaElError) {
-    interfaz.PonTextoCarpeta("C:\\NoExiste\\Prog");
+    interfaz.textoCarpeta = "C:\\NoExiste\\Prog";
     constexpr Paso kCarpeta[] = {{.tipo = CarpetaSiFalta, .base = Base::Instalacion, .subcarpeta = "\\Idioma"}};
     EXPECT_THROW(EjecutaGuion(c, Guion{" PRUEBA v3", 1, kCarpeta}, contador, total), ErrorPlataforma);
 }
@@ -94,7 +95,7 @@ TEST_F(PasosPrueba, CarpetaSinPadreLevantaElError) {
 // then the extraction's own existence test raises the platform's error, which stops the
 // script at its first step; drive C is left alone.
 TEST_F(PasosPrueba, CarpetaEnUnidadSinMapearDetieneElGuion) {
-    interfaz.PonTextoCarpeta("Q:\\Prog");
+    interfaz.textoCarpeta = "Q:\\Prog";
     const Guion* alder = BuscaGuion(" ALDER v116", "");
     ASSERT_NE(alder, nullptr);
     const QStringList antes = Contenido(unidad.c);

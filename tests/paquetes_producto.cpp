@@ -138,7 +138,8 @@ TEST_F(ProductoPrueba, QuinceV204EnSuPropiaCarpeta) {
     Ejecuta(" QUINCE v204");
     EsperaFinConBarraLlena(2);
     SinMensajes();
-    EXPECT_EQ(interfaz->valoresBarra, (std::vector<double>{0, 0, 50, 100}));
+    // Values as the bar changes: the first step's 0 is where it starts.
+    EXPECT_EQ(interfaz->valoresBarra, (std::vector<double>{50, 100}));
     EXPECT_EQ(Contenido(unidad->Host("Programas/Quince")), (QStringList{"MTR_BDDQUINCE_V204.MDB", "QUINCE.EXE"}));
     // A File step, not an executable one: installed as stored.
     EXPECT_EQ(LeeHost(unidad->Host("Programas/Quince/QUINCE.EXE")), Muestra("QUINCE.EXE"));
@@ -200,11 +201,12 @@ TEST_F(ProductoPrueba, DaphneV120TerminaEn93ConAgendaPresente) {
     EscribeHost(unidad->Host("Programas/Daphne/Envios/ENLACE_CONTA.DEF"), "enlace del cliente");
     Ejecuta(" DAPHNE v120");
     SinMensajes();
-    EXPECT_EQ(f->PantallaActual, "5");
+    EXPECT_EQ(f->PantallaActual, Pantalla::Fin);
     // 14 counted steps of a declared 15; the Agenda step counts with no caption, bar or pause.
     EXPECT_EQ(Captiones().size(), 13);
     EXPECT_FALSE(Captiones().contains("Copiando fichero Agenda.mdb"));
-    EXPECT_EQ(interfaz->valoresBarra, (std::vector<double>{0, 0, 6, 13, 20, 26, 33, 40, 46, 53, 66, 73, 80, 86, 93}));
+    // Values as the bar changes: the first step's 0 is where it starts.
+    EXPECT_EQ(interfaz->valoresBarra, (std::vector<double>{6, 13, 20, 26, 33, 40, 46, 53, 66, 73, 80, 86, 93}));
     EXPECT_EQ(plataforma->PausaTotal(), 14 * 1000);
     EXPECT_EQ(Captiones()[3], "Copiando fichero MTR_ML_xMCxxxaa_v120.mdb");
     EXPECT_EQ(LeeHost(unidad->Host("Programas/Daphne/MtrBDD/MTR_xMCxxxaa_v120.mdb")), Muestra("MTR_ML_xMCxxxaa_v120.mdb"));
@@ -291,7 +293,7 @@ TEST_F(ProductoPrueba, DaphneSeDetiene) {
         DaphneInstalado(" DAPHNE v201", 1);
         caso.prepara(*this);
         EXPECT_EQ(EjecutaHastaElFin(" DAPHNE v201"), static_cast<int>(CodigoSalida::ErrorInstalacion));
-        EXPECT_NE(f->PantallaActual, "5");
+        EXPECT_NE(f->PantallaActual, Pantalla::Fin);
         ASSERT_FALSE(interfaz->mensajes.empty());
         EXPECT_TRUE(interfaz->mensajes.back().texto.startsWith(caso.ultimoMensaje))
             << interfaz->mensajes.back().texto.toStdString();

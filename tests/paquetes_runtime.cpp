@@ -60,7 +60,7 @@ TEST_F(PaquetePrueba, Crw10ConElVisorYaInstalado) {
 TEST_F(PaquetePrueba, Crw10SegundaEjecucion) {
     Prepara(" PREINSTALACION CRW10");
     Ejecuta(" PREINSTALACION CRW10");
-    ASSERT_EQ(f->PantallaActual, "5");
+    ASSERT_EQ(f->PantallaActual, Pantalla::Fin);
     EscribeHost(unidad->Host(kSistema + "/objectfactory.dll"), "tocado a mano");
     plataforma->lanzados.clear();
     const qint64 pausaPrimera = plataforma->PausaTotal();
@@ -95,7 +95,7 @@ TEST_F(PaquetePrueba, Crw10SinFicheroPorLotesDetieneLaInstalacion) {
     } catch (const FinPrograma& fin) {
         EXPECT_EQ(fin.Codigo(), CodigoSalida::ErrorInstalacion);
     }
-    EXPECT_NE(f->PantallaActual, "5");
+    EXPECT_NE(f->PantallaActual, Pantalla::Fin);
     const QStringList textos = interfaz->TextosMensajes();
     ASSERT_EQ(textos.size(), 3);
     EXPECT_EQ(textos[0], "An error occured while extracting the specified files.");
@@ -119,7 +119,8 @@ TEST_F(PaquetePrueba, Dll) {
     Prepara(" PREINSTALACION DLL");
     Ejecuta(" PREINSTALACION DLL");
     EsperaFinConBarraLlena(1);
-    EXPECT_EQ(interfaz->valoresBarra, (std::vector<double>{0, 0, 100}));
+    // The one step shows 0, where the bar starts; then the final value.
+    EXPECT_EQ(interfaz->valoresBarra, (std::vector<double>{100}));
     EXPECT_EQ(Ficheros(kSistema), QStringList{"TeeChart.ocx"});
     EXPECT_TRUE(plataforma->lanzados.isEmpty());
 }
@@ -157,9 +158,10 @@ TEST_F(PaquetePrueba, IdentificadorSinGuionTerminaElPrograma) {
         InterfazGuion pantalla;
         frm_Instalacion asistente(*plataforma, pantalla, QString::fromUtf8(id));
         asistente.IdPaquete = QString::fromUtf8(id);
-        asistente.PantallaActual = "4";
+        asistente.PantallaActual = Pantalla::Progreso;
         try {
-            InstalaPaquete(asistente);
+            ContextoInstalacion c = asistente.Contexto();
+            InstalaPaquete(c);
             ADD_FAILURE() << "the program should end";
         } catch (const FinPrograma& fin) {
             EXPECT_EQ(fin.Codigo(), CodigoSalida::ErrorInstalacion);
@@ -168,7 +170,7 @@ TEST_F(PaquetePrueba, IdentificadorSinGuionTerminaElPrograma) {
         EXPECT_EQ(pantalla.mensajes[0].texto, "No se ha encontrado información para la instalación.");
         EXPECT_EQ(pantalla.mensajes[0].icono, Icono::Informacion);
         EXPECT_TRUE(pantalla.textosCopiando.isEmpty());
-        EXPECT_EQ(asistente.PantallaActual, "4");
+        EXPECT_EQ(asistente.PantallaActual, Pantalla::Progreso);
     }
 }
 
@@ -186,12 +188,12 @@ TEST(LanzadorReal, RutaConBlancosLlegaEnteraComoUnArgumento) {
     QDir().mkpath(unidad.Host("Programas"));
     InterfazGuion interfaz;
     frm_Instalacion f(plataforma, interfaz, " PREINSTALACION CRW10");
-    f.InstalaPaquete = [&f] { InstalaPaquete(f); };
+    f.InstalaPaquete = InstalaPaquete;
     f.Form_Load();
     f.Timer1_Timer();
     f.SSCommand1_Click(0);
     f.SSCommand1_Click(0);
-    ASSERT_EQ(f.PantallaActual, "5");
+    ASSERT_EQ(f.PantallaActual, Pantalla::Fin);
 
     // The launcher runs detached: wait for both lines.
     QElapsedTimer reloj;

@@ -38,7 +38,7 @@ protected:
         plataforma = std::make_unique<PlataformaRegistro>(configuracion);
         capa = SQL_CapaInicia(*plataforma, interfaz);
         f = std::make_unique<frm_Instalacion>(*plataforma, interfaz, QString::fromUtf8(id));
-        f->InstalaPaquete = [this] { InstalaPaquete(*f); };
+        f->InstalaPaquete = InstalaPaquete;
         try {
             f->Form_Load();
             f->Timer1_Timer();
@@ -64,7 +64,7 @@ TEST_F(PaqueteEnPrefijo, AlderV118ActualizaElProductoDelPrefijo) {
     const QByteArray huella = prefijo.HuellaRegistro();
 
     ASSERT_EQ(Ejecuta(" ALDER v118"), -1) << interfaz.TextosMensajes().join(" | ").toStdString();
-    EXPECT_EQ(f->PantallaActual, "5");
+    EXPECT_EQ(f->PantallaActual, Pantalla::Fin);
     EXPECT_TRUE(interfaz.mensajes.empty()) << interfaz.TextosMensajes().join(" | ").toStdString();
     EXPECT_EQ(f->DirectorioUbi, "C:\\Programas\\Alder");
     EXPECT_EQ(f->LbVersionActual, "v117 (3) del 1 de febrero de 2010 (revisión \"b\")");

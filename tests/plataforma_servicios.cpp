@@ -215,7 +215,8 @@ protected:
         QFile::setPermissions(lanzador, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QByteArray EsperaSalida() {
-        for (int i = 0; i < 200 && !QFile::exists(salida); ++i) QThread::msleep(25);
+        // Generous limits: a loaded machine may take seconds to start and end a shell.
+        for (int i = 0; i < 1200 && !QFile::exists(salida); ++i) QThread::msleep(25);
         QFile f(salida);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sin salida>");
     }
@@ -288,9 +289,13 @@ TEST(LanzadorSeparado, EmpiezaLimpioYSeRecogeAlTerminar) {
         QFile f(lanzador);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         const QByteArray destino = QFile::encodeName(salida);
-        f.write("#!/bin/sh\n{ grep -E '^(SigBlk|SigIgn):' /proc/$$/status; echo \"pid $$\";"
-                " echo \"sid $(cut -d' ' -f6 /proc/$$/stat)\"; } > '" + destino + ".tmp'\nmv '" +
-                destino + ".tmp' '" + destino + "'\n");
+        // Builtins only until the status is written: while the shell forks a child it blocks
+        // signals for a moment, and a child reading the shell's status could see that mask.
+        f.write("#!/bin/sh\nwhile IFS= read -r l; do case \"$l\" in SigBlk:*|SigIgn:*) echo \"$l\";;"
+                " esac; done < /proc/$$/status > '" + destino + ".tmp'\n"
+                "read -r _ _ _ _ _ sid _ < /proc/$$/stat\n"
+                "echo \"pid $$\" >> '" + destino + ".tmp'\necho \"sid $sid\" >> '" + destino +
+                ".tmp'\nmv '" + destino + ".tmp' '" + destino + "'\n");
     }
     QFile::setPermissions(lanzador, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -311,7 +316,8 @@ TEST(LanzadorSeparado, EmpiezaLimpioYSeRecogeAlTerminar) {
         ::pthread_sigmask(SIG_SETMASK, &mascaraAnterior, nullptr);
         ::sigaction(SIGPIPE, &anterior, nullptr);
 
-        for (int i = 0; i < 200 && !QFile::exists(salida); ++i) QThread::msleep(25);
+        // Generous limits: a loaded machine may take seconds to start and end a shell.
+        for (int i = 0; i < 1200 && !QFile::exists(salida); ++i) QThread::msleep(25);
         QFile f(salida);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QMap<QByteArray, QByteArray> estado;
@@ -326,7 +332,7 @@ TEST(LanzadorSeparado, EmpiezaLimpioYSeRecogeAlTerminar) {
 
         // Let it end; until the platform looks again it waits to be reaped.
         pid = estado.value("pid");
-        for (int i = 0; i < 200 && EstadoProceso(pid) != "Z"; ++i) QThread::msleep(25);
+        for (int i = 0; i < 1200 && EstadoProceso(pid) != "Z"; ++i) QThread::msleep(25);
         ASSERT_EQ(EstadoProceso(pid), "Z");
     }
     EXPECT_EQ(EstadoProceso(pid), QByteArray());

@@ -54,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
                      ""},
         // Too short to lose "\BDD": no folder can come of it, so the product counts as not found.
         CasoProducto{"DerivadaCorta", "ELDER", "ELDER", "RUTABDDCOMERCIAL", "BDD", false, ""},
-        CasoProducto{"DerivadaJustoCuatro", "MAPLE", "MAPLE", "RUTABDDEMPRESA", "\\BDD", false, ""}),
+        // Exactly four characters: the setting is there, so the product is installed; the
+        // folder that is left is empty.
+        CasoProducto{"DerivadaJustoCuatro", "MAPLE", "MAPLE", "RUTABDDEMPRESA", "\\BDD", true, ""}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

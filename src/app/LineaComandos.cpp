@@ -30,6 +30,14 @@ std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QStr
             const auto v = tomaValor();
             if (!v) return std::nullopt;
             opciones.carpeta = *v;
+        } else if (nombre == QLatin1String("--registro")) {
+            const auto v = tomaValor();
+            if (!v) return std::nullopt;
+            if (v->isEmpty()) {
+                error = QStringLiteral("La opción --registro espera la ruta de un fichero.");
+                return std::nullopt;
+            }
+            opciones.registro = *v;
         } else if (nombre == QLatin1String("--paquete")) {
             const auto v = tomaValor();
             if (!v) return std::nullopt;
@@ -52,6 +60,11 @@ std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QStr
                 error = QStringLiteral("La opción --unidad espera LETRA=CARPETA, por ejemplo C=/srv/pruebas/c.");
                 return std::nullopt;
             }
+            // Z: is the host root, so every host folder keeps a Windows path.
+            if (letra[0].toUpper() == u'Z') {
+                error = QStringLiteral("La unidad Z: es siempre la raíz del sistema (/) y no se puede asociar a otra carpeta.");
+                return std::nullopt;
+            }
             opciones.unidades[letra[0].toUpper()] = v->mid(igual + 1);
         } else if (nombre == QLatin1String("--pausa")) {
             const auto v = tomaValor();
@@ -70,6 +83,11 @@ std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QStr
     }
     if (opciones.desatendido && opciones.consola) {
         error = QStringLiteral("Las opciones --desatendido y --consola no pueden usarse juntas.");
+        return std::nullopt;
+    }
+    // Elsewhere the user types the folder; taking the option silently would install elsewhere.
+    if (opciones.carpeta && !opciones.desatendido) {
+        error = QStringLiteral("La opción --carpeta solo vale con --desatendido.");
         return std::nullopt;
     }
     return opciones;
@@ -102,6 +120,9 @@ QString TextoAyuda() {
         "                         están el archivo ZIP y Setup.lst); por defecto, la del ejecutable.\n"
         "  --pausa MS             Pausa tras cada fichero, en milisegundos (1000 por defecto);\n"
         "                         la ventana usa siempre 1000.\n"
+        "  --registro FICHERO     Añade al fichero una línea por cada paso de la instalación\n"
+        "                         (pantallas, mensajes, ficheros, informe, fin); también con la\n"
+        "                         variable INSTALADOR_REGISTRO.\n"
         "  -h, --help             Muestra esta ayuda.\n"
         "\n"
         "Estado de salida:\n"

@@ -17,6 +17,7 @@
 #include "platform/EscrituraAtomica.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
+#include "platform/Registro.h"
 #include "platform/PrefijoWine.h"
 #include "red/ClienteRed.h"
 #include "ui/consola/EjecutaConsola.h"
@@ -113,6 +114,19 @@ int main(int argc, char** argv) {
     InstalaLimpiezaTemporales();
     const QString idPaquete = QStringLiteral(ID_PAQUETE_COMPILADO);
 
+    // The installation log: the option, else the environment; appended to, never truncated.
+    const QString rutaRegistro =
+        opciones->registro.isEmpty() ? qEnvironmentVariable("INSTALADOR_REGISTRO") : opciones->registro;
+    std::unique_ptr<Registro> registro;
+    if (!rutaRegistro.isEmpty()) {
+        registro = std::make_unique<Registro>(rutaRegistro, [&plataforma] { return plataforma.Ahora(); });
+        if (!registro->Abierto()) {
+            std::cerr << "instalador: no se puede escribir el registro " << rutaRegistro.toStdString() << ": "
+                      << registro->Error().toStdString() << "\n";
+            return static_cast<int>(CodigoSalida::ErrorUso);
+        }
+    }
+
     // Seams of the wizard: the same in every frontend. The network client and the database
     // layer outlive the wizard.
     std::unique_ptr<ClienteRed> red;
@@ -122,33 +136,40 @@ int main(int argc, char** argv) {
         // The database layer shows its boxes in the same window as the wizard.
         capa = SQL_CapaInicia(plataforma, asistente.interfaz);
         if (opciones->pausa) asistente.PausaMs = *opciones->pausa;
-        asistente.InstalaPaquete = [&asistente] { InstalaPaquete(asistente); };
+        asistente.InstalaPaquete = InstalaPaquete;
+        asistente.registro = registro.get();
+        asistente.interfaz.PonRegistro(registro.get());
     };
 
-    try {
+    const int estado = [&] {
+        try {
 #ifdef INSTALADOR_CON_VENTANA
-        if (frontal == Frontal::Ventana) {
-            // The window keeps the wizard's own pause; --pausa is for the text modes.
-            return EjecutaVentana(argc, argv, plataforma, idPaquete, [&](frm_Instalacion& asistente) {
-                const int pausa = asistente.PausaMs;
-                cablea(asistente);
-                asistente.PausaMs = pausa;
-            });
-        }
+            if (frontal == Frontal::Ventana) {
+                // The window keeps the wizard's own pause; --pausa is for the text modes.
+                return EjecutaVentana(argc, argv, plataforma, idPaquete, [&](frm_Instalacion& asistente) {
+                    const int pausa = asistente.PausaMs;
+                    cablea(asistente);
+                    asistente.PausaMs = pausa;
+                });
+            }
 #endif
-        if (frontal == Frontal::Consola) {
+            if (frontal == Frontal::Consola) {
+                QCoreApplication aplicacion(argc, argv);
+                return EjecutaConsola(plataforma, idPaquete, cablea, std::cin, std::cout);
+            }
             QCoreApplication aplicacion(argc, argv);
-            return EjecutaConsola(plataforma, idPaquete, cablea, std::cin, std::cout);
+            InterfazDesatendida interfaz(std::cout, std::cerr);
+            frm_Instalacion asistente(plataforma, interfaz, idPaquete);
+            cablea(asistente);
+            return EjecutaDesatendido(asistente, interfaz, opciones->carpeta.value_or(QString()));
+        } catch (const FinPrograma& fin) {
+            return fin.Estado();
+        } catch (const std::exception& e) {
+            std::cerr << "instalador: " << e.what() << "\n";
+            return static_cast<int>(CodigoSalida::ErrorInstalacion);
         }
-        QCoreApplication aplicacion(argc, argv);
-        InterfazDesatendida interfaz(std::cout, std::cerr);
-        frm_Instalacion asistente(plataforma, interfaz, idPaquete);
-        cablea(asistente);
-        return EjecutaDesatendido(asistente, interfaz, opciones->carpeta);
-    } catch (const FinPrograma& fin) {
-        return fin.Estado();
-    } catch (const std::exception& e) {
-        std::cerr << "instalador: " << e.what() << "\n";
-        return static_cast<int>(CodigoSalida::ErrorInstalacion);
-    }
+    }();
+    Anota(registro.get(), QStringLiteral("FIN"), QStringLiteral("estado=%1").arg(estado));
+    return estado;
 }
+

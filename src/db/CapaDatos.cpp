@@ -3,10 +3,16 @@
 
 #include <stdexcept>
 
+#include "db/mod_SQL_COMUN.h"
 #include "platform/Plataforma.h"
 
 CapaDatos::CapaDatos(Plataforma& plataforma_, Interfaz& interfaz_) : plataforma(plataforma_), interfaz(interfaz_) {
     motor.PonTraductorRutas([&p = plataforma](const QString& ruta) { return p.RutaHost(ruta); });
+    motor.PonClaveMarcada(SQL_MarcaClave(), [] { return SQL_ClaveBaseDatos(); });
+    // Seconds, possibly with decimals; anything else keeps the engine's 30 s.
+    bool valido = false;
+    const double segundos = plataforma.VariableEntorno(QStringLiteral("INSTALADOR_ESPERA_BLOQUEO")).trimmed().toDouble(&valido);
+    if (valido && segundos >= 0 && segundos <= 3600) motor.PonEsperaBloqueo(static_cast<int>(segundos * 1000));
 }
 
 std::unique_ptr<CapaDatos> SQL_CapaInicia(Plataforma& plataforma, Interfaz& interfaz) {

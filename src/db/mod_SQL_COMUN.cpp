@@ -120,6 +120,12 @@ QString SQL_QuitaExtensionMDB(const QString& nombre) {
     return nombre.toUpper().contains(QLatin1String(".MDB")) ? nombre.left(nombre.size() - 4) : nombre;
 }
 
+bool SQL_TablaTraspasa(const DatabaseDAO& destino, const DatabaseDAO& origen, const QString& tabla,
+                       bool vaciar, const QString& condicion) {
+    return SQL_DAO_TablaTraspasa(destino, origen, tabla, vaciar, condicion);
+}
+void SQL_TablaCreaEstructura(const QString& tabla, const DatabaseDAO& bd) { SQL_DAO_TablaCreaEstructura(tabla, bd); }
+
 bool SQL_DatabaseCrea(const QString& ruta) { return SQL_DAO_DatabaseCrea(ruta); }
 bool SQL_DatabaseCompacta(const QString& origen, const QString& destino, const QVariant& ignorado,
                           const QVariant& ignorado2) {

@@ -91,6 +91,14 @@ void SQL_RutaDivide(const QString& ruta, QString& carpeta, QString& fichero);
 // Cuts the last four characters when ".MDB" appears anywhere (case ignored).
 QString SQL_QuitaExtensionMDB(const QString& nombre);
 
+// --- Table transfer and known tables ---
+// Brings a table (rows, numeric defaults, indexes) or, for a "V_" name, a live query of it from
+// the master database origen into destino. True when the table or query is in place.
+bool SQL_TablaTraspasa(const DatabaseDAO& destino, const DatabaseDAO& origen, const QString& tabla,
+                       bool vaciar, const QString& condicion);
+// Creates one of the known configuration tables; any other name is refused with a message.
+void SQL_TablaCreaEstructura(const QString& tabla, const DatabaseDAO& bd);
+
 // --- Whole files ---
 bool SQL_DatabaseCrea(const QString& ruta);
 bool SQL_DatabaseCompacta(const QString& origen, const QString& destino, const QVariant& ignorado = {},

@@ -50,11 +50,43 @@ bool ValorLegible(jet::Recordset& rs, const QString& campo) {
 
 }  // namespace
 
+QString SQL_MarcaClave() { return QStringLiteral("{INSTALADOR_CLAVE_BDD}"); }
+
 QString SQL_OcultaClave(const QString& texto) {
-    static const QRegularExpression clave(QStringLiteral("(;\\s*pwd\\s*=)[^;\\]]*"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    QString s = texto;
-    return s.replace(clave, QStringLiteral("\\1********"));
+    // The engine's own reading of a connection text: parts split at ";" (a reference ends at
+    // "]"), "key=value" with the key trimmed of any blank, Unicode ones included, and compared
+    // without case. Every "pwd" value is masked, and so are the parts after it that hold no "=",
+    // which the engine skips but which a password containing ";" leaves behind.
+    const qsizetype n = texto.size();
+    const QStringView vista(texto);
+    const auto finParte = [&](qsizetype k) {
+        while (k < n && texto[k] != u';' && texto[k] != u']') ++k;
+        return k;
+    };
+    const auto igualEn = [&](qsizetype desde, qsizetype hasta) {
+        const qsizetype i = vista.sliced(desde, hasta - desde).indexOf(u'=');
+        return i < 0 ? i : desde + i;
+    };
+    QString salida;
+    qsizetype copiado = 0;
+    for (qsizetype j = 0; j < n; ++j) {
+        if (j > 0 && texto[j - 1] != u';' && texto[j - 1] != u'[') continue;
+        const qsizetype fin = finParte(j);
+        const qsizetype igual = igualEn(j, fin);
+        if (igual < 0 || vista.sliced(j, igual - j).trimmed().compare(u"pwd", Qt::CaseInsensitive) != 0) continue;
+        qsizetype hasta = fin;
+        while (hasta < n && texto[hasta] == u';') {
+            const qsizetype siguiente = finParte(hasta + 1);
+            if (igualEn(hasta + 1, siguiente) >= 0) break;
+            hasta = siguiente;
+        }
+        salida += vista.sliced(copiado, igual + 1 - copiado);
+        salida += QStringLiteral("********");
+        copiado = hasta;
+        j = hasta - 1;
+    }
+    salida += vista.sliced(copiado);
+    return salida;
 }
 
 // --- Databases and statements ---
@@ -280,7 +312,13 @@ void SQL_DAO_ConsultaCrea(const DatabaseDAO& bd, const QString& nombre, const QS
 }
 
 void SQL_DAO_ConsultaVincula(const DatabaseDAO& bd, const QString& nombre, const QString& referencia, const QVariant&) {
-    Bd(bd).CreateQueryDef(nombre, QStringLiteral("select * from ") + referencia + nombre);
+    // The setting's password is saved as its marker; the query still opens the same file.
+    QString vinculo = referencia;
+    const QString clave = SQL_ClaveBaseDatos();
+    if (!clave.isEmpty())
+        vinculo.replace(QStringLiteral(";pwd=") + clave + u']', QStringLiteral(";pwd=") + SQL_MarcaClave() + u']',
+                        Qt::CaseSensitive);
+    Bd(bd).CreateQueryDef(nombre, QStringLiteral("select * from ") + vinculo + nombre);
 }
 
 // --- Company and terminal ---
@@ -369,13 +407,20 @@ void SQL_DAO_DatabaseRepara(const QString& ruta) {
     if (interfaz.Mensaje(QStringLiteral("¿Desea reparar la base de datos ?"), Icono::Pregunta, Botones::SiNo,
                          IdMensaje::RepararBaseDatos) != Respuesta::Si)
         return;
+    jet::InformeReparacion informe;
     try {
-        jet::DBEngine().RepairDatabase(ruta);
+        informe = jet::DBEngine().RepairDatabase(ruta);
     } catch (const jet::ErrorMotor& e) {
         for (const auto& error : e.Errores())
             Aviso(QStringLiteral("¡Falló Reparar!") + CRLF + QStringLiteral("Número de error: ") +
                   QString::number(error.Number) + QStringLiteral(" - ") + error.Description);
         return;
     }
-    Aviso(QStringLiteral("Proceso terminado."));
+    QString texto = QStringLiteral("Proceso terminado.");
+    if (informe.rehecha) {
+        texto += CRLF + CRLF + QStringLiteral("La base de datos se ha rehecho con todo lo que se ha podido leer. ") +
+                 QStringLiteral("El fichero original se conserva en ") + informe.copiaOriginal + u'.';
+        for (const auto& linea : informe.perdidas) texto += CRLF + linea;
+    }
+    Aviso(texto);
 }

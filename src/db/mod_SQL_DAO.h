@@ -23,6 +23,10 @@ struct BaseDatos {
     QVariant otroMotor;
 };
 
+// Written as the password of a reference inside a saved query: the engine reads the password
+// setting in its place when the query runs, so no saved query holds the password itself.
+QString SQL_MarcaClave();
+
 // The statement as it may be shown or logged: the value of every ";pwd=" is masked.
 QString SQL_OcultaClave(const QString& texto);
 
@@ -81,6 +85,11 @@ void SQL_DAO_ControlDatosConecta(ControlDatos& control, const QString& ruta);
 void SQL_DAO_ControlDatosOrigen(ControlDatos& control, const QString& ruta, const QString& origen);
 QString SQL_DAO_ControlDatosFuente(const ControlDatos& control);
 void SQL_DAO_ControlDatosRuta(const ControlDatos& control, QString& fichero, QString& carpeta);
+
+// --- Table transfer and known tables ---
+bool SQL_DAO_TablaTraspasa(const DatabaseDAO& destino, const DatabaseDAO& origen, const QString& tabla,
+                           bool vaciar, const QString& condicion);
+void SQL_DAO_TablaCreaEstructura(const QString& tabla, const DatabaseDAO& bd);
 
 // --- Whole files ---
 bool SQL_DAO_DatabaseCrea(const QString& ruta);

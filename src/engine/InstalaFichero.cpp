@@ -6,7 +6,10 @@
 #include "engine/mod_Varios.h"
 #include "engine/mod_Zip.h"
 #include "platform/Plataforma.h"
+#include "platform/Registro.h"
 #include "ui/Interfaz.h"
+
+void Refresca(ContextoInstalacion& c) { c.interfaz.Muestra(c.ventana); }
 
 double ValorProgreso(qint16 contador, qint16 total) {
     const double cociente = static_cast<double>(contador) / static_cast<double>(total);
@@ -19,12 +22,16 @@ QString NombreAlmacenado(const QString& fichero) {
 
 void InstalaFichero(ContextoInstalacion& c, qint16& contador, qint16 total, const QString& fichero,
                     const QString& carpeta, bool reemplazar) {
-    c.interfaz.PonTextoCopiando(QStringLiteral("Copiando fichero ") + fichero);
+    c.ventana.copiando = QStringLiteral("Copiando fichero ") + fichero;
+    Refresca(c);
     c.interfaz.Cede();
-    DescomprimeFichero(c.plataforma, c.interfaz, carpeta, *c.archivo, fichero, reemplazar);
+    const qint16 codigo = DescomprimeFichero(c, carpeta, fichero, reemplazar);
+    Anota(c.registro, QStringLiteral("PASO"),
+          QStringLiteral("%1 | miembro=%2 | destino=%3 | codigo=%4").arg(c.ventana.copiando, fichero, carpeta).arg(codigo));
     // A total of 0 or a count beyond it cannot be shown; the bar keeps its last value then.
     if (total > 0 && contador >= 0 && contador <= total)
-        c.interfaz.PonValorBarra(ValorProgreso(contador, total));
+        c.ventana.valorBarra = ValorProgreso(contador, total);
+    Refresca(c);
     c.interfaz.Cede();
     ++contador;
     c.plataforma.Espera(c.PausaMs);

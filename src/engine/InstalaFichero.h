@@ -7,25 +7,35 @@
 #include <memory>
 
 #include "engine/mod_Zip.h"
+#include "ui/EstadoVentana.h"
 
 class Plataforma;
 class Interfaz;
+class Registro;
 
-// What the install step reads from the main window: its controls (through Interfaz), the
-// archive path and the pause after each step. The archive is opened at the first extraction of
-// the run and every later one reads that same open file.
+// What the install step reads from the main window: the window's state (shown through
+// Interfaz), the archive path, the pause after each step and the package being installed. The
+// archive is opened at the first extraction of the run and every later one reads that same
+// open file.
 struct ContextoInstalacion {
-    ContextoInstalacion(Plataforma& plataforma, Interfaz& interfaz, QString rutaFicheroZip,
-                        int pausaMs = 1000)
-        : plataforma(plataforma), interfaz(interfaz), RutaFicheroZip(rutaFicheroZip),
+    ContextoInstalacion(Plataforma& plataforma, Interfaz& interfaz, EstadoVentana& ventana,
+                        QString rutaFicheroZip, int pausaMs = 1000)
+        : plataforma(plataforma), interfaz(interfaz), ventana(ventana), RutaFicheroZip(rutaFicheroZip),
           PausaMs(pausaMs), archivo(std::make_unique<ArchivoPaquete>(std::move(rutaFicheroZip))) {}
 
     Plataforma& plataforma;
     Interfaz& interfaz;
+    EstadoVentana& ventana;
     QString RutaFicheroZip;
     int PausaMs = 1000;
     std::unique_ptr<ArchivoPaquete> archivo;
+    QString IdPaquete;
+    QString VersionPaquete;
+    Registro* registro = nullptr;  // installation log, null: none
 };
+
+// Shows the changed window state; every caption, bar and pointer change goes through here.
+void Refresca(ContextoInstalacion& c);
 
 // Whole part of 100 x (contador / total), the quotient taken as a double first.
 double ValorProgreso(qint16 contador, qint16 total);

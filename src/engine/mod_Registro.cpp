@@ -59,9 +59,10 @@ bool BuscaProductoInstalado(Plataforma& plataforma, const QString& codigoProgram
         carpeta = QLatin1String(fila->carpeta);
         break;
     case Regla::Derivada:
-        // A setting shorter than "\BDD" cannot name a folder: it leaves the folder empty,
-        // which the start-up then treats like a product that is not installed.
-        if (ajuste.size() > 4) carpeta = ajuste.left(ajuste.size() - 4);
+        // Exactly "\BDD" long leaves an empty folder but the product is installed; a shorter
+        // setting cannot name a folder and counts as not installed.
+        if (ajuste.size() < 4) return false;
+        carpeta = ajuste.left(ajuste.size() - 4);
         break;
     case Regla::Leida:
         carpeta = ajuste;
@@ -69,6 +70,5 @@ bool BuscaProductoInstalado(Plataforma& plataforma, const QString& codigoProgram
     }
     // Folders recorded on another drive move to the same path on drive C.
     if (!carpeta.isEmpty() && !carpeta.startsWith(QLatin1String("C:"))) carpeta = QStringLiteral("C:") + carpeta.mid(2);
-    if (ajuste.isEmpty()) return false;
-    return !carpeta.isEmpty();
+    return !ajuste.isEmpty();
 }

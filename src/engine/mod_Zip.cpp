@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QHash>
 #include <cerrno>
 #include <condition_variable>
@@ -20,10 +21,12 @@
 #include <isa-l/igzip_lib.h>
 #endif
 
+#include "engine/InstalaFichero.h"
 #include "engine/XZIPDEMO1.h"
 #include "engine/mod_Varios.h"
 #include "platform/ErrorPlataforma.h"
 #include "platform/EscrituraAtomica.h"
+#include "platform/FicheroRegular.h"
 #include "platform/Plataforma.h"
 #include "ui/Interfaz.h"
 
@@ -33,8 +36,6 @@ constexpr std::size_t kTamBloque = std::size_t{1} << 20;  // one write
 constexpr int kBloques = 4;                               // bounds memory whatever the size
 constexpr std::size_t kTamEntrada = std::size_t{256} << 10;
 constexpr zip_uint64_t kMiembroGrande = zip_uint64_t{8} << 20;  // written on a second thread
-
-QByteArray Nativa(const QString& ruta) { return ruta.toLocal8Bit(); }
 
 // Writes blocks on a second thread when the member is large, so decoding and writing overlap;
 // small members are written inline (a thread hand-off per block costs more than it saves).
@@ -197,8 +198,20 @@ qint16 ArchivoZip::Abre(const QString& rutaHost) {
     // The consistency check compares every entry of the central directory with its local header,
     // so entries that point at another member's data (an archive that writes far more than its
     // size) are refused as damaged.
-    estado_->zip = zip_open(Nativa(rutaHost).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!estado_->zip) return CodigoDeErrorZip(error);
+    int fd = -1;
+    try {
+        fd = AbreFicheroRegular(rutaHost);
+    } catch (const ErrorPlataforma& e) {
+        if (e.Numero() == ErrorPlataforma::ArchivoNoEncontrado) return CodigoZip::ArchivoNoEncontrado;
+        // A folder is no archive file at all; a FIFO or a device is no archive either.
+        return QFileInfo(rutaHost).isDir() ? CodigoZip::ErrorExtraccion : CodigoZip::ArchivoDanado;
+    }
+    // The archive keeps this one descriptor: every member comes from the file opened here.
+    estado_->zip = zip_fdopen(fd, ZIP_CHECKCONS, &error);
+    if (!estado_->zip) {
+        ::close(fd);  // closed by libzip only on success
+        return CodigoDeErrorZip(error);
+    }
     const qint64 total = NumeroMiembros();
     for (qint64 i = 0; i < total; ++i) {
         const QString guardado = NombreMiembro(i);
@@ -424,19 +437,22 @@ qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, const QStri
     return ExtraeFichero(plataforma, carpeta, paquete, fichero, via);
 }
 
-void DescomprimeFichero(Plataforma& plataforma, Interfaz& interfaz, const QString& carpeta,
-                        ArchivoPaquete& archivo, const QString& fichero, bool reemplazar) {
+qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero,
+                          bool reemplazar) {
     const QString destino = carpeta + u'\\' + fichero;
-    if (ExisteFichero(plataforma, destino)) {
-        if (!reemplazar) return;
-        BorraFichero(plataforma, interfaz, destino);
+    if (ExisteFichero(c.plataforma, destino)) {
+        if (!reemplazar) return CodigoZip::Correcto;
+        BorraFichero(c.plataforma, c.interfaz, destino);
     }
-    interfaz.PonCursorEspera(true);
-    const qint16 codigo = ExtraeFichero(plataforma, carpeta, archivo, fichero);
+    c.ventana.cursorEspera = true;
+    Refresca(c);
+    const qint16 codigo = ExtraeFichero(c.plataforma, carpeta, *c.archivo, fichero);
     if (codigo != CodigoZip::Correcto) {
-        MuestraResultadoZip(interfaz, codigo, QStringLiteral("extracting"));
-        interfaz.Mensaje(QStringLiteral("Error al descomprimir el fichero: ") + archivo.Ruta(),
-                         Icono::Critico, Botones::Aceptar);
+        MuestraResultadoZip(c.interfaz, codigo, QStringLiteral("extracting"));
+        c.interfaz.Mensaje(QStringLiteral("Error al descomprimir el fichero: ") + c.archivo->Ruta(),
+                           Icono::Critico, Botones::Aceptar);
     }
-    interfaz.PonCursorEspera(false);
+    c.ventana.cursorEspera = false;
+    Refresca(c);
+    return codigo;
 }

@@ -26,6 +26,7 @@
 class Plataforma;
 class Interfaz;
 class EscrituraAtomica;
+struct ContextoInstalacion;
 
 // How the compressed data is decoded. Automatica uses the fast inflater for deflated members
 // when the build has it and libzip for everything else; Libzip always uses libzip's own
@@ -95,7 +96,8 @@ qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, ArchivoPaqu
 qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, const QString& archivo,
                      const QString& fichero, ViaExtraccion via = ViaExtraccion::Automatica);
 
-// The extraction with its existing-file rule and its messages; the messages name the archive's
-// path.
-void DescomprimeFichero(Plataforma& plataforma, Interfaz& interfaz, const QString& carpeta,
-                        ArchivoPaquete& archivo, const QString& fichero, bool reemplazar);
+// The extraction from the context's archive with its existing-file rule, its messages (naming
+// the archive's path) and the hourglass. Returns the result code (0 also when an existing file
+// was kept).
+qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero,
+                          bool reemplazar);

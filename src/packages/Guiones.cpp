@@ -9,6 +9,7 @@
 #include "engine/mod_Varios.h"
 #include "packages/mod_Daphne.h"
 #include "platform/Plataforma.h"
+#include "platform/Registro.h"
 #include "ui/Interfaz.h"
 
 namespace {
@@ -658,6 +659,19 @@ QString VarianteElegida(ContextoInstalacion& c, const QString& version) {
     return NombreVariante(Texto(kInfijosModelo[modelo]), version);
 }
 
+// Starts a batch file; it is not waited for, so the log tells whether it started.
+void LanzaLote(ContextoInstalacion& c, const QString& ruta) {
+    Anota(c.registro, QStringLiteral("LOTE"), ruta);
+    try {
+        c.plataforma.LanzaProceso(ruta);
+    } catch (const ErrorPlataforma& error) {
+        Anota(c.registro, QStringLiteral("LOTE"),
+              QStringLiteral("%1 | no iniciado: error %2 - %3").arg(ruta).arg(error.Numero()).arg(error.Descripcion()));
+        throw;
+    }
+    Anota(c.registro, QStringLiteral("LOTE"), ruta + QStringLiteral(" | iniciado"));
+}
+
 bool VersionCumple(const Guion& g, const QString& version) {
     if (g.condicion == CondicionVersion::Cualquiera) return true;
     bool enLista = false;
@@ -736,7 +750,7 @@ void EjecutaGuion(ContextoInstalacion& c, const Guion& guion, qint16& contador, 
             break;
         case Lanza:
             if (p.bandera == Bandera::Ninguna || banderas[static_cast<int>(p.bandera)])
-                c.plataforma.LanzaProceso(ruta);
+                LanzaLote(c, ruta);
             break;
         case ModeloElegido: {
             // Only the chosen variant is extracted, and it does not stay under its own name.

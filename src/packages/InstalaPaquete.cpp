@@ -6,25 +6,25 @@
 #include "platform/FinPrograma.h"
 #include "platform/Plataforma.h"
 #include "ui/Interfaz.h"
-#include "wizard/frm_Instalacion.h"
 
-void InstalaPaquete(frm_Instalacion& f) {
-    f.interfaz.PonValorBarra(0);
-    f.interfaz.PonBarraVisible(true);
+void InstalaPaquete(ContextoInstalacion& c) {
+    c.ventana.valorBarra = 0;
+    c.ventana.barraVisible = true;
+    Refresca(c);
     qint16 contador = 0;
     qint16 total = 0;
-    const Guion* guion = BuscaGuion(f.IdPaquete, f.VersionPaquete);
+    const Guion* guion = BuscaGuion(c.IdPaquete, c.VersionPaquete);
     if (!guion) {
-        f.interfaz.Mensaje(QStringLiteral("No se ha encontrado información para la instalación."),
+        c.interfaz.Mensaje(QStringLiteral("No se ha encontrado información para la instalación."),
                            Icono::Informacion, Botones::Aceptar);
         throw FinPrograma(CodigoSalida::ErrorInstalacion);
     }
-    ContextoInstalacion c{f.plataforma, f.interfaz, f.RutaFicheroZip, f.PausaMs};
     EjecutaGuion(c, *guion, contador, total);
-    if (total > 0) f.interfaz.PonValorBarra(ValorProgreso(contador, total));
-    f.plataforma.Espera(f.PausaMs);
-    f.interfaz.PonBarraVisible(false);
-    const int siguiente = f.PantallaActual.toInt() + 1;
-    f.PantallaActual = QString::number(siguiente);
-    f.MuestraPantalla(static_cast<quint8>(siguiente));
+    if (total > 0) {
+        c.ventana.valorBarra = ValorProgreso(contador, total);
+        Refresca(c);
+    }
+    c.plataforma.Espera(c.PausaMs);
+    c.ventana.barraVisible = false;
+    Refresca(c);
 }

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "platform/EscrituraAtomica.h"
+#include "platform/FicheroRegular.h"
 #include "platform/Textos.h"
 
 namespace {
@@ -248,6 +249,65 @@ Resolucion Resuelve(const QString& raiz, const QStringList& componentes, qsizety
         r.host = Une(r.host, nombre.value_or(componentes[i]));
     }
     return r;
+}
+
+// The value of `clave` in `seccion` of a settings file, by the rules of LeeAjuste, read line by
+// line: a line longer than one piece is kept whole only when its first piece shows it is the
+// asked key of the asked section, so a huge value of another key costs no memory.
+QString BuscaAjuste(QIODevice& fichero, const QString& seccion, const QString& clave) {
+    constexpr qint64 kTrozo = 4096;
+    char trozo[kTrozo];
+    bool enSeccion = false;
+    const auto sinFinDeLinea = [](QByteArray b) {
+        if (b.endsWith('\n')) b.chop(1);
+        if (b.endsWith('\r')) b.chop(1);
+        return b;
+    };
+    const auto esComentario = [](QStringView limpia) { return limpia.startsWith(u';') || limpia.startsWith(u'#'); };
+    const auto esLaClave = [&](QStringView linea) {
+        const qsizetype igual = linea.indexOf(u'=');
+        return igual >= 0 && linea.first(igual).trimmed().compare(clave, Qt::CaseInsensitive) == 0;
+    };
+    // One whole line: a header changes the section; the asked key gives its value.
+    const auto procesa = [&](const QByteArray& bytes) -> std::optional<QString> {
+        const QString linea = DecodificaUtf8OWindows1252(bytes);
+        const QStringView limpia = QStringView(linea).trimmed();
+        if (limpia.startsWith(u'[') && limpia.endsWith(u']')) {
+            enSeccion = limpia.sliced(1, limpia.size() - 2).trimmed().compare(seccion, Qt::CaseInsensitive) == 0;
+            return std::nullopt;
+        }
+        if (!enSeccion || esComentario(limpia) || !esLaClave(linea)) return std::nullopt;
+        return linea.sliced(linea.indexOf(u'=') + 1);
+    };
+    for (;;) {
+        const qint64 n = fichero.readLine(trozo, kTrozo);
+        if (n <= 0) return {};
+        QByteArray linea(trozo, n);
+        bool completa = linea.endsWith('\n') || fichero.atEnd();
+        if (completa) {
+            if (auto valor = procesa(sinFinDeLinea(linea))) return *valor;
+            continue;
+        }
+        const QString inicio = DecodificaUtf8OWindows1252(linea);
+        const bool guarda = enSeccion && !esComentario(QStringView(inicio).trimmed()) && esLaClave(inicio);
+        QByteArray cola;
+        while (!completa) {
+            const qint64 m = fichero.readLine(trozo, kTrozo);
+            if (m <= 0) break;
+            const QByteArray parte(trozo, m);
+            completa = parte.endsWith('\n');
+            if (guarda) linea += parte;
+            else cola = (cola + parte).right(16);
+        }
+        if (guarda) {
+            if (auto valor = procesa(sinFinDeLinea(linea))) return *valor;
+            continue;
+        }
+        // A header too long to keep names no section that is asked for.
+        if (QStringView(inicio).trimmed().startsWith(u'[') &&
+            DecodificaUtf8OWindows1252(sinFinDeLinea(cola)).trimmed().endsWith(u']'))
+            enSeccion = false;
+    }
 }
 
 }  // namespace
@@ -513,26 +573,18 @@ QString PlataformaPosix::LeeAjuste(const QString& aplicacion, const QString& sec
             fichero = nombre;
     }
     if (fichero.isEmpty()) return {};
-    QFile archivo(Une(carpeta, fichero));
-    if (!archivo.open(QIODevice::ReadOnly)) return {};
-    const QString texto = DecodificaUtf8OWindows1252(archivo.readAll());
-
-    bool enSeccion = false;
-    for (QStringView linea : QStringView(texto).split(u'\n')) {
-        if (linea.endsWith(u'\r')) linea.chop(1);
-        const QStringView limpia = linea.trimmed();
-        if (limpia.startsWith(u'[') && limpia.endsWith(u']')) {
-            enSeccion = limpia.sliced(1, limpia.size() - 2).trimmed().compare(
-                            seccion, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!enSeccion || limpia.startsWith(u';') || limpia.startsWith(u'#')) continue;
-        const qsizetype igual = linea.indexOf(u'=');
-        if (igual < 0) continue;
-        if (linea.first(igual).trimmed().compare(clave, Qt::CaseInsensitive) == 0)
-            return linea.sliced(igual + 1).toString();
+    int fd = -1;
+    try {
+        fd = AbreFicheroRegular(Une(carpeta, fichero));
+    } catch (const ErrorPlataforma&) {
+        return {};  // also a FIFO or a device under that name: nothing waits on it
     }
-    return {};
+    QFile archivo;
+    if (!archivo.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    return BuscaAjuste(archivo, seccion, clave);
 }
 
 void PlataformaPosix::LanzaProceso(const QString& ruta) {

@@ -55,3 +55,23 @@ QString DecodificaUtf8OWindows1252(const QByteArray& bytes) {
     if (!utf8.hasError()) return texto;
     return DecodificaWindows1252(datos);
 }
+
+QString ConLineasLocales(const QString& texto) {
+    QString local = texto;
+    local.replace(CRLF, QStringLiteral("\n"));
+    return local;
+}
+
+QString SustituyeControles(const QString& texto, bool conservaRetorno) {
+    QString salida;
+    salida.reserve(texto.size());
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u == u'\t' || u == u'\n' || (u == u'\r' && conservaRetorno)) salida += c;
+        else if (u < 0x20) salida += QChar(char16_t(0x2400 + u));
+        else if (u == 0x7F) salida += QChar(char16_t(0x2421));
+        else if (u >= 0x80 && u <= 0x9F) salida += QChar(char16_t(0xFFFD));
+        else salida += c;
+    }
+    return salida;
+}

@@ -11,8 +11,21 @@
 
 namespace {
 
+struct CuerpoLimitado {
+    QByteArray& cuerpo;
+    qsizetype maximo;
+    bool excedido = false;
+};
+
+// Returning less than was offered stops the transfer.
 size_t AnadeRespuesta(char* datos, size_t tamano, size_t cuantos, void* destino) {
-    static_cast<QByteArray*>(destino)->append(datos, static_cast<qsizetype>(tamano * cuantos));
+    auto* c = static_cast<CuerpoLimitado*>(destino);
+    const auto n = static_cast<qsizetype>(tamano * cuantos);
+    if (n > c->maximo - c->cuerpo.size()) {
+        c->excedido = true;
+        return 0;
+    }
+    c->cuerpo.append(datos, n);
     return tamano * cuantos;
 }
 
@@ -64,11 +77,14 @@ RespuestaHttp ClienteRedCurl::PideHttp(const QString& servidor, const QString& r
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AnadeRespuesta);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &respuesta.cuerpo);
+    CuerpoLimitado cuerpo{respuesta.cuerpo, configuracion_.maximoRespuesta};
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &cuerpo);
     AplicaLimites(curl);
     const CURLcode resultado = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &respuesta.estado);
     curl_easy_cleanup(curl);
+    if (cuerpo.excedido)
+        throw ErrorRed(QStringLiteral("La respuesta supera %1 bytes").arg(configuracion_.maximoRespuesta));
     if (resultado != CURLE_OK) throw ErrorRed(TextoError(resultado, 0));
     return respuesta;
 }

@@ -11,6 +11,9 @@ struct ConfiguracionRed {
     long segundosTotal = 30;      // limit for a whole request or mail stage
     // False: proxies named in the environment (http_proxy, ...) are not used.
     bool usaProxyEntorno = true;
+    // Largest HTTP answer kept: a public address is a few dozen bytes, so the transfer stops
+    // past this many and the request fails, whatever the server sends.
+    qsizetype maximoRespuesta = 1024;
 };
 
 // "host" or "host:port" with a DNS name, an IPv4 address or a bracketed IPv6 address; nothing

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include "platform/Textos.h"
 #include "red/ClienteRed.h"
 
 namespace {
@@ -51,6 +52,10 @@ QString Dominio(const QString& direccion) {
 }  // namespace
 
 bool DireccionCorreoValida(const QString& direccion) {
+    // Printable ASCII only: other characters (NEL, line separators, NUL) could end or split the
+    // command line on their way to the server.
+    for (const QChar c : direccion)
+        if (c.unicode() < 0x21 || c.unicode() > 0x7E) return false;
     static const QRegularExpression patron(
         QStringLiteral(R"(^[^\s<>"(),;:\\\[\]@\x00-\x1f\x7f]+@[^\s<>"(),;:\\\[\]@\x00-\x1f\x7f]+\z)"));
     return patron.match(direccion).hasMatch();
@@ -121,7 +126,7 @@ QByteArray ComponeMensaje(const MensajeCorreo& mensaje) {
         texto += linea.toLatin1() + FinLinea;
     }
     texto += FinLinea;
-    texto += NormalizaFinesLinea(mensaje.cuerpo.join(QString()).toUtf8());
+    texto += NormalizaFinesLinea(SustituyeControles(mensaje.cuerpo.join(QString()), true).toUtf8());
     if (!texto.endsWith(FinLinea)) texto += FinLinea;
     return texto;
 }

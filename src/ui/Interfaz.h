@@ -1,8 +1,15 @@
-// The window operations the logic needs. The logic never touches a widget: the Qt window, the
-// text console, the unattended mode and the scripted test frontend all implement this seam.
+// What the logic needs of a frontend: show the window's state, read the folder box, message
+// boxes, the folder browser, yield and the start-up timer. The Qt window, the text console,
+// the unattended mode and the scripted test frontend implement this seam.
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <optional>
+
+#include "ui/EstadoVentana.h"
+
+class Registro;
 
 enum class Icono { Ninguno, Critico, Pregunta, Exclamacion, Informacion };
 enum class Botones { Aceptar, SiNo };
@@ -20,44 +27,34 @@ class Interfaz {
 public:
     virtual ~Interfaz() = default;
 
-    // --- The window ---
-    virtual void OcultaVentana() = 0;
-    // Enables Timer1; its tick must call frm_Instalacion::Timer1_Timer once.
-    virtual void ActivaTemporizador(int milisegundos) = 0;
-    // Places the window with CentraFormulario and shows it (not modal).
-    virtual void MuestraVentana() = 0;
-    // Lays the screen panels on top of each other and places their controls (start-up).
-    virtual void ColocaPantallas() = 0;
-    // LbTituloSuperior.
-    virtual void PonTitulo(const QString& texto) = 0;
-
-    // --- Screens: sspanPantallas(i) and Label1(i), i = 0..3 ---
-    virtual void OcultaPantallas() = 0;
-    virtual void MuestraPanel(int indice) = 0;
-    virtual void PonTextoPantalla(int indice, const QString& texto) = 0;
-
-    // --- Buttons SSCommand1(i): 0 forward, 1 exit ---
-    virtual void PonTituloBoton(int indice, const QString& titulo) = 0;
-    virtual void PonBotonVisible(int indice, bool visible) = 0;
-    virtual void PonBotonActivo(int indice, bool activo) = 0;
-
-    // --- Folder box txtDirectorioUbi and the folder browser ---
+    // Shows the window as `estado` says. Called whenever the wizard's state changed.
+    virtual void Muestra(const EstadoVentana& estado) = 0;
+    // The text of the folder box txtDirectorioUbi as it is now (the user may have typed).
     virtual QString TextoCarpeta() = 0;
-    virtual void PonTextoCarpeta(const QString& texto) = 0;
+    // Puts the keyboard focus into the folder box.
     virtual void FocoCarpeta() = 0;
     // Shows frm_BuscarCarpeta modally; returns DirectorioSeleccionado (empty unless accepted).
     virtual QString BuscaCarpeta() = 0;
-
-    // --- Progress screen: BarraProgreso (0..100) and LbCopiando ---
-    virtual void PonBarraVisible(bool visible) = 0;
-    virtual void PonValorBarra(double valor) = 0;
-    virtual void PonTextoCopiando(const QString& texto) = 0;
-
-    // --- Pointer, yield, message boxes ---
-    virtual void PonCursorEspera(bool espera) = 0;
     // Lets pending window events run.
     virtual void Cede() = 0;
+    // Enables Timer1; its tick must call frm_Instalacion::Timer1_Timer once.
+    virtual void ActivaTemporizador(int milisegundos) = 0;
     // Modal message box with the application's title as caption; returns the button pressed.
-    virtual Respuesta Mensaje(const QString& texto, Icono icono, Botones botones,
-                              IdMensaje id = IdMensaje::Aviso) = 0;
+    // Every box, whoever shows it, is written to the installation log with its answer.
+    Respuesta Mensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id = IdMensaje::Aviso);
+
+    // The installation log the boxes go to (null: none).
+    void PonRegistro(Registro* registro) { registro_ = registro; }
+
+protected:
+    // The frontend's own box.
+    virtual Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) = 0;
+
+private:
+    Registro* registro_ = nullptr;
 };
+
+// Runs one event of the wizard for a frontend. Returns the exit status when the program ended
+// in it: the status of FinPrograma, or 3 after an error box for anything the wizard left
+// unhandled (never a silent end). Returns nothing when the event returned normally.
+std::optional<int> EjecutaEvento(Interfaz& interfaz, const std::function<void()>& evento);

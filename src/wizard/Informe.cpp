@@ -7,6 +7,7 @@
 
 #include "platform/FinPrograma.h"
 #include "platform/Plataforma.h"
+#include "platform/Registro.h"
 #include "platform/Textos.h"
 #include "red/ClienteRed.h"
 #include "wizard/frm_Instalacion.h"
@@ -42,19 +43,29 @@ QStringList LineasInforme(const QDateTime& momento, const QString& ipPublica,
 
 void frm_Instalacion::ConsultaIPPublica() {
     LbIPPublica.clear();
-    if (red == nullptr || ServidorIP.isEmpty()) return;
+    if (red == nullptr || ServidorIP.isEmpty()) {
+        Anota(registro, QStringLiteral("DIRECCION"), QStringLiteral("sin servicio configurado"));
+        return;
+    }
+    Anota(registro, QStringLiteral("DIRECCION"), QStringLiteral("pedida a ") + ServidorIP + RutaServicioIP);
     try {
         const RespuestaHttp respuesta = red->PideHttp(ServidorIP, RutaServicioIP);
         // Only a success carries the address; an error page would be sent as one.
         if (respuesta.estado >= 200 && respuesta.estado < 300)
             LbIPPublica = DecodificaUtf8OWindows1252(respuesta.cuerpo);
-    } catch (const ErrorRed&) {
+        Anota(registro, QStringLiteral("DIRECCION"),
+              QStringLiteral("estado HTTP %1 | direccion=%2").arg(respuesta.estado).arg(LbIPPublica));
+    } catch (const ErrorRed& error) {
         // No answer: the address stays empty and the installation goes on.
+        Anota(registro, QStringLiteral("DIRECCION"), QStringLiteral("sin respuesta: ") + error.Descripcion());
     }
 }
 
 void frm_Instalacion::EnviaInforme(const QString& destinatario) {
-    if (LbIPPublica.isEmpty() || red == nullptr) return;
+    if (LbIPPublica.isEmpty() || red == nullptr) {
+        Anota(registro, QStringLiteral("INFORME"), QStringLiteral("no se envía: sin dirección pública"));
+        return;
+    }
     // Our client is blocking by construction, so there is no blocking flag to set here.
     try {
         const QDateTime ahora = plataforma.Ahora();
@@ -71,11 +82,15 @@ void frm_Instalacion::EnviaInforme(const QString& destinatario) {
                                        LbVersionActual);
         EstadoEnvio = 2;
         red->Conecta(mensaje);  // operation code 3
+        Anota(registro, QStringLiteral("INFORME"),
+              QStringLiteral("conexion con %1 para %2: correcta").arg(ServidorSmtp, destinatario));
     } catch (const FinPrograma&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // A message that cannot be prepared or a server that cannot be reached stops the
         // sequence where it is; the finish screen follows as usual.
+        Anota(registro, QStringLiteral("INFORME"),
+              QStringLiteral("conexion con %1: error: %2").arg(ServidorSmtp, QString::fromUtf8(error.what())));
         return;
     }
     if (red->ModoBloqueante()) Mail1_Done();
@@ -86,16 +101,21 @@ void frm_Instalacion::Mail1_Done() {
         if (EstadoEnvio == 2) {
             EstadoEnvio = 1;
             red->EnviaMensaje();  // option word 64, operation code 15
+            Anota(registro, QStringLiteral("INFORME"), QStringLiteral("envio: correcto"));
             if (red->ModoBloqueante()) Mail1_Done();
         } else if (EstadoEnvio == 1) {
             EstadoEnvio = 3;
             red->Desconecta();  // operation code 8
+            Anota(registro, QStringLiteral("INFORME"), QStringLiteral("cierre: correcto"));
             if (red->ModoBloqueante()) Mail1_Done();
         }
     } catch (const FinPrograma&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Dropped: no message, no retry; EstadoEnvio keeps the value already set.
+        Anota(registro, QStringLiteral("INFORME"),
+              QStringLiteral("%1: error: %2")
+                  .arg(EstadoEnvio == 1 ? QStringLiteral("envio") : QStringLiteral("cierre"), QString::fromUtf8(error.what())));
     }
 }
 

@@ -5,11 +5,13 @@
 #include <stdexcept>
 
 #include "db/jet/ErrorMotor.h"
+#include "engine/InstalaFichero.h"
 #include "engine/mod_Registro.h"
 #include "engine/mod_Varios.h"
 #include "packages/CatalogoPaquetes.h"
 #include "platform/FinPrograma.h"
 #include "platform/Plataforma.h"
+#include "platform/Registro.h"
 #include "platform/Textos.h"
 #include "ui/Interfaz.h"
 #include "wizard/DescripcionPaquete.h"
@@ -18,51 +20,51 @@ namespace {
 
 const QString kCarpetaRuntime = QStringLiteral("C:\\Programas");
 
-struct Pantalla {
-    quint8 numero;
-    int panel;                 // sspanPantallas(panel) and Label1(panel)
+struct FilaPantalla {
+    Pantalla pantalla;
+    const char* nombre;        // as the log names it
     const char* tituloAvance;  // null: forward button hidden
     const char* tituloSalida;
 };
 
-// Screen numbers 1, 3, 4, 5: there is no screen 2.
-constexpr std::array<Pantalla, 4> kPantallas{{
-    {1, 0, "&Continuar", "S&alir"},
-    {3, 1, "&Siguiente", "S&alir"},
-    {4, 2, nullptr, "&Cancelar"},
-    {5, 3, nullptr, "&Cerrar"},
+constexpr std::array<FilaPantalla, 4> kPantallas{{
+    {Pantalla::Bienvenida, "Bienvenida", "&Continuar", "S&alir"},
+    {Pantalla::Carpeta, "Carpeta de destino", "&Siguiente", "S&alir"},
+    {Pantalla::Progreso, "Progreso", nullptr, "&Cancelar"},
+    {Pantalla::Fin, "Fin", nullptr, "&Cerrar"},
 }};
 
-const Pantalla* BuscaPantalla(quint8 numero) {
+const FilaPantalla* BuscaPantalla(Pantalla pantalla) {
     for (const auto& p : kPantallas) {
-        if (p.numero == numero) return &p;
+        if (p.pantalla == pantalla) return &p;
     }
     return nullptr;
 }
 
-QString TextoPantalla(quint8 numero, const QString& idPaquete) {
-    switch (numero) {
-    case 1:
+QString TextoPantalla(Pantalla pantalla, const QString& idPaquete) {
+    switch (pantalla) {
+    case Pantalla::Bienvenida:
         return CRLF + "Bienvenido" + CRLF + CRLF + "Bienvenido al asistente para la instalación de " + idPaquete +
                ", " + "que instalará los archivos necesarios en el sistema." + CRLF + CRLF +
                "Presione continuar para empezar";
-    case 3:
+    case Pantalla::Carpeta:
         return CRLF + "Seleccione la carpeta de la aplicación" + CRLF + CRLF +
                "Utilice el campo siguiente para especificar la carpeta donde desea copiar los archivos de la "
                "aplicación." +
                CRLF + CRLF +
                "Para especificar una carpeta distinta, escriba un nuevo nombre o utilice el botón Examinar para "
                "seleccionar una carpeta existente.";
-    case 4:
+    case Pantalla::Progreso:
         return CRLF + "Realizando la actualización..." + CRLF + CRLF +
                "Espere unos momentos mientras el programa actualiza los ficheros necesarios." + CRLF + CRLF;
-    case 5:
+    case Pantalla::Fin:
         return CRLF + "Instalación realizada satisfactoriamente" + CRLF + CRLF +
                "La instalación ha terminado y se ha instalado correctamente la aplicación." + CRLF + CRLF +
                "Elija Cerrar para salir de la instalación.";
-    default:
-        return {};
+    case Pantalla::Ninguna:
+        break;
     }
+    return {};
 }
 
 const QString kMensajeRuta = QStringLiteral(
@@ -94,8 +96,19 @@ QString DescribeError(const std::exception& error) {
 frm_Instalacion::frm_Instalacion(Plataforma& plataforma_, Interfaz& interfaz_, QString idPaqueteCompilado)
     : plataforma(plataforma_), interfaz(interfaz_), idPaqueteCompilado_(std::move(idPaqueteCompilado)) {}
 
+void frm_Instalacion::Refresca() { interfaz.Muestra(Ventana); }
+
+ContextoInstalacion frm_Instalacion::Contexto() {
+    ContextoInstalacion c(plataforma, interfaz, Ventana, RutaFicheroZip, PausaMs);
+    c.IdPaquete = IdPaquete;
+    c.VersionPaquete = VersionPaquete;
+    c.registro = registro;
+    return c;
+}
+
 void frm_Instalacion::Form_Load() {
-    interfaz.OcultaVentana();
+    Ventana.visible = false;
+    Refresca();
     temporizadorActivo_ = true;
     interfaz.ActivaTemporizador(500);
 }
@@ -123,7 +136,8 @@ void frm_Instalacion::IniciaInstalacion() {
     if (plataforma.OtraInstanciaEnMarcha()) falla(QStringLiteral("Ya existe una versión ejecutándose."));
 
     IdPaquete = idPaqueteCompilado_;
-    PantallaActual = QStringLiteral("1");
+    PantallaActual = Pantalla::Bienvenida;
+    AnotaInicio();
 
     if (const FilaCatalogo* fila = BuscaPaquete(IdPaquete)) {
         CodigoPrograma = QLatin1String(fila->CodigoPrograma);
@@ -145,7 +159,23 @@ void frm_Instalacion::IniciaInstalacion() {
 
     LeeVersionInstalada();
     CargaDescripcionPaquete();
-    MuestraPantalla(static_cast<quint8>(PantallaActual.toUInt()));
+    MuestraPantalla(PantallaActual);
+}
+
+void frm_Instalacion::AnotaInicio() {
+    QStringList unidades;
+    for (QChar letra : plataforma.Unidades()) {
+        QString host;
+        try {
+            host = plataforma.RutaHost(QString(letra) + QStringLiteral(":\\"));
+        } catch (const ErrorPlataforma&) {
+            host = QStringLiteral("(no disponible)");
+        }
+        unidades << QString(letra) + QStringLiteral(":=") + host;
+    }
+    Anota(registro, QStringLiteral("INICIO"),
+          QStringLiteral("paquete=%1 | aplicacion=%2 | unidades=%3")
+              .arg(IdPaquete, DirectorioAplicacion(plataforma), unidades.join(QLatin1Char(' '))));
 }
 
 void frm_Instalacion::LeeVersionInstalada() {
@@ -157,12 +187,12 @@ void frm_Instalacion::LeeVersionInstalada() {
 }
 
 void frm_Instalacion::CargaDescripcionPaquete() {
-    interfaz.MuestraVentana();
-    interfaz.PonBarraVisible(false);
-    interfaz.PonTextoCopiando(QString());
-    interfaz.PonTitulo(QStringLiteral("INSTALACION VERSION ") + IdPaquete);
-    interfaz.ColocaPantallas();
-    interfaz.PonTextoCarpeta(DirectorioUbi);
+    Ventana.visible = true;
+    Ventana.barraVisible = false;
+    Ventana.copiando.clear();
+    Ventana.titulo = QStringLiteral("INSTALACION VERSION ") + IdPaquete;
+    Ventana.EscribeCarpeta(DirectorioUbi);
+    Refresca();
 
     const QString ruta = DirectorioAplicacion(plataforma) + "\\Setup.lst";
     const QString finMensaje = CRLF + CRLF + ruta + CRLF + CRLF + "La instalación no puede continuar.";
@@ -192,67 +222,93 @@ void frm_Instalacion::CargaDescripcionPaquete() {
     FechaVersionPaquete = d.FechaVersionPaquete;
 
     TituloActualizacion = ConstruyeTitulo(CodigoPrograma, d);
-    interfaz.PonTitulo(TituloActualizacion);
+    Ventana.titulo = TituloActualizacion;
+    Refresca();
+    Anota(registro, QStringLiteral("PAQUETE"),
+          QStringLiteral("programa=%1 | version=%2 | revision=%3 | fecha=%4 | instalada=%5 | carpeta=%6 | archivo=%7")
+              .arg(NombrePrograma, VersionPaquete, RevisionPaquete, FechaVersionPaquete, LbVersionActual,
+                   DirectorioUbi, RutaFicheroZip));
 }
 
-void frm_Instalacion::MuestraPantalla(quint8 numero) {
-    interfaz.OcultaPantallas();
-    const Pantalla* pantalla = BuscaPantalla(numero);
-    if (pantalla == nullptr) return;
-    interfaz.MuestraPanel(pantalla->panel);
-
+void frm_Instalacion::MuestraPantalla(Pantalla numero) {
+    Ventana.pantalla = Pantalla::Ninguna;
+    const FilaPantalla* fila = BuscaPantalla(numero);
+    if (fila == nullptr) {
+        Refresca();
+        return;
+    }
+    Anota(registro, QStringLiteral("PANTALLA"),
+          QStringLiteral("%1 %2").arg(static_cast<int>(numero)).arg(QLatin1String(fila->nombre)));
+    Ventana.pantalla = numero;
+    const int panel = IndicePanel(numero);
     const QString texto = TextoPantalla(numero, IdPaquete);
+    auto& avance = Ventana.botones[0];
+    auto& salida = Ventana.botones[1];
     switch (numero) {
-    case 1:
-    case 3:
-        interfaz.PonTextoPantalla(pantalla->panel, texto);
-        interfaz.PonBotonVisible(0, true);
-        interfaz.PonTituloBoton(0, QString::fromUtf8(pantalla->tituloAvance));
-        interfaz.PonBotonVisible(1, true);
-        interfaz.PonTituloBoton(1, QString::fromUtf8(pantalla->tituloSalida));
+    case Pantalla::Bienvenida:
+    case Pantalla::Carpeta:
+        Ventana.textos[panel] = texto;
+        avance.visible = true;
+        avance.titulo = QString::fromUtf8(fila->tituloAvance);
+        salida.visible = true;
+        salida.titulo = QString::fromUtf8(fila->tituloSalida);
+        Refresca();
         break;
-    case 4:
-        interfaz.PonTextoPantalla(pantalla->panel, texto);
-        interfaz.PonBotonVisible(0, false);
-        interfaz.PonBotonVisible(1, true);
-        interfaz.PonTituloBoton(1, QString::fromUtf8(pantalla->tituloSalida));
+    case Pantalla::Progreso: {
+        Ventana.textos[panel] = texto;
+        avance.visible = false;
+        salida.visible = true;
+        salida.titulo = QString::fromUtf8(fila->tituloSalida);
+        Refresca();
+        // The address request may take its time limits: the progress screen is painted first.
+        interfaz.Cede();
         ConsultaIPPublica();
         if (!InstalaPaquete) throw std::logic_error("no hay ejecutor de paquetes");
-        InstalaPaquete();
+        ContextoInstalacion contexto = Contexto();
+        InstalaPaquete(contexto);
+        // The script has ended: on to the finish screen.
+        PantallaActual = PantallaSiguiente(PantallaActual);
+        MuestraPantalla(PantallaActual);
         break;
-    case 5:
+    }
+    case Pantalla::Fin:
         EnviaInforme(BuzonSoporte);
-        interfaz.PonTextoPantalla(pantalla->panel, texto);
-        interfaz.PonBotonVisible(0, false);
-        interfaz.PonBotonActivo(1, true);
-        interfaz.PonBotonVisible(1, true);
-        interfaz.PonTituloBoton(1, QString::fromUtf8(pantalla->tituloSalida));
+        Ventana.textos[panel] = texto;
+        avance.visible = false;
+        salida.activo = true;
+        salida.visible = true;
+        salida.titulo = QString::fromUtf8(fila->tituloSalida);
+        Refresca();
+        break;
+    case Pantalla::Ninguna:
         break;
     }
 }
 
 void frm_Instalacion::SSCommand1_Click(int indice) {
-    interfaz.PonBotonActivo(0, false);
-    interfaz.PonBotonActivo(1, false);
+    PonBotonesActivos(false);
     interfaz.Cede();
 
     if (indice == 0) {
-        if (PantallaActual == QLatin1String("1")) {
-            interfaz.PonCursorEspera(true);
-            PantallaActual = QString::number(PantallaActual.toInt() + 2);
-            MuestraPantalla(static_cast<quint8>(PantallaActual.toUInt()));
-            interfaz.PonCursorEspera(false);
-        } else if (PantallaActual == QLatin1String("3")) {
+        if (PantallaActual == Pantalla::Bienvenida) {
+            Ventana.cursorEspera = true;
+            Refresca();
+            PantallaActual = PantallaSiguiente(PantallaActual);
+            MuestraPantalla(PantallaActual);
+            Ventana.cursorEspera = false;
+            Refresca();
+        } else if (PantallaActual == Pantalla::Carpeta) {
             if (CompruebaCarpetaDestino()) {
-                PantallaActual = QString::number(PantallaActual.toInt() + 1);
+                PantallaActual = PantallaSiguiente(PantallaActual);
                 try {
-                    MuestraPantalla(static_cast<quint8>(PantallaActual.toUInt()));
+                    MuestraPantalla(PantallaActual);
                 } catch (const FinPrograma&) {
                     throw;
                 } catch (const std::exception& error) {
                     // A step that stopped the script (a batch file that cannot be started, a copy
                     // or folder that failed, a database error): say so and end, never claim success.
-                    interfaz.PonCursorEspera(false);
+                    Ventana.cursorEspera = false;
+                    Refresca();
                     interfaz.Mensaje(QStringLiteral("Se ha producido un error durante la instalación.") + CRLF + CRLF +
                                          DescribeError(error) + CRLF + CRLF + "La instalación no se ha completado.",
                                      Icono::Critico, Botones::Aceptar);
@@ -261,9 +317,9 @@ void frm_Instalacion::SSCommand1_Click(int indice) {
             }
         }
     } else if (indice == 1) {
-        if (PantallaActual == QLatin1String("5")) throw FinPrograma(CodigoSalida::Terminada);
-        if (PantallaActual == QLatin1String("1") || PantallaActual == QLatin1String("3") ||
-            PantallaActual == QLatin1String("4")) {
+        if (PantallaActual == Pantalla::Fin) throw FinPrograma(CodigoSalida::Terminada);
+        if (PantallaActual == Pantalla::Bienvenida || PantallaActual == Pantalla::Carpeta ||
+            PantallaActual == Pantalla::Progreso) {
             if (interfaz.Mensaje(QStringLiteral("¿Desea cancelar la actualización del programa?"), Icono::Pregunta,
                                  Botones::SiNo, IdMensaje::CancelarActualizacion) == Respuesta::Si) {
                 throw FinPrograma(CodigoSalida::CanceladaUsuario);
@@ -271,9 +327,14 @@ void frm_Instalacion::SSCommand1_Click(int indice) {
         }
     }
 
-    interfaz.PonBotonActivo(0, true);
-    interfaz.PonBotonActivo(1, true);
+    PonBotonesActivos(true);
     interfaz.Cede();
+}
+
+void frm_Instalacion::PonBotonesActivos(bool activos) {
+    Ventana.botones[0].activo = activos;
+    Ventana.botones[1].activo = activos;
+    Refresca();
 }
 
 bool frm_Instalacion::CompruebaCarpetaDestino() {
@@ -320,5 +381,7 @@ bool frm_Instalacion::CompruebaCarpetaDestino() {
 
 void frm_Instalacion::cmdExaminar_Click() {
     const QString seleccion = interfaz.BuscaCarpeta();
-    if (!seleccion.isEmpty()) interfaz.PonTextoCarpeta(seleccion);
+    if (seleccion.isEmpty()) return;
+    Ventana.EscribeCarpeta(seleccion);
+    Refresca();
 }

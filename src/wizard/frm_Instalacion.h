@@ -5,9 +5,13 @@
 #include <QString>
 #include <functional>
 
+#include "ui/EstadoVentana.h"
+
 class Plataforma;
 class Interfaz;
 class ClienteRed;
+class Registro;
+struct ContextoInstalacion;
 
 class frm_Instalacion {
 public:
@@ -23,7 +27,11 @@ public:
     void IniciaInstalacion();
     void LeeVersionInstalada();
     void CargaDescripcionPaquete();
-    void MuestraPantalla(quint8 numero);
+    void MuestraPantalla(Pantalla pantalla);
+    // Shows Ventana through the frontend; called after every change of it.
+    void Refresca();
+    // What the package's script reads from the wizard (state, archive, pause, identifiers).
+    ContextoInstalacion Contexto();
     // Destination folder check of the folder screen; true when the installation may start.
     bool CompruebaCarpetaDestino();
     // Public address request (progress screen) and installation report (finish screen).
@@ -34,7 +42,7 @@ public:
     // --- Wizard state ---
     QString IdPaquete;
     QString CodigoPrograma;
-    QString PantallaActual;
+    Pantalla PantallaActual = Pantalla::Ninguna;
     QString RutaFicheroZip;
     QString DirectorioUbi;
     QString NombrePrograma;
@@ -45,12 +53,15 @@ public:
     qint16 EstadoEnvio = 0;
     QString LbIPPublica;       // hidden label: public address as received
     QString LbVersionActual;   // hidden label: installed-version text
+    // What the window shows; the frontends hold no copy of their own.
+    EstadoVentana Ventana;
 
     // --- Collaborators and seams, wired by main (tests wire their own) ---
     Plataforma& plataforma;
     Interfaz& interfaz;
-    // Runs the package's script; on a normal return the finish screen is on view.
-    std::function<void()> InstalaPaquete;
+    // Runs the package's script; returns when the script has ended, and the wizard then moves
+    // on to the finish screen.
+    std::function<void(ContextoInstalacion&)> InstalaPaquete;
     // Network client for the address request and the report; null: no address, no report.
     ClienteRed* red = nullptr;
     // The maker's support mailbox, recipient of the report.
@@ -62,8 +73,14 @@ public:
     QString BuzonRemitente;
     // Pause after each install step and at the end of the script, in ms (--pausa; 1000).
     int PausaMs = 1000;
+    // The installation log (--registro); null: none. Its boxes are logged by the frontend.
+    Registro* registro = nullptr;
 
 private:
+    void PonBotonesActivos(bool activos);
+    // First line of the log: the package and the drives as the platform maps them.
+    void AnotaInicio();
+
     const QString idPaqueteCompilado_;
     bool temporizadorActivo_ = false;
 };

@@ -37,7 +37,7 @@ protected:
         interfaz = std::make_unique<InterfazQt>(e.Plataforma());
         interfaz->AlTerminar = [this](int estado) { estado_ = estado; };
         asistente = std::make_unique<frm_Instalacion>(e.Plataforma(), *interfaz, QStringLiteral(" PREINSTALACION CRW10"));
-        asistente->InstalaPaquete = [this] { InstalaPaquete(*asistente); };
+        asistente->InstalaPaquete = InstalaPaquete;
         interfaz->Conecta(*asistente);
         ASSERT_TRUE(interfaz->Inicia());
     }

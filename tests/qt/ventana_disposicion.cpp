@@ -29,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLugar{"sspanTab", QRect(161, 48, 407, 226)}, CasoLugar{"sspanPantallas(0)", QRect(0, 0, 407, 226)},
         CasoLugar{"sspanPantallas(3)", QRect(0, 0, 407, 226)}, CasoLugar{"Label1(0)", QRect(7, 7, 394, 226)},
         CasoLugar{"Label1(2)", QRect(7, 7, 394, 226)}, CasoLugar{"txtDirectorioUbi", QRect(7, 167, 253, 22)},
-        CasoLugar{"cmdExaminar", QRect(267, 167, 100, 22)}, CasoLugar{"LbCopiando", QRect(7, 133, 394, 20)},
+        CasoLugar{"cmdExaminar", QRect(267, 167, 100, 22)},
         CasoLugar{"BarraProgreso", QRect(27, 167, 354, 22)}, CasoLugar{"SSCommand1(0)", QRect(320, 287, 113, 27)},
         CasoLugar{"SSCommand1(1)", QRect(446, 287, 113, 27)}),
     [](const auto& info) {
@@ -38,6 +38,23 @@ INSTANTIATE_TEST_SUITE_P(
             if (ch == '(' || ch == ')') ch = '_';
         return nombre;
     });
+
+// The copying caption is as wide as its text, so a long file name is never cut.
+TEST_F(VentanaPrueba, LaLineaDeCopiaTomaElAnchoDeSuTexto) {
+    Arranca();
+    QLabel* etiqueta = v().LbCopiando;
+    for (const char* nombre : {"a.dll", "Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat",
+                               "Un_nombre_de_fichero_mucho_mas_largo_que_la_linea_disenada.dll"}) {
+        SCOPED_TRACE(nombre);
+        asistente->Ventana.copiando = QStringLiteral("Copiando fichero ") + QString::fromLatin1(nombre);
+        asistente->Refresca();
+        EXPECT_EQ(etiqueta->text(), asistente->Ventana.copiando);
+        EXPECT_EQ(etiqueta->pos(), QPoint(7, 133));
+        EXPECT_EQ(etiqueta->height(), 20);
+        EXPECT_GE(etiqueta->width(), etiqueta->fontMetrics().horizontalAdvance(etiqueta->text()));
+        EXPECT_EQ(etiqueta->width(), etiqueta->sizeHint().width());
+    }
+}
 
 TEST_F(VentanaPrueba, MarcoFijoTituloIconoYLugarEnPantalla) {
     Arranca();
@@ -83,7 +100,8 @@ TEST_F(VentanaPrueba, LosLectoresDePantallaLeenTextosBotonesYProgreso) {
     EXPECT_EQ(boton->text(QAccessible::Name), "Continuar");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(v().txtDirectorioUbi)->text(QAccessible::Name),
               "Carpeta de destino");
-    interfaz->PonValorBarra(42.5);
+    asistente->Ventana.valorBarra = 42.5;
+    asistente->Refresca();
     QAccessibleInterface* barra = QAccessible::queryAccessibleInterface(v().BarraProgreso);
     ASSERT_NE(barra, nullptr);
     EXPECT_EQ(barra->text(QAccessible::Name), QString::fromUtf8("Progreso de la instalación"));
@@ -94,18 +112,21 @@ TEST_F(VentanaPrueba, LosLectoresDePantallaLeenTextosBotonesYProgreso) {
 
 TEST_F(VentanaPrueba, ElRelojDeArenaSePoneYSeQuitaUnaSolaVez) {
     Arranca();
-    interfaz->PonCursorEspera(true);
-    interfaz->PonCursorEspera(true);
+    asistente->Ventana.cursorEspera = true;
+    asistente->Refresca();
+    asistente->Refresca();
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    interfaz->PonCursorEspera(false);
+    asistente->Ventana.cursorEspera = false;
+    asistente->Refresca();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(VentanaPrueba, LaBarraVaDeCeroACienYNoSeSale) {
     Arranca();
     for (auto [valor, esperado] : {std::pair{0.0, 0}, {33.33, 333}, {100.0, 1000}, {-5.0, 0}, {250.0, 1000}}) {
-        interfaz->PonValorBarra(valor);
+        asistente->Ventana.valorBarra = valor;
+        asistente->Refresca();
         EXPECT_EQ(v().BarraProgreso->value(), esperado) << valor;
     }
 }

@@ -252,7 +252,7 @@ TEST_F(VentanaPrueba, UnFalloDelArranqueMuestraLaCajaYTerminaConUno) {
 TEST_F(VentanaPrueba, UnaExcepcionDelScriptNoCruzaElBucleDeEventos) {
     QDir().mkpath(e.Host("C/Programas"));
     Arranca();
-    asistente->InstalaPaquete = [] { throw std::runtime_error("fallo"); };
+    asistente->InstalaPaquete = [](ContextoInstalacion&) { throw std::runtime_error("fallo"); };
     Pulsa(v().SSCommand1[0]);
     AlAparecer<QMessageBox> respuesta([](QMessageBox* caja) { caja->button(QMessageBox::Ok)->click(); });
     Pulsa(v().SSCommand1[0]);
@@ -312,7 +312,7 @@ TEST(EjecutaVentana, DevuelveElEstadoDelFinDelPrograma) {
     const int estado = EjecutaVentana(argc, argv, e.Plataforma(), QStringLiteral(" PREINSTALACION CRW10"),
                                       [&](frm_Instalacion& f) {
                                           ++cableado;
-                                          f.InstalaPaquete = EjecutorPrueba(f, {QStringLiteral("a.dll")});
+                                          f.InstalaPaquete = EjecutorPrueba({QStringLiteral("a.dll")});
                                       });
     EXPECT_EQ(estado, 0);
     EXPECT_EQ(cableado, 1);

@@ -4,10 +4,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <iostream>
+#include <string>
 
 #include "db/jet/mdb/ImportaJet.h"
 #include "db/mod_SQL_COMUN.h"
+#include "platform/ErrorPlataforma.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
 #include "platform/PrefijoWine.h"
@@ -16,7 +19,7 @@
 namespace {
 
 const char* const kAyuda =
-    "Uso: bdd [--prefijo-wine CARPETA] [--unidad LETRA=CARPETA]... ORDEN RUTA [ARGUMENTO]\n"
+    "Uso: bdd [--prefijo-wine CARPETA] [--unidad LETRA=CARPETA]... ORDEN RUTA [ARGUMENTO]...\n"
     "\n"
     "Herramienta de bases de datos del instalador. RUTA es una ruta del sistema (relativa o\n"
     "absoluta) del fichero de base de datos, o una ruta de Windows si empieza por una letra de\n"
@@ -25,8 +28,12 @@ const char* const kAyuda =
     "\n"
     "Órdenes:\n"
     "  crear RUTA              Crea una base de datos vacía (sin clave).\n"
-    "  clave RUTA NUEVA        Pone, cambia o (con NUEVA vacía) quita la clave. La base se abre\n"
-    "                          con la clave de INSTALADOR_CLAVE_BDD.\n"
+    "  clave RUTA              Pone, cambia o (con una clave nueva vacía) quita la clave. La\n"
+    "                          clave nueva se lee de la variable de entorno\n"
+    "                          INSTALADOR_CLAVE_NUEVA o, si no está definida, de la primera línea\n"
+    "                          de la entrada estándar; nunca de la línea de órdenes. No puede\n"
+    "                          contener \";\" ni empezar o acabar en blanco. La base se abre con la\n"
+    "                          clave de INSTALADOR_CLAVE_BDD.\n"
     "  ejecutar RUTA \"SQL\"     Ejecuta una instrucción; si falla, se anota en SQL_ERROR.LOG de\n"
     "                          \\SQLLOG en la unidad C:, se muestra en la salida de errores y el\n"
     "                          estado de salida es 1.\n"
@@ -36,6 +43,17 @@ const char* const kAyuda =
     "                          \\ se escribe \\\\, el tabulador \\t y los saltos \\r y \\n.\n"
     "  campos RUTA TABLA       Una línea por campo: nombre, código de tipo DAO y tamaño,\n"
     "                          separados por tabuladores.\n"
+    "  traspasar DESTINO ORIGEN TABLA [--vaciar] [--condicion TEXTO]\n"
+    "                          Trae TABLA de la base maestra ORIGEN a DESTINO con sus filas\n"
+    "                          (las que cumplan TEXTO), valores predeterminados numéricos e\n"
+    "                          índices; con --vaciar, sin filas. Un nombre que empieza por V_\n"
+    "                          crea en DESTINO una consulta que lee ORIGEN.\n"
+    "  crear-tabla RUTA NOMBRE Crea una de las tablas de configuración conocidas.\n"
+    "  compactar ORIGEN DESTINO\n"
+    "                          Escribe en DESTINO (que no debe existir) una copia compactada.\n"
+    "  reparar RUTA [--si]     Pregunta y repara; con --si no pregunta. Un fichero dañado se\n"
+    "                          rehace con lo que se puede leer y el original queda al lado\n"
+    "                          como RUTA.original.\n"
     "  importar RUTA DESTINO   Copia todas las tablas de RUTA (un fichero Jet .MDB real, o una\n"
     "                          base de este motor) a DESTINO, una base nueva de este motor:\n"
     "                          campos, tipos, tamaños, predeterminados, índices y filas. DESTINO\n"
@@ -47,6 +65,9 @@ const char* const kAyuda =
     "  --unidad LETRA=CARPETA  Asocia una letra de unidad a una carpeta; sin ella, C: es\n"
     "                          ${XDG_DATA_HOME:-$HOME/.local/share}/instalador/C y Z: es /.\n"
     "  --help                  Muestra esta ayuda.\n"
+    "\n"
+    "Variables de entorno: INSTALADOR_CLAVE_BDD (la clave) e INSTALADOR_ESPERA_BLOQUEO\n"
+    "(segundos que una instrucción espera a que otro proceso suelte la base; 30 si no se da).\n"
     "\n"
     "Estado de salida: 0 bien; 1 la orden falló o el prefijo de Wine no se puede usar;\n"
     "3 la base de datos no se pudo abrir;\n"
@@ -82,10 +103,62 @@ QString Texto(const QVariant& v) {
 
 void Escribe(const QString& linea) { std::cout << linea.toStdString() << '\n'; }
 
+// The unattended frontend, except that the repair question is asked on the terminal (or
+// answered Yes with --si).
+class InterfazBdd : public InterfazDesatendida {
+public:
+    InterfazBdd(bool si) : InterfazDesatendida(std::cout, std::cerr), si_(si) {}
+    // Boxes with an OK button shown so far, and those that report a failed repair.
+    std::size_t Avisos() const { return avisos_; }
+    std::size_t Fallos() const { return fallos_; }
+
+protected:
+    Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override {
+        if (botones == Botones::Aceptar) {
+            ++avisos_;
+            if (texto.startsWith(QStringLiteral("¡Falló Reparar!"))) ++fallos_;
+        }
+        if (id != IdMensaje::RepararBaseDatos) return InterfazDesatendida::MuestraMensaje(texto, icono, botones, id);
+        if (si_) return Respuesta::Si;
+        std::cerr << texto.toStdString() << " [s/N] " << std::flush;
+        std::string linea;
+        if (!std::getline(std::cin, linea)) return Respuesta::No;
+        const QString r = QString::fromStdString(linea).trimmed().toLower();
+        return r == QLatin1String("s") || r == QLatin1String("si") || r == QStringLiteral("sí") ? Respuesta::Si
+                                                                                              : Respuesta::No;
+    }
+
+private:
+    bool si_;
+    std::size_t avisos_ = 0, fallos_ = 0;
+};
+
+struct Orden {
+    const char* nombre;
+    int argumentos;  // after the order's name
+    bool abreBase;   // opens its first path as a database
+};
+
+constexpr Orden kOrdenes[] = {
+    {"crear", 1, false},     {"clave", 1, true},       {"ejecutar", 2, true},  {"consultar", 2, true},
+    {"campos", 2, true},     {"traspasar", 3, true},   {"crear-tabla", 2, true}, {"compactar", 2, false},
+    {"reparar", 1, false},   {"importar", 2, true},
+};
+
 QString UnidadCPorDefecto() {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
     return base + QStringLiteral("/instalador/C");
+}
+
+// The new password: INSTALADOR_CLAVE_NUEVA when it is set (empty too), else the first line of
+// the standard input without its line end.
+QString ClaveNueva() {
+    if (qEnvironmentVariableIsSet("INSTALADOR_CLAVE_NUEVA")) return qEnvironmentVariable("INSTALADOR_CLAVE_NUEVA");
+    std::string linea;
+    std::getline(std::cin, linea);
+    if (!linea.empty() && linea.back() == '\r') linea.pop_back();
+    return QString::fromLocal8Bit(linea.data(), qsizetype(linea.size()));
 }
 
 }  // namespace
@@ -100,6 +173,8 @@ int main(int argc, char** argv) {
     std::map<QChar, QString> unidades;
     QString prefijoWine;
     QStringList posicionales;
+    bool vaciar = false, si = false;
+    QString condicion;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
@@ -116,6 +191,13 @@ int main(int argc, char** argv) {
             if (i + 1 >= args.size() || args[i + 1].isEmpty())
                 return Uso(QStringLiteral("La opción --prefijo-wine espera la carpeta de un prefijo de Wine."));
             prefijoWine = args[++i];
+        } else if (a == QLatin1String("--vaciar")) {
+            vaciar = true;
+        } else if (a == QLatin1String("--si")) {
+            si = true;
+        } else if (a == QLatin1String("--condicion")) {
+            if (i + 1 >= args.size()) return Uso(QStringLiteral("La opción --condicion espera un texto."));
+            condicion = args[++i];
         } else if (a.startsWith(QLatin1String("--"))) {
             return Uso(QStringLiteral("Opción desconocida: ") + a);
         } else {
@@ -124,10 +206,15 @@ int main(int argc, char** argv) {
     }
     if (posicionales.size() < 2) return Uso(QStringLiteral("Falta la orden o la ruta."));
     const QString orden = posicionales[0];
-    const int esperados = orden == QLatin1String("crear") ? 2 : 3;
-    if (!QStringList{"crear", "clave", "ejecutar", "consultar", "campos", "importar"}.contains(orden))
-        return Uso(QStringLiteral("Orden desconocida: ") + orden);
-    if (posicionales.size() != esperados) return Uso(QStringLiteral("Número de argumentos incorrecto para ") + orden);
+    // The new password never travels on the command line, where every process could read it.
+    const auto conocida = std::find_if(std::begin(kOrdenes), std::end(kOrdenes),
+                                       [&](const Orden& o) { return orden == QLatin1String(o.nombre); });
+    if (conocida == std::end(kOrdenes)) return Uso(QStringLiteral("Orden desconocida: ") + orden);
+    if (posicionales.size() != conocida->argumentos + 1)
+        return Uso(QStringLiteral("Número de argumentos incorrecto para ") + orden);
+    if ((vaciar || !condicion.isNull()) && orden != QLatin1String("traspasar"))
+        return Uso(QStringLiteral("--vaciar y --condicion son de la orden traspasar."));
+    if (si && orden != QLatin1String("reparar")) return Uso(QStringLiteral("--si es de la orden reparar."));
     if (!prefijoWine.isEmpty()) {
         try {
             for (const QString& aviso : ConfiguraPrefijoWine(prefijoWine, conf))
@@ -146,11 +233,12 @@ int main(int argc, char** argv) {
     conf.directorioAplicacionHost = QDir::currentPath();
 
     PlataformaPosix plataforma(conf);
-    InterfazDesatendida interfaz(std::cout, std::cerr);
+    InterfazBdd interfaz(si);
     const auto capa = SQL_CapaInicia(plataforma, interfaz);
-    const QString ruta = EsRutaConUnidad(posicionales[1])
-        ? posicionales[1]
-        : plataforma.RutaWindows(QFileInfo(posicionales[1]).absoluteFilePath());
+    const auto rutaDe = [&](const QString& texto) {
+        return EsRutaConUnidad(texto) ? texto : plataforma.RutaWindows(QFileInfo(texto).absoluteFilePath());
+    };
+    const QString ruta = rutaDe(posicionales[1]);
     const QString argumento = posicionales.value(2);
 
     try {
@@ -158,10 +246,32 @@ int main(int argc, char** argv) {
             SQL_DatabaseCrea(ruta);
             return 0;
         }
+        if (orden == QLatin1String("compactar")) {
+            SQL_DatabaseCompacta(ruta, rutaDe(argumento));
+            return 0;
+        }
+        if (orden == QLatin1String("reparar")) {
+            // The result is told in the boxes; a failure is the one that begins "¡Falló Reparar!".
+            const std::size_t antes = interfaz.Fallos();
+            SQL_DAO_DatabaseRepara(ruta);
+            return interfaz.Fallos() == antes ? 0 : 1;
+        }
         BaseDatos bd;
         SQL_DatabaseAbre(bd, ruta);
         if (orden == QLatin1String("clave")) {
-            bd.dao->NewPassword(SQL_ClaveBaseDatos(), argumento);
+            bd.dao->NewPassword(SQL_ClaveBaseDatos(), ClaveNueva());
+        } else if (orden == QLatin1String("traspasar")) {
+            BaseDatos origen;
+            SQL_DatabaseAbre(origen, rutaDe(argumento));
+            const bool bien = SQL_TablaTraspasa(bd.dao, origen.dao, posicionales[3], vaciar, condicion);
+            SQL_DatabaseCierra(origen);
+            SQL_DatabaseCierra(bd);
+            return bien ? 0 : 1;
+        } else if (orden == QLatin1String("crear-tabla")) {
+            const std::size_t antes = interfaz.Avisos();
+            SQL_TablaCreaEstructura(argumento, bd.dao);
+            SQL_DatabaseCierra(bd);
+            return interfaz.Avisos() == antes ? 0 : 1;
         } else if (orden == QLatin1String("ejecutar")) {
             const bool bien = SQL_DatabaseEjecuta(bd.dao, argumento);
             SQL_DatabaseCierra(bd);
@@ -201,6 +311,14 @@ int main(int argc, char** argv) {
         return 0;
     } catch (const FinPrograma& fin) {
         return fin.Estado();
+    } catch (const ErrorPlataforma& e) {
+        // The statement's own error is still the engine's last one: say both.
+        std::cerr << "bdd: no se pudo escribir el registro de errores SQL (" << e.Numero() << ": "
+                  << e.Descripcion().toStdString() << ").\n";
+        for (const auto& error : jet::DBEngine().Errors())
+            std::cerr << "bdd: la instrucción falló con " << error.Number << ": "
+                      << SQL_OcultaClave(error.Description).toStdString() << '\n';
+        return 1;
     } catch (const jet::ErrorMotor& e) {
         std::cerr << "bdd: " << e.Numero() << ": " << SQL_OcultaClave(e.Descripcion()).toStdString() << '\n';
         return 1;

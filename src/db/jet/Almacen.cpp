@@ -69,6 +69,9 @@ bool ExisteFicheroHost(const QString& ruta) {
     return info.exists() && info.isFile();
 }
 
+
+}  // namespace
+
 QString RutaHostDe(const QString& nombre) {
     try {
         return DBEngine().RutaHost(nombre);
@@ -78,8 +81,6 @@ QString RutaHostDe(const QString& nombre) {
         throw ErrorMotor(NumeroError::RutaNoValida, nombre);
     }
 }
-
-}  // namespace
 
 Sentencia::~Sentencia() { sqlite3_finalize(st_); }
 
@@ -98,10 +99,18 @@ Conexion::Conexion(sqlite3* db, const QString& nombre) : db_(db), nombre_(nombre
 Conexion::~Conexion() { Cierra(); }
 
 void Conexion::Cierra() {
+    const auto abiertos = recordsets_;
+    for (Recordset* rs : abiertos) rs->Close();
+    recordsets_.clear();
     if (db_) {
-        sqlite3_close_v2(db_);  // a zombie until the recordsets finalize their statements
+        sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+}
+
+void Conexion::SueltaLecturas() {
+    const auto abiertos = recordsets_;
+    for (Recordset* rs : abiertos) rs->TerminaLectura();
 }
 
 void Conexion::Vigente() const {
@@ -114,7 +123,7 @@ void Conexion::ExigeEscritura() const {
 
 void Conexion::Prepara() {
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, DBEngine().EsperaBloqueo());
     RegistraFunciones(db_);
     sqlite3_set_authorizer(db_, Autoriza, this);
 }
@@ -145,25 +154,6 @@ void Conexion::CompruebaFormato(const QString& esquema, const QString& ruta) {
     Sentencia st(crudo);
     if (rc != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != kIdAplicacion)
         throw ErrorMotor(NumeroError::FormatoNoReconocido, ruta);
-}
-
-void Conexion::Repara() {
-    ExigeEscritura();
-    Interno in(*this);
-    EjecutaInterno(QStringLiteral("REINDEX"));
-    std::vector<ErrorJet> danos;
-    {
-        Sentencia st(Prepara(QStringLiteral("PRAGMA integrity_check(10)"), true));
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const QString fila = TextoColumna(st, 0);
-            if (fila != QLatin1String("ok"))
-                danos.push_back({NumeroError::Danada, TextoError(NumeroError::Danada, nombre_ + QStringLiteral(": ") + fila)});
-        }
-        if (rc != SQLITE_DONE) LanzaAlmacen(rc);
-    }
-    if (!danos.empty()) throw ErrorMotor(danos);
-    EjecutaInterno(QStringLiteral("VACUUM"));
 }
 
 void Conexion::CompactaEn(const QString& destino) {
@@ -281,7 +271,11 @@ std::vector<QString> Conexion::Adjunta(const std::vector<ReferenciaBase>& refere
             EnlazaTexto(st, 1, host);
             if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
             adjuntos.push_back(ref.alias);
-            CompruebaClave(Cita(ref.alias), ref.clave, ref.ruta);
+            // Without a password, a file this process holds open needs none: its password was
+            // proved when it was opened.
+            const auto clave = DBEngine().ResuelveClave(ref.clave);
+            if (!clave && DBEngine().AbiertaEnProceso(ref.ruta)) CompruebaFormato(Cita(ref.alias), ref.ruta);
+            else CompruebaClave(Cita(ref.alias), clave, ref.ruta);
         }
     } catch (...) {
         Separa(adjuntos);

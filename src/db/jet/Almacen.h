@@ -20,6 +20,7 @@ struct sqlite3_stmt;
 
 namespace jet {
 
+class Recordset;
 namespace mdb {
 class BaseJet;
 }
@@ -42,8 +43,6 @@ public:
     const std::shared_ptr<mdb::BaseJet>& Jet() const { return jet_; }
     // Raises "read-only" on a Jet file: nothing is ever written into a customer's file.
     void ExigeEscritura() const;
-    // Rebuilds the file's indexes and pages; raises one error per damage found.
-    void Repara();
     // Writes a compacted copy of the database to a new file.
     void CompactaEn(const QString& destino);
     // Creates a new, empty database file; fails when the file exists.
@@ -55,7 +54,15 @@ public:
     const QString& Nombre() const { return nombre_; }
     sqlite3* Db() const { return db_; }
     bool Cerrada() const { return db_ == nullptr; }
+    // Closes the database's recordsets first, so no statement of theirs keeps the file.
     void Cierra();
+
+    // Recordsets open on this database, told when its tables change or it closes.
+    void RegistraRecordset(Recordset* rs) { recordsets_.push_back(rs); }
+    void OlvidaRecordset(Recordset* rs) { std::erase(recordsets_, rs); }
+    // Before a definition changes: every recordset part-way through its rows reads the rest
+    // of its keys and lets go of its statement, which would otherwise hold the table.
+    void SueltaLecturas();
     // Raises "object not valid" once closed.
     void Vigente() const;
 
@@ -90,9 +97,9 @@ public:
     void BorraIndice(const QString& tabla, const QString& indice);
     std::vector<DefinicionCampo> CamposTabla(const QString& tabla);
     std::vector<DefinicionIndice> IndicesTabla(const QString& tabla);
-    // Rebuilds a table with new field definitions (same fields, same order), keeping rows and
-    // indexes: how a default value or a required flag changes on an existing table.
-    void Reconstruye(const QString& tabla, const std::vector<DefinicionCampo>& campos);
+    // New defaults or required flags for a table's fields (same fields, same order): the
+    // definition changes in place, with no copy of the rows.
+    void CambiaDefinicion(const QString& tabla, const std::vector<DefinicionCampo>& campos);
 
     void PonClave(const QString& antigua, const QString& nueva);
     // Runs the work as one unit: all of it or, when it raises, none of it.
@@ -114,7 +121,21 @@ private:
     long version_ = 0;
     int siguienteAlias_ = 0;
     int unidades_ = 0;
+    std::vector<Recordset*> recordsets_;
 };
+
+// What a repair did: nothing visible for a healthy file; for a damaged one, where the original
+// was kept and one line per table that lost rows.
+struct InformeReparacion {
+    bool rehecha = false;
+    QString copiaOriginal;  // path of the kept original, in the caller's form
+    QStringList perdidas;
+};
+// Repairs the database file at ruta (Reparacion.cpp).
+InformeReparacion ReparaFichero(const QString& ruta);
+
+// The host path of a database path (the engine's path mapping); 3044 when it has none.
+QString RutaHostDe(const QString& nombre);
 
 // Column definition for CREATE TABLE.
 QString DefinicionColumna(const DefinicionCampo& campo);

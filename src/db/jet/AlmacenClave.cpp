@@ -72,6 +72,9 @@ void Conexion::PonClave(const QString& antigua, const QString& nueva) {
     ExigeEscritura();
     Vigente();
     CompruebaClave(QStringLiteral("main"), antigua, nombre_);
+    // Connection texts cut the password at ";" and its setting is read trimmed: a password that
+    // cannot come back the same way would leave the file closed to every password.
+    if (nueva.contains(u';') || nueva != nueva.trimmed()) throw ErrorMotor(NumeroError::ClaveNoValida);
     Interno in(*this);
     EjecutaInterno(QStringLiteral("DELETE FROM MSysPropiedades WHERE nombre IN ('Clave', 'Sal', 'Iteraciones')"));
     if (nueva.isEmpty()) return;

@@ -122,6 +122,7 @@ void Conexion::BorraIndice(const QString& tabla, const QString& indice) {
     if (!real) throw ErrorMotor(NumeroError::TablaNoEncontrada, tabla);
     for (const auto& ind : IndicesTabla(*real)) {
         if (ind.nombre.compare(indice, Qt::CaseInsensitive) == 0) {
+            SueltaLecturas();
             EjecutaInterno(QStringLiteral("DROP INDEX main.") +
                            Cita(*real + (ind.primario ? u'!' : u'.') + ind.nombre));
             Modificada();
@@ -186,19 +187,46 @@ std::vector<DefinicionIndice> Conexion::IndicesTabla(const QString& tabla) {
     return indices;
 }
 
-void Conexion::Reconstruye(const QString& tabla, const std::vector<DefinicionCampo>& campos) {
+void Conexion::CambiaDefinicion(const QString& tabla, const std::vector<DefinicionCampo>& campos) {
     ExigeEscritura();
-    const auto indices = IndicesTabla(tabla);
+    const auto antes = CamposTabla(tabla);
+    if (antes.size() != campos.size()) throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("cambiar los campos de ") + tabla);
     QStringList columnas;
-    for (const auto& c : campos) columnas << DefinicionColumna(c);
-    const QString temporal = tabla + QStringLiteral("_reconstruccion");
+    for (size_t i = 0; i < campos.size(); ++i) {
+        columnas << DefinicionColumna(campos[i]);
+        if (!campos[i].requerido || antes[i].requerido) continue;
+        // The storage does not test existing rows against a new NOT NULL: test them here.
+        Sentencia nulo(Prepara(QStringLiteral("SELECT 1 FROM main.") + Cita(tabla) + QStringLiteral(" WHERE ") +
+                               Cita(campos[i].nombre) + QStringLiteral(" IS NULL LIMIT 1"), true));
+        if (sqlite3_step(nulo) == SQLITE_ROW) throw ErrorMotor(NumeroError::NuloNoPermitido, campos[i].nombre);
+    }
+    // Defaults and the required flag live in the table's definition text, not in its rows: the
+    // text is replaced in place (the storage's documented way), so rows, row numbers and the
+    // auto-number's next value stay as they are, whatever the table's size.
+    const QString sql = QStringLiteral("CREATE TABLE ") + Cita(tabla) + QStringLiteral(" (") +
+                        columnas.join(QStringLiteral(", ")) + u')';
+    SueltaLecturas();
+    Interno in(*this);
     EnTransaccion([&] {
-        EjecutaInterno(QStringLiteral("CREATE TABLE main.") + Cita(temporal) + QStringLiteral(" (") +
-                       columnas.join(QStringLiteral(", ")) + u')');
-        EjecutaInterno(QStringLiteral("INSERT INTO main.") + Cita(temporal) + QStringLiteral(" SELECT * FROM main.") + Cita(tabla));
-        EjecutaInterno(QStringLiteral("DROP TABLE main.") + Cita(tabla));
-        EjecutaInterno(QStringLiteral("ALTER TABLE main.") + Cita(temporal) + QStringLiteral(" RENAME TO ") + Cita(tabla));
-        for (const auto& ind : indices) CreaIndice(tabla, ind);
+        int version = 0;
+        {
+            Sentencia st(Prepara(QStringLiteral("PRAGMA main.schema_version"), true));
+            if (sqlite3_step(st) != SQLITE_ROW) LanzaAlmacen(sqlite3_errcode(db_));
+            version = sqlite3_column_int(st, 0);
+        }
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+        EjecutaInterno(QStringLiteral("PRAGMA main.writable_schema = ON"));
+        try {
+            Sentencia st(Prepara(QStringLiteral("UPDATE main.sqlite_schema SET sql = ?1 WHERE type = 'table' AND name = ?2"), true));
+            EnlazaTexto(st, 1, sql);
+            EnlazaTexto(st, 2, tabla);
+            if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
+            EjecutaInterno(QStringLiteral("PRAGMA main.schema_version = %1").arg(version + 1));
+        } catch (...) {
+            EjecutaInterno(QStringLiteral("PRAGMA main.writable_schema = OFF"));
+            throw;
+        }
+        EjecutaInterno(QStringLiteral("PRAGMA main.writable_schema = OFF"));
     });
     Modificada();
 }

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <stdexcept>
 
@@ -197,7 +198,7 @@ void TableDef::CambiaPredeterminado(const Field& campo, const QString& valor) {
     auto campos = conexion_->CamposTabla(nombre_);
     for (auto& c : campos)
         if (c.nombre.compare(campo.Name(), Qt::CaseInsensitive) == 0) c.predeterminado = valor;
-    conexion_->Reconstruye(nombre_, campos);
+    conexion_->CambiaDefinicion(nombre_, campos);
 }
 
 void TableDef::AgregaIndice(const Index& indice) {
@@ -213,7 +214,7 @@ void TableDef::AgregaIndice(const Index& indice) {
                 cambia = true;
             }
         }
-        if (cambia) conexion_->Reconstruye(nombre_, campos);
+        if (cambia) conexion_->CambiaDefinicion(nombre_, campos);
     }
     conexion_->CreaIndice(nombre_, d);
 }
@@ -272,6 +273,7 @@ void TableDefs::Delete(const QString& nombre) {
     conexion_->ExigeEscritura();
     const auto real = conexion_->NombreTabla(nombre);
     if (!real) throw ErrorMotor(NumeroError::ElementoNoEncontrado, nombre);
+    conexion_->SueltaLecturas();
     conexion_->EjecutaInterno(QStringLiteral("DROP TABLE main.") + Cita(*real));
     conexion_->Modificada();
 }
@@ -372,6 +374,7 @@ void Database::Execute(const QString& sql, int) {
     case ClaseSQL::BorraTabla: {
         const auto real = conexion_->NombreTabla(tr.tabla);
         if (!real) throw ErrorMotor(NumeroError::TablaNoExiste, tr.tabla);
+        conexion_->SueltaLecturas();
         Sentencia st(conexion_->Prepara(QStringLiteral("DROP TABLE main.") + Cita(*real)));
         if (sqlite3_step(st) != SQLITE_DONE) conexion_->LanzaAlmacen(sqlite3_errcode(conexion_->Db()));
         conexion_->Modificada();
@@ -490,7 +493,9 @@ void Database::NewPassword(const QString& antigua, const QString& nueva) { conex
 
 std::shared_ptr<Database> Workspace::OpenDatabase(const QString& ruta, bool, bool soloLectura,
                                                   const QString& conexion) {
-    return std::make_shared<Database>(Conexion::Abre(ruta, soloLectura, ParteConexion(conexion, QStringLiteral("PWD"))));
+    auto bd = std::make_shared<Database>(Conexion::Abre(ruta, soloLectura, ParteConexion(conexion, QStringLiteral("PWD"))));
+    DBEngine().Registra(bd);
+    return bd;
 }
 
 Workspace& MotorJet::Workspaces(int indice) {
@@ -508,16 +513,48 @@ void MotorJet::CompactDatabase(const QString& origen, const QString& destino, co
     c->CompactaEn(destino);
 }
 
-void MotorJet::RepairDatabase(const QString& ruta) {
-    auto c = Conexion::Abre(ruta, false, std::nullopt, false);
-    c->Repara();
-}
+InformeReparacion MotorJet::RepairDatabase(const QString& ruta) { return ReparaFichero(ruta); }
 
 void MotorJet::PonTraductorRutas(std::function<QString(const QString&)> traductor) {
     traductor_ = std::move(traductor);
 }
 
 QString MotorJet::RutaHost(const QString& ruta) const { return traductor_ ? traductor_(ruta) : ruta; }
+
+void MotorJet::PonClaveMarcada(const QString& marca, std::function<QString()> clave) {
+    marcaClave_ = marca;
+    claveMarcada_ = std::move(clave);
+}
+
+std::optional<QString> MotorJet::ResuelveClave(const std::optional<QString>& clave) const {
+    if (clave && claveMarcada_ && !marcaClave_.isEmpty() && *clave == marcaClave_) return claveMarcada_();
+    return clave;
+}
+
+namespace {
+QString Canonica(const MotorJet& motor, const QString& ruta) {
+    try {
+        return QFileInfo(motor.RutaHost(ruta)).canonicalFilePath();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+}  // namespace
+
+void MotorJet::Registra(const std::shared_ptr<Database>& bd) {
+    std::erase_if(abiertas_, [](const std::weak_ptr<Conexion>& c) { return c.expired(); });
+    abiertas_.push_back(bd->conexion_);
+}
+
+bool MotorJet::AbiertaEnProceso(const QString& ruta) {
+    const QString buscada = Canonica(*this, ruta);
+    if (buscada.isEmpty()) return false;
+    for (const auto& debil : abiertas_) {
+        const auto c = debil.lock();
+        if (c && !c->Cerrada() && Canonica(*this, c->Nombre()) == buscada) return true;
+    }
+    return false;
+}
 
 MotorJet& DBEngine() {
     MotorJet* motor = Ambito<MotorJet>::Actual();

@@ -214,6 +214,7 @@ private:
 
 class Database {
 public:
+    friend class MotorJet;
     explicit Database(std::shared_ptr<Conexion> conexion);
     ~Database();
     Database(const Database&) = delete;
@@ -283,6 +284,8 @@ public:
     // 0-based position of the current record; -1 when there is none.
     long AbsolutePosition();
     int EditMode() const { return modoEdicion_; }
+    // Reads the rest of the keys (or rows) and lets go of the statement that held the table.
+    void TerminaLectura();
     bool Updatable() const { return actualizable_; }
 
 private:
@@ -364,12 +367,24 @@ public:
     void CompactDatabase(const QString& origen, const QString& destino,
                          const QString& configuracionDestino = {}, int opciones = 0,
                          const QString& conexionOrigen = {});
-    void RepairDatabase(const QString& ruta);
+    // A damaged file is rebuilt from what can be read; the original is kept beside it.
+    InformeReparacion RepairDatabase(const QString& ruta);
 
     // How a database path turns into a host path (the platform's mapping); identity until set.
     void PonTraductorRutas(std::function<QString(const QString&)> traductor);
     QString RutaHost(const QString& ruta) const;
 
+    // How long a statement waits for a lock that another process holds before it fails with
+    // the engine's lock error, in milliseconds (30 s unless set).
+    void PonEsperaBloqueo(int milisegundos) { esperaBloqueo_ = milisegundos; }
+    int EsperaBloqueo() const { return esperaBloqueo_; }
+
+    // A reference whose password is the text `marca` is checked with the value `clave` gives
+    // when the statement runs: saved queries can name a password setting instead of a secret.
+    void PonClaveMarcada(const QString& marca, std::function<QString()> clave);
+    std::optional<QString> ResuelveClave(const std::optional<QString>& clave) const;
+    // True when a database of this process that is still open is that file.
+    bool AbiertaEnProceso(const QString& ruta);
     // Kept by every ErrorMotor raised while this engine is current.
     void AnotaErrores(const std::vector<ErrorJet>& errores) { errores_ = errores; }
     // Fingerprints of (stored hash, password) pairs already found good, so a statement that
@@ -380,6 +395,12 @@ public:
 private:
     Workspace espacio_;
     std::function<QString(const QString&)> traductor_;
+    friend class Workspace;
+    void Registra(const std::shared_ptr<Database>& bd);
+    std::vector<std::weak_ptr<Conexion>> abiertas_;
+    int esperaBloqueo_ = 30000;
+    QString marcaClave_;
+    std::function<QString()> claveMarcada_;
     std::vector<ErrorJet> errores_;
     std::set<QByteArray> clavesBuenas_;
     Ambito<MotorJet> ambito_{*this};

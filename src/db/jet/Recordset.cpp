@@ -142,6 +142,14 @@ Recordset::Recordset(std::shared_ptr<Conexion> conexion, const QString& nombre, 
         campos_.items_.push_back(f);
     }
     versionCursor_ = conexion_->Version();
+    conexion_->RegistraRecordset(this);
+}
+
+void Recordset::TerminaLectura() {
+    if (cerrado_) return;
+    AgotaClaves();
+    sqlite3_finalize(porClave_);
+    porClave_ = nullptr;
 }
 
 Recordset::~Recordset() {
@@ -160,6 +168,7 @@ void Recordset::SoltaCursor() {
 void Recordset::Close() {
     if (cerrado_) return;
     cerrado_ = true;
+    conexion_->OlvidaRecordset(this);
     SoltaCursor();
     sqlite3_finalize(porClave_);
     porClave_ = nullptr;

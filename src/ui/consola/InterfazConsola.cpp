@@ -9,16 +9,10 @@
 #include "engine/mod_Varios.h"
 #include "platform/FinPrograma.h"
 #include "platform/Plataforma.h"
+#include "platform/Textos.h"
 #include "wizard/frm_Instalacion.h"
 
 namespace {
-
-QString SinCrLf(const QString& texto)
-{
-    QString limpio = texto;
-    limpio.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return limpio;
-}
 
 // "S&alir" -> "Salir"; "&&" stays a literal "&".
 QString SinMnemonico(const QString& titulo)
@@ -57,7 +51,7 @@ InterfazConsola::InterfazConsola(Plataforma& plataforma, std::istream& entrada, 
 
 int InterfazConsola::Ejecuta(frm_Instalacion& logica)
 {
-    try {
+    const auto fin = EjecutaEvento(*this, [&] {
         logica.Form_Load();
         // No window has to settle here, so the start-up tick comes at once.
         if (temporizador_ >= 0) {
@@ -71,21 +65,17 @@ int InterfazConsola::Ejecuta(frm_Instalacion& logica)
             case Accion::Examinar: logica.cmdExaminar_Click(); break;
             }
         }
-    } catch (const FinPrograma& fin) {
-        Pinta();
-        salida_.flush();
-        return fin.Estado();
-    } catch (const std::exception& error) {
-        // Whatever the wizard leaves unhandled stops the installation visibly.
-        Pinta();
-        Mensaje(QString::fromUtf8(error.what()), Icono::Critico, Botones::Aceptar);
-        return static_cast<int>(CodigoSalida::ErrorInstalacion);
-    }
+    });
+    Pinta();
+    salida_.flush();
+    return fin.value_or(static_cast<int>(CodigoSalida::ErrorInstalacion));
 }
 
 void InterfazConsola::Escribe(const QString& texto)
 {
-    const QByteArray bytes = texto.toUtf8();
+    // Texts from the package (Setup.lst) may hold escape sequences or NUL: they are shown, never
+    // sent to the terminal to act.
+    const QByteArray bytes = SustituyeControles(ConLineasLocales(texto)).toUtf8();
     salida_.write(bytes.constData(), bytes.size());
 }
 
@@ -103,23 +93,25 @@ bool InterfazConsola::LeeLinea(QString& linea)
 
 void InterfazConsola::Pinta()
 {
-    if (!ventanaVisible_)
+    if (!estado_.visible)
         return;
-    if (titulo_ != tituloEscrito_) {
-        Escribe(QStringLiteral("\n%1\n%2\n").arg(titulo_, QString(titulo_.size(), QLatin1Char('='))));
-        tituloEscrito_ = titulo_;
+    if (estado_.titulo != tituloEscrito_) {
+        Escribe(QStringLiteral("\n%1\n%2\n").arg(estado_.titulo, QString(estado_.titulo.size(), QLatin1Char('='))));
+        tituloEscrito_ = estado_.titulo;
     }
-    if (panel_ >= 0 && (panel_ != panelEscrito_ || textos_[panel_] != textoEscrito_)) {
-        Escribe(SinCrLf(textos_[panel_]) + QLatin1Char('\n'));
-        panelEscrito_ = panel_;
-        textoEscrito_ = textos_[panel_];
-        copiandoEscrito_.clear();
+    const int panel = IndicePanel(estado_.pantalla);
+    if (panel >= 0 && (panel != panelEscrito_ || estado_.textos[panel] != textoEscrito_)) {
+        // Progress lines still waiting belong to the screen written before.
+        for (const QString& linea : std::as_const(lineasProgreso_))
+            Escribe(linea);
+        lineasProgreso_.clear();
+        Escribe(ConLineasLocales(estado_.textos[panel]) + QLatin1Char('\n'));
+        panelEscrito_ = panel;
+        textoEscrito_ = estado_.textos[panel];
     }
-    if (panel_ == PanelProgreso && barraVisible_ && !copiando_.isEmpty() &&
-        copiando_ != copiandoEscrito_) {
-        Escribe(QStringLiteral("[%1%] %2\n").arg(porcentaje_, 3).arg(SinCrLf(copiando_)));
-        copiandoEscrito_ = copiando_;
-    }
+    for (const QString& linea : std::as_const(lineasProgreso_))
+        Escribe(linea);
+    lineasProgreso_.clear();
 }
 
 int InterfazConsola::Elige(const QStringList& opciones)
@@ -152,17 +144,19 @@ void InterfazConsola::PideCarpeta()
 InterfazConsola::Accion InterfazConsola::PideAccion()
 {
     Pinta();
-    if (panel_ == PanelCarpeta)
+    const int panel = IndicePanel(estado_.pantalla);
+    if (panel == PanelCarpeta)
         PideCarpeta();
     QStringList opciones;
     std::vector<Accion> acciones;
     for (int i = 0; i < 2; ++i) {
-        if (botonVisible_[i] && botonActivo_[i]) {
-            opciones << SinMnemonico(titulosBoton_[i]);
+        const EstadoBoton& boton = estado_.botones[i];
+        if (boton.visible && boton.activo) {
+            opciones << SinMnemonico(boton.titulo);
             acciones.push_back(i == 0 ? Accion::Adelante : Accion::Salida);
         }
     }
-    if (panel_ == PanelCarpeta) {
+    if (panel == PanelCarpeta) {
         opciones << QStringLiteral("Examinar...");
         acciones.push_back(Accion::Examinar);
     }
@@ -176,57 +170,45 @@ InterfazConsola::Accion InterfazConsola::PideAccion()
         return acciones[elegida];
     // End of the input: the finish screen closes as its button would; elsewhere nobody is
     // left to answer, so the installation is abandoned.
-    if (panel_ == PanelFin && botonVisible_[1] && botonActivo_[1])
+    if (panel == PanelFin && estado_.botones[1].visible && estado_.botones[1].activo)
         return Accion::Salida;
     Escribe(QStringLiteral("\nFin de la entrada: instalación cancelada.\n"));
     throw FinPrograma(CodigoSalida::CanceladaUsuario);
 }
 
-void InterfazConsola::OcultaVentana() { ventanaVisible_ = false; }
-
-void InterfazConsola::ActivaTemporizador(int milisegundos) { temporizador_ = milisegundos; }
-
-void InterfazConsola::MuestraVentana() { ventanaVisible_ = true; }
-
-void InterfazConsola::ColocaPantallas() {}
-
-void InterfazConsola::PonTitulo(const QString& texto) { titulo_ = texto; }
-
-void InterfazConsola::OcultaPantallas() { panel_ = -1; }
-
-void InterfazConsola::MuestraPanel(int indice)
+QString InterfazConsola::LineaProgreso(const QString& texto, bool conPorcentaje) const
 {
-    if (indice >= 0 && indice < 4)
-        panel_ = indice;
+    const QString barra = conPorcentaje
+        ? QStringLiteral("[%1%]").arg(qRound(qBound(0.0, estado_.valorBarra, 100.0)), 3)
+        : QStringLiteral("[    ]");
+    return texto.isEmpty() ? barra + QLatin1Char('\n') : barra + QLatin1Char(' ') + ConLineasLocales(texto) + QLatin1Char('\n');
 }
 
-void InterfazConsola::PonTextoPantalla(int indice, const QString& texto)
+void InterfazConsola::Muestra(const EstadoVentana& estado)
 {
-    if (indice >= 0 && indice < 4)
-        textos_[indice] = texto;
-}
-
-void InterfazConsola::PonTituloBoton(int indice, const QString& titulo)
-{
-    if (indice >= 0 && indice < 2)
-        titulosBoton_[indice] = titulo;
-}
-
-void InterfazConsola::PonBotonVisible(int indice, bool visible)
-{
-    if (indice >= 0 && indice < 2)
-        botonVisible_[indice] = visible;
-}
-
-void InterfazConsola::PonBotonActivo(int indice, bool activo)
-{
-    if (indice >= 0 && indice < 2)
-        botonActivo_[indice] = activo;
+    if (estado.escriturasCarpeta != estado_.escriturasCarpeta)
+        carpeta_ = estado.carpeta;
+    const bool barraCambia = estado.valorBarra != estado_.valorBarra;
+    const bool enProgreso = IndicePanel(estado.pantalla) == PanelProgreso && estado.barraVisible;
+    // A caption waits for its step's bar value: the next value shown, or the same one when the
+    // next caption (or the end of the bar) comes first.
+    if (!copiandoPendiente_.isEmpty() && !barraCambia &&
+        (estado.copiando != estado_.copiando || !enProgreso)) {
+        lineasProgreso_ << LineaProgreso(copiandoPendiente_, true);
+        copiandoPendiente_.clear();
+    }
+    const QString pendiente = copiandoPendiente_;
+    if (estado.copiando != estado_.copiando)
+        copiandoPendiente_ = enProgreso ? estado.copiando : QString();
+    estado_ = estado;
+    if (barraCambia && enProgreso) {
+        lineasProgreso_ << LineaProgreso(pendiente, true);
+        if (!pendiente.isEmpty() && copiandoPendiente_ == pendiente)
+            copiandoPendiente_.clear();
+    }
 }
 
 QString InterfazConsola::TextoCarpeta() { return carpeta_; }
-
-void InterfazConsola::PonTextoCarpeta(const QString& texto) { carpeta_ = texto; }
 
 // The folder screen asks for the folder every time it is on view, which is where the focus
 // would take the user.
@@ -244,22 +226,21 @@ QString InterfazConsola::BuscaCarpeta()
         QString linea;
         if (!LeeLinea(linea) || linea.isEmpty())
             return {};
-        // A path that does not exist is refused without a message, as in the window.
-        if (ExisteDirectorio(plataforma_, linea))
-            return linea;
+        try {
+            // A path that does not exist is refused without a message, as in the window.
+            if (ExisteDirectorio(plataforma_, linea))
+                return linea;
+        } catch (const ErrorPlataforma& error) {
+            // A drive that is not there says so, as the window's drive list does; a malformed
+            // name is just a folder that does not exist.
+            if (error.Numero() == ErrorPlataforma::DispositivoNoDisponible ||
+                error.Numero() == ErrorPlataforma::RutaNoEncontrada)
+                Mensaje(QStringLiteral("El dispositivo no está listo,"), Icono::Critico, Botones::Aceptar);
+        }
     }
 }
 
-void InterfazConsola::PonBarraVisible(bool visible) { barraVisible_ = visible; }
-
-void InterfazConsola::PonValorBarra(double valor)
-{
-    porcentaje_ = qRound(qBound(0.0, valor, 100.0));
-}
-
-void InterfazConsola::PonTextoCopiando(const QString& texto) { copiando_ = texto; }
-
-void InterfazConsola::PonCursorEspera(bool) {}
+void InterfazConsola::ActivaTemporizador(int milisegundos) { temporizador_ = milisegundos; }
 
 void InterfazConsola::Cede()
 {
@@ -267,12 +248,17 @@ void InterfazConsola::Cede()
     salida_.flush();
 }
 
-Respuesta InterfazConsola::Mensaje(const QString& texto, Icono icono, Botones botones, IdMensaje)
+Respuesta InterfazConsola::MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje)
 {
+    // A box in the middle of a file: its caption first, its bar value when it comes.
+    if (!copiandoPendiente_.isEmpty()) {
+        lineasProgreso_ << LineaProgreso(copiandoPendiente_, false);
+        copiandoPendiente_.clear();
+    }
     Pinta();
     const QString tipo = NombreIcono(icono);
     Escribe(QStringLiteral("\n---- Instalación%1 ----\n%2\n")
-                .arg(tipo.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(tipo), SinCrLf(texto)));
+                .arg(tipo.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(tipo), ConLineasLocales(texto)));
     if (botones == Botones::Aceptar) {
         Escribe(QStringLiteral("[Aceptar] Pulse Intro para continuar. "));
         QString linea;

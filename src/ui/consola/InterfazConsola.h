@@ -4,7 +4,7 @@
 #pragma once
 
 #include <QString>
-#include <array>
+#include <QStringList>
 #include <iosfwd>
 
 #include "ui/Interfaz.h"
@@ -20,28 +20,13 @@ public:
     int Ejecuta(frm_Instalacion& logica);
 
     // --- Interfaz ---
-    void OcultaVentana() override;
-    void ActivaTemporizador(int milisegundos) override;
-    void MuestraVentana() override;
-    void ColocaPantallas() override;
-    void PonTitulo(const QString& texto) override;
-    void OcultaPantallas() override;
-    void MuestraPanel(int indice) override;
-    void PonTextoPantalla(int indice, const QString& texto) override;
-    void PonTituloBoton(int indice, const QString& titulo) override;
-    void PonBotonVisible(int indice, bool visible) override;
-    void PonBotonActivo(int indice, bool activo) override;
+    void Muestra(const EstadoVentana& estado) override;
     QString TextoCarpeta() override;
-    void PonTextoCarpeta(const QString& texto) override;
     void FocoCarpeta() override;
     QString BuscaCarpeta() override;
-    void PonBarraVisible(bool visible) override;
-    void PonValorBarra(double valor) override;
-    void PonTextoCopiando(const QString& texto) override;
-    void PonCursorEspera(bool espera) override;
     void Cede() override;
-    Respuesta Mensaje(const QString& texto, Icono icono, Botones botones,
-                      IdMensaje id = IdMensaje::Aviso) override;
+    void ActivaTemporizador(int milisegundos) override;
+    Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override;
 
 private:
     enum class Accion { Adelante, Salida, Examinar };
@@ -49,6 +34,8 @@ private:
     // Writes what changed on the window since the last time: title, screen text, progress.
     void Pinta();
     void Escribe(const QString& texto);
+    // "[ 33%] texto" with the bar's value as shown, or "[    ] texto" before it is known.
+    QString LineaProgreso(const QString& texto, bool conPorcentaje) const;
     // One line of input without its line end; false at the end of the input.
     bool LeeLinea(QString& linea);
     // Asks for one of the numbered choices; -1 at the end of the input.
@@ -61,20 +48,14 @@ private:
     std::istream& entrada_;
     std::ostream& salida_;
 
-    bool ventanaVisible_ = false;
+    EstadoVentana estado_;       // as last shown by the wizard
     int temporizador_ = -1;
-    QString titulo_;
     QString tituloEscrito_;
-    int panel_ = -1;
     int panelEscrito_ = -1;
     QString textoEscrito_;
-    std::array<QString, 4> textos_;
-    std::array<QString, 2> titulosBoton_{QStringLiteral("&Continuar"), QStringLiteral("S&alir")};
-    std::array<bool, 2> botonVisible_{true, true};
-    std::array<bool, 2> botonActivo_{true, true};
     QString carpeta_;
-    bool barraVisible_ = true;
-    int porcentaje_ = 0;
-    QString copiando_;
-    QString copiandoEscrito_;
+    // A file's caption waits for the bar value of its own step, so each line shows that
+    // step's percentage.
+    QString copiandoPendiente_;
+    QStringList lineasProgreso_;
 };

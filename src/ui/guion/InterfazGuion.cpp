@@ -1,29 +1,49 @@
 #include "ui/guion/InterfazGuion.h"
 
+#include <utility>
+
 QStringList InterfazGuion::TextosMensajes() const {
     QStringList textos;
     for (const auto& m : mensajes) textos << m.texto;
     return textos;
 }
 
-void InterfazGuion::OcultaVentana() { ventanaVisible = false; eventos << "OcultaVentana"; }
-void InterfazGuion::ActivaTemporizador(int ms) { temporizadorMs = ms; eventos << QString("ActivaTemporizador %1").arg(ms); }
-void InterfazGuion::MuestraVentana() { ventanaVisible = true; eventos << "MuestraVentana"; }
-void InterfazGuion::ColocaPantallas() { eventos << "ColocaPantallas"; }
-void InterfazGuion::PonTitulo(const QString& texto) { titulo = texto; eventos << "PonTitulo " + texto; }
-void InterfazGuion::OcultaPantallas() { panelVisible = -1; eventos << "OcultaPantallas"; }
-void InterfazGuion::MuestraPanel(int i) { panelVisible = i; eventos << QString("MuestraPanel %1").arg(i); }
-
-void InterfazGuion::PonTextoPantalla(int i, const QString& texto) {
-    textosPantalla[i] = texto;
-    eventos << QString("PonTextoPantalla %1").arg(i);
+void InterfazGuion::Muestra(const EstadoVentana& nuevo) {
+    ++muestras;
+    const EstadoVentana& viejo = estado;
+    if (nuevo.visible != viejo.visible) eventos << (nuevo.visible ? "MuestraVentana" : "OcultaVentana");
+    if (nuevo.titulo != viejo.titulo) eventos << "PonTitulo " + nuevo.titulo;
+    if (nuevo.pantalla != viejo.pantalla) {
+        const int panel = IndicePanel(nuevo.pantalla);
+        eventos << (panel < 0 ? QStringLiteral("OcultaPantallas") : QStringLiteral("MuestraPanel %1").arg(panel));
+    }
+    for (int i = 0; i < 4; ++i)
+        if (nuevo.textos[i] != viejo.textos[i]) eventos << QStringLiteral("PonTextoPantalla %1").arg(i);
+    for (int i = 0; i < 2; ++i) {
+        const EstadoBoton& b = nuevo.botones[i];
+        const EstadoBoton& a = viejo.botones[i];
+        if (b.visible != a.visible) eventos << QStringLiteral("PonBotonVisible %1 %2").arg(i).arg(b.visible);
+        if (b.titulo != a.titulo) eventos << QStringLiteral("PonTituloBoton %1 %2").arg(i).arg(b.titulo);
+        if (b.activo != a.activo) eventos << QStringLiteral("PonBotonActivo %1 %2").arg(i).arg(b.activo);
+    }
+    if (nuevo.escriturasCarpeta != viejo.escriturasCarpeta) {
+        textoCarpeta = nuevo.carpeta;
+        eventos << "PonTextoCarpeta " + nuevo.carpeta;
+    }
+    if (nuevo.barraVisible != viejo.barraVisible) eventos << QStringLiteral("PonBarraVisible %1").arg(nuevo.barraVisible);
+    if (nuevo.copiando != viejo.copiando) {
+        textosCopiando << nuevo.copiando;
+        eventos << "PonTextoCopiando " + nuevo.copiando;
+    }
+    if (nuevo.valorBarra != viejo.valorBarra) {
+        valoresBarra.push_back(nuevo.valorBarra);
+        eventos << QStringLiteral("PonValorBarra %1").arg(nuevo.valorBarra);
+    }
+    if (nuevo.cursorEspera != viejo.cursorEspera) eventos << QStringLiteral("PonCursorEspera %1").arg(nuevo.cursorEspera);
+    estado = nuevo;
 }
 
-void InterfazGuion::PonTituloBoton(int i, const QString& t) { titulosBoton[i] = t; eventos << QString("PonTituloBoton %1 %2").arg(i).arg(t); }
-void InterfazGuion::PonBotonVisible(int i, bool v) { botonVisible[i] = v; eventos << QString("PonBotonVisible %1 %2").arg(i).arg(v); }
-void InterfazGuion::PonBotonActivo(int i, bool a) { botonActivo[i] = a; eventos << QString("PonBotonActivo %1 %2").arg(i).arg(a); }
 QString InterfazGuion::TextoCarpeta() { return textoCarpeta; }
-void InterfazGuion::PonTextoCarpeta(const QString& t) { textoCarpeta = t; eventos << "PonTextoCarpeta " + t; }
 void InterfazGuion::FocoCarpeta() { ++focoCarpeta; eventos << "FocoCarpeta"; }
 
 QString InterfazGuion::BuscaCarpeta() {
@@ -31,28 +51,17 @@ QString InterfazGuion::BuscaCarpeta() {
     return std::exchange(seleccionCarpeta_, QString());
 }
 
-void InterfazGuion::PonBarraVisible(bool v) { barraVisible = v; eventos << QString("PonBarraVisible %1").arg(v); }
-
-void InterfazGuion::PonValorBarra(double v) {
-    valorBarra = v;
-    valoresBarra.push_back(v);
-    eventos << QString("PonValorBarra %1").arg(v);
-}
-
-void InterfazGuion::PonTextoCopiando(const QString& t) {
-    textoCopiando = t;
-    textosCopiando << t;
-    eventos << "PonTextoCopiando " + t;
-}
-
-void InterfazGuion::PonCursorEspera(bool e) { cursorEspera = e; eventos << QString("PonCursorEspera %1").arg(e); }
-
 void InterfazGuion::Cede() {
     ++cesiones;
     if (alCeder) alCeder();
 }
 
-Respuesta InterfazGuion::Mensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) {
+void InterfazGuion::ActivaTemporizador(int ms) {
+    temporizadorMs = ms;
+    eventos << QStringLiteral("ActivaTemporizador %1").arg(ms);
+}
+
+Respuesta InterfazGuion::MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) {
     Respuesta respuesta = Respuesta::Aceptar;
     if (botones == Botones::SiNo) {
         respuesta = Respuesta::No;

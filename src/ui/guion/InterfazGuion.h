@@ -29,51 +29,32 @@ public:
     // Called whenever the logic yields (Cede), e.g. to look at the screen mid-installation.
     std::function<void()> alCeder;
 
-    // --- Recorded state ---
+    // --- Recorded ---
     std::vector<MensajeMostrado> mensajes;
-    QStringList eventos;                 // every call, in order, as readable text
-    int panelVisible = -1;               // -1: none
-    QString textosPantalla[4];
-    QString titulosBoton[2];
-    bool botonVisible[2] = {true, true};
-    bool botonActivo[2] = {true, true};
+    // Every change of the shown state and every box, in order, as readable text
+    // ("MuestraPanel 1", "PonValorBarra 50", "Mensaje ...").
+    QStringList eventos;
+    EstadoVentana estado;                // the state last shown
+    int muestras = 0;                    // calls of Muestra
+    // The folder box: the wizard's text when it writes one; a test types by setting it.
     QString textoCarpeta;
-    QString titulo;
-    QString textoCopiando;
-    bool barraVisible = true;
-    double valorBarra = 0;
-    std::vector<double> valoresBarra;    // every value set, in order
-    QStringList textosCopiando;          // every caption set, in order
-    bool cursorEspera = false;
-    bool ventanaVisible = true;
+    std::vector<double> valoresBarra;    // every bar value shown, in order
+    QStringList textosCopiando;          // every caption shown, in order
     int temporizadorMs = 0;
     int cesiones = 0;
     int focoCarpeta = 0;
 
-    // Texts of the recorded boxes, in order.
+    // The panel on view (-1: none) and the texts of the recorded boxes, in order.
+    int PanelVisible() const { return IndicePanel(estado.pantalla); }
     QStringList TextosMensajes() const;
 
-    void OcultaVentana() override;
-    void ActivaTemporizador(int milisegundos) override;
-    void MuestraVentana() override;
-    void ColocaPantallas() override;
-    void PonTitulo(const QString& texto) override;
-    void OcultaPantallas() override;
-    void MuestraPanel(int indice) override;
-    void PonTextoPantalla(int indice, const QString& texto) override;
-    void PonTituloBoton(int indice, const QString& titulo) override;
-    void PonBotonVisible(int indice, bool visible) override;
-    void PonBotonActivo(int indice, bool activo) override;
+    void Muestra(const EstadoVentana& nuevo) override;
     QString TextoCarpeta() override;
-    void PonTextoCarpeta(const QString& texto) override;
     void FocoCarpeta() override;
     QString BuscaCarpeta() override;
-    void PonBarraVisible(bool visible) override;
-    void PonValorBarra(double valor) override;
-    void PonTextoCopiando(const QString& texto) override;
-    void PonCursorEspera(bool espera) override;
     void Cede() override;
-    Respuesta Mensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override;
+    void ActivaTemporizador(int milisegundos) override;
+    Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override;
 
 private:
     std::map<IdMensaje, std::deque<Respuesta>> respuestas_;

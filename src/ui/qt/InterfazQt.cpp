@@ -15,6 +15,7 @@
 #include "engine/mod_Varios.h"
 #include "platform/FinPrograma.h"
 #include "platform/Plataforma.h"
+#include "platform/Textos.h"
 #include "ui/qt/Twips.h"
 #include "ui/qt/VentanaInstalacion.h"
 #include "ui/qt/frm_BuscarCarpeta.h"
@@ -24,16 +25,6 @@ namespace {
 
 constexpr int AnchoVentanaTwips = 8565;
 constexpr int AltoVentanaTwips = 4800;
-
-// Labels show plain text; a lone CR would not be a line break there.
-QString TextoVisible(const QString& texto)
-{
-    QString visible = texto;
-    visible.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return visible;
-}
-
-bool IndiceValido(int indice, int cuantos) { return indice >= 0 && indice < cuantos; }
 
 }  // namespace
 
@@ -74,15 +65,8 @@ void InterfazQt::Ejecuta(const std::function<void()>& evento)
 {
     if (terminado_ || !logica_)
         return;
-    try {
-        evento();
-    } catch (const FinPrograma& fin) {
-        Termina(fin.Estado());
-    } catch (const std::exception& error) {
-        // Whatever the wizard leaves unhandled stops the installation visibly, never silently.
-        Mensaje(QString::fromUtf8(error.what()), Icono::Critico, Botones::Aceptar);
-        Termina(static_cast<int>(CodigoSalida::ErrorInstalacion));
-    }
+    if (const auto fin = EjecutaEvento(*this, evento))
+        Termina(*fin);
 }
 
 void InterfazQt::Termina(int estado)
@@ -106,15 +90,61 @@ void InterfazQt::CierreVentana()
     Ejecuta([this] { logica_->SSCommand1_Click(1); });
 }
 
-void InterfazQt::OcultaVentana() { ventana_->hide(); }
-
-void InterfazQt::ActivaTemporizador(int milisegundos)
+void InterfazQt::Muestra(const EstadoVentana& estado)
 {
-    ventana_->Timer1->start(milisegundos);
+    VentanaInstalacion& v = *ventana_;
+    const EstadoVentana* antes = mostrado_ ? &*mostrado_ : nullptr;
+    // The widgets change only where the state did, so nothing the user typed is overwritten and
+    // nothing flickers.
+    if (!antes || estado.titulo != antes->titulo)
+        v.LbTituloSuperior->setText(estado.titulo);
+    for (int i = 0; i < 4; ++i) {
+        if (antes && estado.textos[i] == antes->textos[i])
+            continue;
+        const QString texto = ConLineasLocales(estado.textos[i]);
+        v.Label1[i]->setText(texto);
+        v.Label1[i]->setAccessibleName(texto.trimmed());
+    }
+    for (int i = 0; i < 2; ++i) {
+        const EstadoBoton& b = estado.botones[i];
+        if (!antes || b.titulo != antes->botones[i].titulo)
+            v.SSCommand1[i]->setText(b.titulo);
+        if (!antes || b.visible != antes->botones[i].visible)
+            v.SSCommand1[i]->setVisible(b.visible);
+        if (!antes || b.activo != antes->botones[i].activo)
+            v.SSCommand1[i]->setEnabled(b.activo);
+    }
+    if (!antes || estado.escriturasCarpeta != antes->escriturasCarpeta)
+        v.txtDirectorioUbi->setText(estado.carpeta);
+    if (!antes || estado.barraVisible != antes->barraVisible)
+        v.BarraProgreso->setVisible(estado.barraVisible);
+    if (!antes || estado.valorBarra != antes->valorBarra)
+        v.BarraProgreso->setValue(qRound(qBound(0.0, estado.valorBarra, 100.0) * 10));
+    if (!antes || estado.copiando != antes->copiando) {
+        v.LbCopiando->setText(ConLineasLocales(estado.copiando));
+        // As wide as its text, so a long file name is never cut; the designed height stays.
+        v.LbCopiando->resize(v.LbCopiando->sizeHint().width(), v.LbCopiando->height());
+    }
+    if (!antes || estado.pantalla != antes->pantalla) {
+        const int panel = IndicePanel(estado.pantalla);
+        for (int i = 0; i < 4; ++i)
+            v.sspanPantallas[i]->setVisible(i == panel);
+    }
+    PonCursorEspera(estado.cursorEspera);
+    const bool aparece = estado.visible && (!antes || !antes->visible);
+    mostrado_ = estado;
+    if (aparece)
+        MuestraVentana();
+    else if (!estado.visible)
+        v.hide();
 }
 
 void InterfazQt::MuestraVentana()
 {
+    if (!pantallasColocadas_) {
+        ventana_->ColocaPantallas();
+        pantallasColocadas_ = true;
+    }
     QScreen* pantalla = QGuiApplication::primaryScreen();
     if (pantalla) {
         const QRect area = pantalla->geometry();
@@ -125,52 +155,12 @@ void InterfazQt::MuestraVentana()
     ventana_->show();
 }
 
-void InterfazQt::ColocaPantallas() { ventana_->ColocaPantallas(); }
-
-void InterfazQt::PonTitulo(const QString& texto) { ventana_->LbTituloSuperior->setText(texto); }
-
-void InterfazQt::OcultaPantallas()
+void InterfazQt::ActivaTemporizador(int milisegundos)
 {
-    for (QFrame* panel : ventana_->sspanPantallas)
-        panel->hide();
-}
-
-void InterfazQt::MuestraPanel(int indice)
-{
-    if (IndiceValido(indice, 4))
-        ventana_->sspanPantallas[indice]->show();
-}
-
-void InterfazQt::PonTextoPantalla(int indice, const QString& texto)
-{
-    if (!IndiceValido(indice, 4))
-        return;
-    QLabel* etiqueta = ventana_->Label1[indice];
-    etiqueta->setText(TextoVisible(texto));
-    etiqueta->setAccessibleName(TextoVisible(texto).trimmed());
-}
-
-void InterfazQt::PonTituloBoton(int indice, const QString& titulo)
-{
-    if (IndiceValido(indice, 2))
-        ventana_->SSCommand1[indice]->setText(titulo);
-}
-
-void InterfazQt::PonBotonVisible(int indice, bool visible)
-{
-    if (IndiceValido(indice, 2))
-        ventana_->SSCommand1[indice]->setVisible(visible);
-}
-
-void InterfazQt::PonBotonActivo(int indice, bool activo)
-{
-    if (IndiceValido(indice, 2))
-        ventana_->SSCommand1[indice]->setEnabled(activo);
+    ventana_->Timer1->start(milisegundos);
 }
 
 QString InterfazQt::TextoCarpeta() { return ventana_->txtDirectorioUbi->text(); }
-
-void InterfazQt::PonTextoCarpeta(const QString& texto) { ventana_->txtDirectorioUbi->setText(texto); }
 
 void InterfazQt::FocoCarpeta()
 {
@@ -183,18 +173,6 @@ QString InterfazQt::BuscaCarpeta()
     frm_BuscarCarpeta dialogo(plataforma_, *this, ventana_.get());
     dialogo.exec();
     return dialogo.DirectorioSeleccionado;
-}
-
-void InterfazQt::PonBarraVisible(bool visible) { ventana_->BarraProgreso->setVisible(visible); }
-
-void InterfazQt::PonValorBarra(double valor)
-{
-    ventana_->BarraProgreso->setValue(qRound(qBound(0.0, valor, 100.0) * 10));
-}
-
-void InterfazQt::PonTextoCopiando(const QString& texto)
-{
-    ventana_->LbCopiando->setText(TextoVisible(texto));
 }
 
 void InterfazQt::PonCursorEspera(bool espera)
@@ -210,7 +188,7 @@ void InterfazQt::PonCursorEspera(bool espera)
 
 void InterfazQt::Cede() { QCoreApplication::processEvents(); }
 
-Respuesta InterfazQt::Mensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id)
+Respuesta InterfazQt::MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id)
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (icono) {
@@ -224,7 +202,7 @@ Respuesta InterfazQt::Mensaje(const QString& texto, Icono icono, Botones botones
         botones == Botones::SiNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
     // Before the window is on screen (start-up checks) the box stands on its own.
     QWidget* padre = ventana_->isVisible() ? ventana_.get() : nullptr;
-    QMessageBox caja(icon, TituloAplicacion(), TextoVisible(texto), estandar, padre);
+    QMessageBox caja(icon, TituloAplicacion(), ConLineasLocales(texto), estandar, padre);
     caja.setObjectName(QStringLiteral("Mensaje"));
     caja.setProperty("idMensaje", static_cast<int>(id));
     caja.setTextFormat(Qt::PlainText);

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "ui/Interfaz.h"
 
@@ -36,33 +37,22 @@ public:
     void CierreVentana();
 
     // --- Interfaz ---
-    void OcultaVentana() override;
-    void ActivaTemporizador(int milisegundos) override;
-    void MuestraVentana() override;
-    void ColocaPantallas() override;
-    void PonTitulo(const QString& texto) override;
-    void OcultaPantallas() override;
-    void MuestraPanel(int indice) override;
-    void PonTextoPantalla(int indice, const QString& texto) override;
-    void PonTituloBoton(int indice, const QString& titulo) override;
-    void PonBotonVisible(int indice, bool visible) override;
-    void PonBotonActivo(int indice, bool activo) override;
+    void Muestra(const EstadoVentana& estado) override;
     QString TextoCarpeta() override;
-    void PonTextoCarpeta(const QString& texto) override;
     void FocoCarpeta() override;
     QString BuscaCarpeta() override;
-    void PonBarraVisible(bool visible) override;
-    void PonValorBarra(double valor) override;
-    void PonTextoCopiando(const QString& texto) override;
-    void PonCursorEspera(bool espera) override;
     void Cede() override;
-    Respuesta Mensaje(const QString& texto, Icono icono, Botones botones,
-                      IdMensaje id = IdMensaje::Aviso) override;
+    void ActivaTemporizador(int milisegundos) override;
+    Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override;
 
 private:
     // Runs a wizard event; the program's end never crosses the event loop.
     void Ejecuta(const std::function<void()>& evento);
     void Termina(int estado);
+    // Places the window with CentraFormulario and shows it; the panels are laid out the first
+    // time.
+    void MuestraVentana();
+    void PonCursorEspera(bool espera);
 
     Plataforma& plataforma_;
     std::unique_ptr<VentanaInstalacion> ventana_;
@@ -70,6 +60,9 @@ private:
     bool terminado_ = false;
     int estado_ = 0;
     bool cursorEspera_ = false;
+    // What the widgets show now; nullopt until the first state arrives.
+    std::optional<EstadoVentana> mostrado_;
+    bool pantallasColocadas_ = false;
 };
 
 // The caption of every message box of the installer.

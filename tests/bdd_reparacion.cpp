@@ -1,0 +1,269 @@
+// Whole-file work and definition changes on real files: repair of healthy, damaged and hopeless
+// files, compaction with a password, defaults that change in place, definitions that change
+// while recordsets are part-way through, and a close that ends the database's recordsets.
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <algorithm>
+#include <functional>
+
+#include "EntornoPrueba.h"
+#include "UnidadTemporal.h"  // readable QString in failures
+#include "db/mod_SQL_COMUN.h"
+#include "platform/Textos.h"
+
+namespace {
+
+const QString kClave = QStringLiteral("Clave1234567");
+
+class BddReparacion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        (*entorno.configuracion.entorno)[QStringLiteral("INSTALADOR_CLAVE_BDD")] = kClave;
+        (*entorno.configuracion.entorno)[QStringLiteral("INSTALADOR_ESPERA_BLOQUEO")] = QStringLiteral("0.3");
+        QDir().mkpath(entorno.Host(QStringLiteral("C/DATOS")));
+        capa = SQL_CapaInicia(entorno.Plataforma(), interfaz);
+    }
+
+    // C:\DATOS\<nombre> with ARTICULOS (auto-number, unique code, a default, text padding) of
+    // `filas` rows, a one-row table and a saved query.
+    QString Base(const QString& nombre, int filas, bool conClave = false) {
+        const QString ruta = QStringLiteral("C:\\DATOS\\") + nombre;
+        SQL_DatabaseCrea(ruta);
+        BaseDatos bd;
+        SQL_DatabaseAbre(bd, ruta);
+        if (conClave) bd.dao->NewPassword(QString(), kClave);
+        bd.dao->Execute(QStringLiteral("CREATE TABLE ARTICULOS (ID COUNTER, CODIGO TEXT(10), RELLENO MEMO, PRECIO DOUBLE)"));
+        bd.dao->TableDefs()[QStringLiteral("ARTICULOS")]->Fields()[QStringLiteral("PRECIO")].SetDefaultValue(QStringLiteral("9"));
+        bd.dao->Execute(QStringLiteral("CREATE TABLE OTRA (A LONG)"));
+        bd.dao->Execute(QStringLiteral("INSERT INTO OTRA VALUES (1)"));
+        SQL_ConsultaCrea(bd.dao, QStringLiteral("CAROS"), QStringLiteral("SELECT * FROM ARTICULOS WHERE PRECIO > 5"));
+        // Five rows, then doubled: rows are numbered 1..filas and PRECIO equals the number.
+        const QString relleno(200, u'x');
+        int n = std::min(filas, 5);
+        for (int i = 1; i <= n; ++i)
+            bd.dao->Execute(QStringLiteral("INSERT INTO ARTICULOS (CODIGO, RELLENO, PRECIO) VALUES ('C%1', '%2', %1)")
+                                .arg(i)
+                                .arg(relleno));
+        for (; n * 2 <= filas; n *= 2)
+            bd.dao->Execute(QStringLiteral("INSERT INTO ARTICULOS (CODIGO, RELLENO, PRECIO) SELECT 'C' & (PRECIO + %1), "
+                                           "RELLENO, PRECIO + %1 FROM ARTICULOS").arg(n));
+        EXPECT_EQ(n, filas) << "a row count the doubling reaches";
+        // Made last, so its pages follow the rows' pages in the file.
+        bd.dao->Execute(QStringLiteral("CREATE UNIQUE INDEX PorCodigo ON ARTICULOS (CODIGO)"));
+        SQL_DatabaseCierra(bd);
+        return ruta;
+    }
+
+    long Cuenta(const QString& ruta, const QString& origen) {
+        BaseDatos bd;
+        SQL_DatabaseAbre(bd, ruta);
+        RecordsetDAO rs;
+        SQL_RecordsetAbre(bd, rs, origen);
+        const long n = SQL_RecordsetCuenta({}, rs);
+        SQL_DatabaseCierra(bd);
+        return n;
+    }
+
+    void Sobrescribe(const QString& relativa, qint64 desde, qint64 bytes) {
+        QFile f(entorno.Host(relativa));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(desde);
+        QByteArray basura(static_cast<int>(bytes), '\0');
+        for (auto& c : basura) c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        f.write(basura);
+    }
+
+    QByteArray Contenido(const QString& relativa) const {
+        QFile f(entorno.Host(relativa));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    EntornoPrueba entorno;
+    InterfazGuion interfaz;
+    std::unique_ptr<CapaDatos> capa;
+};
+
+}  // namespace
+
+TEST_F(BddReparacion, RespuestaNoNoHaceNada) {
+    const QString ruta = Base(QStringLiteral("NO.MDB"), 3);
+    const QByteArray antes = Contenido(QStringLiteral("C/DATOS/NO.MDB"));
+    SQL_DAO_DatabaseRepara(ruta);
+    EXPECT_EQ(interfaz.TextosMensajes(), QStringList{QStringLiteral("¿Desea reparar la base de datos ?")});
+    EXPECT_EQ(Contenido(QStringLiteral("C/DATOS/NO.MDB")), antes);
+}
+
+TEST_F(BddReparacion, UnFicheroSanoQuedaIgualYSoloSeDiceProcesoTerminado) {
+    const QString ruta = Base(QStringLiteral("SANA.MDB"), 20);
+    interfaz.Responde(IdMensaje::RepararBaseDatos, Respuesta::Si);
+    SQL_DAO_DatabaseRepara(ruta);
+    ASSERT_EQ(interfaz.mensajes.size(), 2u);
+    EXPECT_EQ(interfaz.mensajes[1].texto, QStringLiteral("Proceso terminado."));
+    EXPECT_EQ(Cuenta(ruta, QStringLiteral("ARTICULOS")), 20);
+    EXPECT_FALSE(entorno.Existe(QStringLiteral("C/DATOS/SANA.MDB.original")));
+}
+
+TEST_F(BddReparacion, UnaPaginaSobrescritaPierdeSoloSusFilas) {
+    const int filas = 640;
+    const QString ruta = Base(QStringLiteral("ROTA.MDB"), filas, true);
+    const qint64 tamano = QFileInfo(entorno.Host(QStringLiteral("C/DATOS/ROTA.MDB"))).size();
+    ASSERT_GT(tamano, 40 * 4096);
+    Sobrescribe(QStringLiteral("C/DATOS/ROTA.MDB"), 20 * 4096, 4096);  // one page in the middle of the rows
+    const QByteArray danado = Contenido(QStringLiteral("C/DATOS/ROTA.MDB"));
+
+    interfaz.Responde(IdMensaje::RepararBaseDatos, Respuesta::Si);
+    SQL_DAO_DatabaseRepara(ruta);
+    ASSERT_EQ(interfaz.mensajes.size(), 2u);
+    const QString texto = interfaz.mensajes[1].texto;
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Proceso terminado.") + CRLF)) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("C:\\DATOS\\ROTA.MDB.original"))) << texto.toStdString();
+    EXPECT_EQ(Contenido(QStringLiteral("C/DATOS/ROTA.MDB.original")), danado) << "the original is kept aside";
+
+    // The rebuilt file opens with the password and holds every readable row and definition.
+    const long quedan = Cuenta(ruta, QStringLiteral("ARTICULOS"));
+    EXPECT_LT(quedan, filas);
+    EXPECT_GT(quedan, filas - 40);
+    EXPECT_EQ(Cuenta(ruta, QStringLiteral("OTRA")), 1);
+    EXPECT_EQ(Cuenta(ruta, QStringLiteral("CAROS")), quedan - 5) << "the first rows (PRECIO 1 to 5) are on an intact page";
+    BaseDatos bd;
+    SQL_DatabaseAbre(bd, ruta);
+    auto td = bd.dao->TableDefs()[QStringLiteral("ARTICULOS")];
+    EXPECT_EQ(td->Fields()[QStringLiteral("PRECIO")].DefaultValue(), QStringLiteral("9"));
+    EXPECT_TRUE(td->Indexes()[QStringLiteral("PorCodigo")].Unique());
+    bd.dao->Execute(QStringLiteral("INSERT INTO ARTICULOS (CODIGO) VALUES ('NUEVO')"));
+    auto rs = bd.dao->OpenRecordset(QStringLiteral("SELECT ID, PRECIO FROM ARTICULOS WHERE CODIGO = 'NUEVO'"));
+    EXPECT_EQ(rs->Fields()[0].Value(), QVariant(filas + 1)) << "numbers are never given twice";
+    EXPECT_EQ(rs->Fields()[1].Value(), QVariant(9.0));
+    SQL_DatabaseCierra(bd);
+}
+
+TEST_F(BddReparacion, UnFicheroSinArregloQuedaComoEstaba) {
+    struct Caso {
+        const char* nombre;
+        std::function<void(const QString&)> estropea;
+        long numero;
+    };
+    const Caso casos[] = {
+        {"cabecera sobrescrita", [this](const QString& f) { Sobrescribe(f, 0, 100); },
+         jet::NumeroError::FormatoNoReconocido},
+        {"no es una base de datos",
+         [this](const QString& f) { entorno.EscribeFichero(f, QByteArray(8192, 'z')); },
+         jet::NumeroError::FormatoNoReconocido},
+        {"vacío", [this](const QString& f) { entorno.EscribeFichero(f, QByteArray()); },
+         jet::NumeroError::FormatoNoReconocido},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString nombre = QStringLiteral("MAL%1.MDB").arg(++n);
+        const QString ruta = Base(nombre, 5);
+        const QString relativa = QStringLiteral("C/DATOS/") + nombre;
+        c.estropea(relativa);
+        const QByteArray antes = Contenido(relativa);
+        interfaz.mensajes.clear();
+        interfaz.Responde(IdMensaje::RepararBaseDatos, Respuesta::Si);
+        SQL_DAO_DatabaseRepara(ruta);
+        ASSERT_GE(interfaz.mensajes.size(), 2u);
+        EXPECT_TRUE(interfaz.mensajes.back().texto.startsWith(QStringLiteral("¡Falló Reparar!\r\nNúmero de error: ") +
+                                                               QString::number(c.numero) + QStringLiteral(" - ")))
+            << interfaz.mensajes.back().texto.toStdString();
+        EXPECT_EQ(Contenido(relativa), antes);
+        EXPECT_FALSE(entorno.Existe(relativa + QStringLiteral(".original")));
+        EXPECT_FALSE(entorno.Existe(relativa + QStringLiteral(".reparando")));
+    }
+}
+
+TEST_F(BddReparacion, CompactarUnaBaseConClave) {
+    const QString ruta = Base(QStringLiteral("CLAVE.MDB"), 10, true);
+    EXPECT_TRUE(SQL_DatabaseCompacta(ruta, QStringLiteral("C:\\DATOS\\COMPACTA.MDB")));
+    EXPECT_EQ(Cuenta(QStringLiteral("C:\\DATOS\\COMPACTA.MDB"), QStringLiteral("ARTICULOS")), 10);
+    EXPECT_FALSE(Contenido(QStringLiteral("C/DATOS/COMPACTA.MDB")).contains(kClave.toUtf8()));
+    {
+        BaseDatos bd;
+        SQL_DatabaseAbre(bd, ruta);
+        bd.dao->NewPassword(kClave, QStringLiteral("distinta"));
+        SQL_DatabaseCierra(bd);
+    }
+    EXPECT_THROW(SQL_DatabaseCompacta(ruta, QStringLiteral("C:\\DATOS\\OTRA.MDB")), jet::ErrorMotor);
+    EXPECT_FALSE(entorno.Existe(QStringLiteral("C/DATOS/OTRA.MDB")));
+    EXPECT_TRUE(interfaz.mensajes.empty());
+}
+
+TEST_F(BddReparacion, CambiarUnPredeterminadoNoRenumeraNada) {
+    const QString ruta = Base(QStringLiteral("NUMEROS.MDB"), 5);
+    BaseDatos bd;
+    SQL_DatabaseAbre(bd, ruta);
+    bd.dao->Execute(QStringLiteral("DELETE FROM ARTICULOS WHERE ID >= 4"));
+    bd.dao->TableDefs()[QStringLiteral("ARTICULOS")]->Fields()[QStringLiteral("PRECIO")].SetDefaultValue(QStringLiteral("3"));
+    bd.dao->Execute(QStringLiteral("INSERT INTO ARTICULOS (CODIGO) VALUES ('N')"));
+    auto rs = bd.dao->OpenRecordset(QStringLiteral("SELECT ID, PRECIO FROM ARTICULOS WHERE CODIGO = 'N'"));
+    EXPECT_EQ(rs->Fields()[0].Value(), QVariant(6)) << "4 and 5 were given before";
+    EXPECT_EQ(rs->Fields()[1].Value(), QVariant(3.0));
+    rs->Close();
+    // A primary key over a field that holds Null is refused and changes nothing.
+    bd.dao->Execute(QStringLiteral("CREATE TABLE SUELTA (A TEXT(5))"));
+    bd.dao->Execute(QStringLiteral("INSERT INTO SUELTA VALUES (NULL)"));
+    auto td = bd.dao->TableDefs()[QStringLiteral("SUELTA")];
+    jet::Index clave = td->CreateIndex(QStringLiteral("PrimaryKey"));
+    clave.Fields().Append(clave.CreateField(QStringLiteral("A")));
+    clave.SetPrimary(true);
+    EXPECT_THROW(td->Indexes().Append(clave), jet::ErrorMotor);
+    EXPECT_EQ(bd.dao->TableDefs()[QStringLiteral("SUELTA")]->Fields()[0].Required(), false);
+    SQL_DatabaseCierra(bd);
+}
+
+TEST_F(BddReparacion, DefinicionesQueCambianConRecordsetsAMedias) {
+    const QString ruta = Base(QStringLiteral("MEDIAS.MDB"), 40);
+    BaseDatos bd;
+    SQL_DatabaseAbre(bd, ruta);
+    bd.dao->Execute(QStringLiteral("CREATE TABLE BORRABLE (A LONG)"));
+    bd.dao->Execute(QStringLiteral("INSERT INTO BORRABLE VALUES (1)"));
+    bd.dao->Execute(QStringLiteral("INSERT INTO BORRABLE VALUES (2)"));
+    RecordsetDAO articulos, lectura, borrable;
+    SQL_RecordsetAbre(bd, articulos, QStringLiteral("ARTICULOS"));
+    SQL_RecordsetAbre(bd, lectura, QStringLiteral("SELECT CODIGO, PRECIO * 2 AS DOBLE FROM ARTICULOS ORDER BY ID"));
+    SQL_RecordsetAbre(bd, borrable, QStringLiteral("BORRABLE"));
+    articulos->MoveNext();
+    lectura->MoveNext();
+    EXPECT_EQ(borrable->Fields()[0].Value(), QVariant(1));
+
+    EXPECT_TRUE(SQL_TablaBorra(bd.dao, QStringLiteral("BORRABLE")));
+    bd.dao->TableDefs()[QStringLiteral("ARTICULOS")]->Fields()[QStringLiteral("PRECIO")].SetDefaultValue(QStringLiteral("4"));
+    SQL_ConsultaCrea(bd.dao, QStringLiteral("OTRA"), QStringLiteral("SELECT * FROM ARTICULOS"));  // drops the table in its way
+    EXPECT_TRUE(interfaz.mensajes.empty());
+
+    // Recordsets on other tables go on where they were.
+    EXPECT_EQ(articulos->Fields()[QStringLiteral("CODIGO")].Value(), QVariant(QStringLiteral("C2")));
+    articulos->MoveNext();
+    EXPECT_EQ(articulos->Fields()[QStringLiteral("CODIGO")].Value(), QVariant(QStringLiteral("C3")));
+    articulos->MoveLast();
+    EXPECT_EQ(articulos->RecordCount(), 40);
+    EXPECT_EQ(lectura->Fields()[1].Value(), QVariant(4.0));
+    // The one on the dropped table gets an engine error on its next read.
+    EXPECT_THROW(
+        {
+            borrable->MoveNext();
+            (void)borrable->Fields()[0].Value();
+        },
+        jet::ErrorMotor);
+    SQL_DatabaseCierra(bd);
+}
+
+TEST_F(BddReparacion, CerrarLaBaseTerminaSusRecordsetsYSueltaElFichero) {
+    const QString ruta = Base(QStringLiteral("CIERRA.MDB"), 40);
+    BaseDatos bd;
+    SQL_DatabaseAbre(bd, ruta);
+    RecordsetDAO rs;
+    SQL_RecordsetAbre(bd, rs, QStringLiteral("ARTICULOS"));
+    rs->MoveNext();
+    SQL_DatabaseCierra(bd);
+    EXPECT_THROW((void)rs->Fields()[0].Value(), jet::ErrorMotor);
+    EXPECT_THROW(rs->MoveNext(), jet::ErrorMotor);
+    // Nothing holds the file: a repair in the same process compacts it in place.
+    interfaz.Responde(IdMensaje::RepararBaseDatos, Respuesta::Si);
+    SQL_DAO_DatabaseRepara(ruta);
+    ASSERT_EQ(interfaz.mensajes.size(), 2u);
+    EXPECT_EQ(interfaz.mensajes[1].texto, QStringLiteral("Proceso terminado."));
+    SQL_RecordsetCierra(rs);
+}

@@ -1,0 +1,147 @@
+// The installation log of a whole unattended CRW10 run of the installer program, with a real
+// address service and a real mail peer: every kind of line is there, and a second run appends.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "informe_pares.h"
+#include "motor_apoyo.h"
+#include "packages/CatalogoPaquetes.h"
+#include "platform/Registro.h"
+
+using namespace informe_pares;
+
+namespace {
+
+struct Ejecucion {
+    int estado;
+    QString salida;
+};
+
+class RegistroPrograma : public testing::Test {
+protected:
+    void SetUp() override {
+        paquete = tmp.path() + "/paquete";
+        ConstruyeMuestra(*BuscaPaquete(" PREINSTALACION CRW10"), paquete, "100");
+        QDir().mkpath(tmp.path() + "/C/WINDOWS/system32");
+        QDir().mkpath(tmp.path() + "/C/Programas");
+    }
+
+    Ejecucion Ejecuta(const QStringList& opciones, const std::map<QString, QString>& variables = {}) {
+        QProcessEnvironment entorno = EntornoPrograma(tmp.path());
+        for (const auto& [nombre, valor] : variables) entorno.insert(nombre, valor);
+        QProcess proceso;
+        proceso.setProcessEnvironment(entorno);
+        proceso.start(RUTA_INSTALADOR, QStringList{"--desatendido", "--pausa", "0", "--paquete", paquete, "--unidad",
+                                                   "C=" + tmp.path() + "/C"} +
+                                           opciones);
+        proceso.closeWriteChannel();
+        if (!proceso.waitForFinished(60000)) return {-1, {}};
+        return {proceso.exitCode(), QString::fromUtf8(proceso.readAllStandardError())};
+    }
+
+    QStringList Lineas() const {
+        QFile f(tmp.path() + "/instalacion.log");
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir tmp;
+    QString paquete;
+};
+
+TEST_F(RegistroPrograma, CadaClaseDeLineaDeUnaInstalacionCompleta) {
+    ServidorHttp servicio(ServidorHttp::Respuesta(200, "203.0.113.7"));
+    BuzonSmtp buzon;
+    const std::map<QString, QString> informe{{"INSTALADOR_SERVICIO_IP", servicio.Servidor()},
+                                             {"INSTALADOR_SMTP", buzon.Servidor()},
+                                             {"INSTALADOR_BUZON_SOPORTE", "soporte@fabricante.test"},
+                                             {"INSTALADOR_BUZON_REMITENTE", "informes@fabricante.test"}};
+    const QString log = tmp.path() + "/instalacion.log";
+    const Ejecucion e = Ejecuta({"--registro", log, "--carpeta", "C:\\Programas\\Nueva"}, informe);
+    ASSERT_EQ(e.estado, 0) << e.salida.toStdString();
+    const QStringList lineas = Lineas();
+    const QString todo = lineas.join(u'\n');
+
+    // Every line: local time with milliseconds, the kind in capitals, its details.
+    const QRegularExpression forma(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} [A-Z]+( |$)"));
+    for (const QString& linea : lineas) EXPECT_TRUE(forma.match(linea).hasMatch()) << linea.toStdString();
+
+    struct Esperada {
+        const char* nombre;
+        const char* patron;
+    } esperadas[] = {
+        {"start", "INICIO paquete= PREINSTALACION CRW10 \\| aplicacion=Z:.*paquete \\| unidades=C:=.*Z:=/"},
+        {"package", "PAQUETE programa=.* \\| version=100 \\| revision=.* \\| carpeta=C:\\\\Programas \\| "},
+        {"welcome screen", "PANTALLA 1 Bienvenida$"},
+        {"folder screen", "PANTALLA 3 Carpeta de destino$"},
+        {"progress screen", "PANTALLA 4 Progreso$"},
+        {"finish screen", "PANTALLA 5 Fin$"},
+        {"box with its answer", "MENSAJE CrearDirectorio pregunta respuesta=Si texto=El directorio especificado no "
+                                "existe\\. ¿Desea crearlo\\?$"},
+        {"first step", "PASO Copiando fichero craxdrt\\.dll \\| miembro=craxdrt\\.dll \\| destino=C:\\\\Archivos de "
+                       "programa\\\\Archivos comunes\\\\Crystal Decisions\\\\2\\.5\\\\bin \\| codigo=0$"},
+        {"last step", "PASO Copiando fichero REGISTRO_CRW10\\.bat \\| miembro=REGISTRO_CRW10\\.bat \\| .* \\| codigo=0$"},
+        {"batch start", "LOTE .*REGISTRO_CRW10\\.bat$"},
+        {"batch started", "LOTE .*REGISTRO_CRW10\\.bat \\| iniciado$"},
+        {"address request", "DIRECCION pedida a 127\\.0\\.0\\.1:\\d+/ZazuziIP\\.asp$"},
+        {"address answer", "DIRECCION estado HTTP 200 \\| direccion=203\\.0\\.113\\.7$"},
+        {"report connection", "INFORME conexion con 127\\.0\\.0\\.1:\\d+ para soporte@fabricante\\.test: correcta$"},
+        {"report delivery", "INFORME envio: correcto$"},
+        {"report close", "INFORME cierre: correcto$"},
+        {"end", "FIN estado=0$"},
+    };
+    for (const auto& esperada : esperadas) {
+        const QRegularExpression patron(QString::fromUtf8(esperada.patron), QRegularExpression::MultilineOption);
+        EXPECT_TRUE(patron.match(todo).hasMatch()) << esperada.nombre << "\n---\n" << todo.toStdString();
+    }
+    EXPECT_EQ(lineas.filter(QRegularExpression(" PASO ")).size(), 48);
+    EXPECT_TRUE(lineas.first().contains(" INICIO ")) << lineas.first().toStdString();
+    EXPECT_TRUE(lineas.last().contains(" FIN ")) << lineas.last().toStdString();
+    EXPECT_TRUE(buzon.HayMensajes());
+}
+
+TEST_F(RegistroPrograma, UnaSegundaEjecucionAnadeAlMismoFicheroPorLaVariable) {
+    const QString log = tmp.path() + "/instalacion.log";
+    ASSERT_EQ(Ejecuta({}, {{"INSTALADOR_REGISTRO", log}}).estado, 0);
+    const qsizetype primera = Lineas().size();
+    ASSERT_GT(primera, 0);
+    // A folder without a drive: the path box, then the unattended refusal.
+    EXPECT_EQ(Ejecuta({"--carpeta", "Sin\\Unidad"}, {{"INSTALADOR_REGISTRO", log}}).estado, 4);
+    const QStringList lineas = Lineas();
+    ASSERT_GT(lineas.size(), primera);
+    EXPECT_TRUE(lineas[primera].contains(" INICIO ")) << lineas[primera].toStdString();
+    // Line breaks inside a box text are written as \r\n, so the box stays on one line.
+    EXPECT_TRUE(lineas.filter(QStringLiteral("MENSAJE Aviso critico respuesta=Aceptar texto=La ruta de instalación "
+                                             "deber ser completa e incluir la especificación de unidad \\r\\n\\r\\n"))
+                    .size() == 1)
+        << lineas.join(u'\n').toStdString();
+    EXPECT_TRUE(lineas.last().endsWith(" FIN estado=4")) << lineas.last().toStdString();
+}
+
+TEST_F(RegistroPrograma, UnRegistroQueNoSePuedeEscribirEsUnErrorDeUso) {
+    const Ejecucion e = Ejecuta({"--registro", tmp.path() + "/no/existe/instalacion.log"});
+    EXPECT_EQ(e.estado, 64);
+    EXPECT_TRUE(e.salida.contains("no se puede escribir el registro")) << e.salida.toStdString();
+}
+
+TEST(Registro, UnaLineaPorSucesoConSaltosVisibles) {
+    QTemporaryDir tmp;
+    const QString ruta = tmp.path() + "/r.log";
+    {
+        Registro r(ruta, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3, 45)); });
+        ASSERT_TRUE(r.Abierto());
+        r.Anota("MENSAJE", "uno\r\ndos\tfin");
+        r.Anota("FIN", "");
+    }
+    {
+        Registro r(ruta, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 4)); });
+        r.Anota("INICIO", "otra vez");
+    }
+    EXPECT_EQ(LeeHost(ruta), QByteArray("2027-03-05 01:02:03.045 MENSAJE uno\\r\\ndos\\tfin\n"
+                                        "2027-03-05 01:02:03.045 FIN\n"
+                                        "2027-03-05 01:02:04.000 INICIO otra vez\n"));
+}
+
+}  // namespace
