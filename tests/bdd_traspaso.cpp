@@ -209,7 +209,9 @@ TEST_F(BddTraspaso, FalloBBorraLaTablaCopiada) {
     EXPECT_FALSE(SQL_TablaTraspasa(trabajo.dao, maestro.dao, QStringLiteral("ARTICULOS"), false, condicion));
     const QStringList textos = interfaz.TextosMensajes();
     ASSERT_EQ(textos.size(), 1) << textos.join(u'|').toStdString();
-    EXPECT_EQ(textos[0], FalloCrear(QStringLiteral("ARTICULOS"), jet::TextoError(jet::NumeroError::ValoresDuplicados)));
+    // The storage's own detail may follow Jet's description inside the brackets.
+    const QString esperado = FalloCrear(QStringLiteral("ARTICULOS"), jet::TextoError(jet::NumeroError::ValoresDuplicados));
+    EXPECT_TRUE(textos[0].startsWith(esperado.chopped(1)) && textos[0].endsWith(u']')) << textos[0].toStdString();
     EXPECT_EQ(trabajo.dao->TableDefs().Count(), 0);
 }
 

@@ -34,6 +34,8 @@ public:
         if (sqlite3_open_v2(host.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
             SQLITE_OK)
             throw ErrorMotor(NumeroError::ErrorDisco, host);
+        // The stored definitions check each value with the engine's own functions.
+        RegistraFunciones(db_);
     }
     ~Destino() { sqlite3_close_v2(db_); }
     sqlite3* db() const { return db_; }
