@@ -80,10 +80,11 @@ void Exige(bool condicion, const char* que) {
 }
 
 // Fills a table of the engine's file with plain SQLite, in one transaction.
-void Llena(const QString& host, const char* insercion, int filas, const std::function<void(sqlite3_stmt*, int)>& enlaza) {
+void Llena(const QString& host, const char* insercion, int filas,
+           const std::function<void(sqlite3_stmt*, int)>& enlaza) {
     sqlite3* db = nullptr;
     Exige(sqlite3_open(host.toUtf8().constData(), &db) == SQLITE_OK, "open");
-    jet::RegistraFunciones(db);  // the engine's tables check their values with its functions
+    jet::RegistraFunciones(db); // the engine's tables check their values with its functions
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     Exige(sqlite3_prepare_v2(db, insercion, -1, &st, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
@@ -106,7 +107,7 @@ void EnlazaDatos(sqlite3_stmt* st, int i) {
     sqlite3_bind_double(st, 4, i * 1.25);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication aplicacion(argc, argv);
@@ -126,7 +127,8 @@ int main(int argc, char** argv) {
     auto host = [&](const QString& nombre) { return carpeta + u'/' + nombre; };
 
     const int kFilas = 100000;
-    const QString crea = QStringLiteral("CREATE TABLE DATOS (ID LONG, CODIGO TEXT(20), NOMBRE TEXT(50), PRECIO DOUBLE)");
+    const QString crea =
+        QStringLiteral("CREATE TABLE DATOS (ID LONG, CODIGO TEXT(20), NOMBRE TEXT(50), PRECIO DOUBLE)");
     SQL_DatabaseCrea(ruta(QStringLiteral("MAESTRO.MDB")));
     {
         BaseDatos bd;
@@ -160,15 +162,20 @@ int main(int argc, char** argv) {
     // the layer opens its own (no mutexes: one thread per connection).
     auto leeC = [&](qint64& suma, bool sinMutex) {
         sqlite3* db = nullptr;
-        sqlite3_open_v2(maestroHost.constData(), &db, SQLITE_OPEN_READWRITE | (sinMutex ? SQLITE_OPEN_NOMUTEX : 0), nullptr);
+        sqlite3_open_v2(
+            maestroHost.constData(), &db, SQLITE_OPEN_READWRITE | (sinMutex ? SQLITE_OPEN_NOMUTEX : 0), nullptr);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "SELECT ID, CODIGO, NOMBRE, PRECIO FROM DATOS", -1, &st, nullptr);
         suma = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
             suma += sqlite3_column_int(st, 0);
             // The same text, as characters, that the recordset hands over.
-            suma += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1)).size();
-            suma += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_bytes(st, 2)).size();
+            suma += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                      sqlite3_column_bytes(st, 1))
+                        .size();
+            suma += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
+                                      sqlite3_column_bytes(st, 2))
+                        .size();
             suma += static_cast<qint64>(sqlite3_column_double(st, 3));
         }
         sqlite3_finalize(st);
@@ -216,27 +223,34 @@ int main(int argc, char** argv) {
                           QStringLiteral(";pwd=Clave1234567].DATOS");
     BaseDatos trabajo;
     auto copiaPorCapa = [&] {
-        const double ms = Mediana(5, [&] {
-            SQL_DatabaseCierra(trabajo);
-            nuevoDestino();
-            SQL_DatabaseAbre(trabajo, ruta(destino));
-        }, [&] { Exige(SQL_DatabaseEjecuta(trabajo.dao, copia), "copy through the layer"); });
+        const double ms = Mediana(
+            5,
+            [&] {
+                SQL_DatabaseCierra(trabajo);
+                nuevoDestino();
+                SQL_DatabaseAbre(trabajo, ruta(destino));
+            },
+            [&] { Exige(SQL_DatabaseEjecuta(trabajo.dao, copia), "copy through the layer"); });
         SQL_DatabaseCierra(trabajo);
         return ms;
     };
     const double capaB = copiaPorCapa();
     sqlite3* plano = nullptr;
-    const double cB = Mediana(5, [&] {
-        if (plano) sqlite3_close(plano);
-        nuevoDestino();
-        sqlite3_open(host(destino).toUtf8().constData(), &plano);
-    }, [&] {
-        const QByteArray sql = "ATTACH DATABASE '" + host(QStringLiteral("MAESTRO.MDB")).toUtf8() +
-                               "' AS m; BEGIN; CREATE TABLE DATOS (\"ID\" LONG INTEGER, \"CODIGO\" TEXT(20) COLLATE NOCASE, "
-                               "\"NOMBRE\" TEXT(50) COLLATE NOCASE, \"PRECIO\" DOUBLE); "
-                               "INSERT INTO DATOS SELECT * FROM m.DATOS; COMMIT; DETACH DATABASE m;";
-        Exige(sqlite3_exec(plano, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK, sqlite3_errmsg(plano));
-    });
+    const double cB = Mediana(
+        5,
+        [&] {
+            if (plano) sqlite3_close(plano);
+            nuevoDestino();
+            sqlite3_open(host(destino).toUtf8().constData(), &plano);
+        },
+        [&] {
+            const QByteArray sql =
+                "ATTACH DATABASE '" + host(QStringLiteral("MAESTRO.MDB")).toUtf8() +
+                "' AS m; BEGIN; CREATE TABLE DATOS (\"ID\" LONG INTEGER, \"CODIGO\" TEXT(20) COLLATE NOCASE, "
+                "\"NOMBRE\" TEXT(50) COLLATE NOCASE, \"PRECIO\" DOUBLE); "
+                "INSERT INTO DATOS SELECT * FROM m.DATOS; COMMIT; DETACH DATABASE m;";
+            Exige(sqlite3_exec(plano, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK, sqlite3_errmsg(plano));
+        });
     sqlite3_close(plano);
 
     // The same copy when the source holds a password (its check is a deliberately slow hash).
@@ -253,7 +267,8 @@ int main(int argc, char** argv) {
         SQL_DatabaseCrea(ruta(nombre));
         BaseDatos bd;
         SQL_DatabaseAbre(bd, ruta(nombre));
-        Exige(SQL_DatabaseEjecuta(bd.dao, QStringLiteral("CREATE TABLE ARTICULOS (CODIGO TEXT(20), DESCRIPCION MEMO)")), "create");
+        Exige(SQL_DatabaseEjecuta(bd.dao, QStringLiteral("CREATE TABLE ARTICULOS (CODIGO TEXT(20), DESCRIPCION MEMO)")),
+              "create");
         SQL_DatabaseCierra(bd);
         Llena(host(nombre), "INSERT INTO ARTICULOS VALUES (?1, ?2)", filas, [](sqlite3_stmt* st, int i) {
             const QByteArray codigo = QByteArray("A") + QByteArray::number(i);
@@ -281,41 +296,68 @@ int main(int argc, char** argv) {
     const QString insercion = QStringLiteral("INSERT INTO COPIA SELECT * FROM DATOS");
     BaseDatos maestro;
     SQL_DatabaseAbre(maestro, ruta(QStringLiteral("MAESTRO.MDB")));
-    const double capaD = Mediana(7, [&] {
-        SQL_DatabaseEjecuta(maestro.dao, QStringLiteral("DROP TABLE COPIA"), {}, false);
-        Exige(SQL_DatabaseEjecuta(maestro.dao, QString(crea).replace(QStringLiteral("DATOS"), QStringLiteral("COPIA"))), "create");
-    }, [&] { Exige(SQL_DatabaseEjecuta(maestro.dao, insercion), "insert through the layer"); });
+    const double capaD = Mediana(
+        7,
+        [&] {
+            SQL_DatabaseEjecuta(maestro.dao, QStringLiteral("DROP TABLE COPIA"), {}, false);
+            Exige(SQL_DatabaseEjecuta(maestro.dao,
+                                      QString(crea).replace(QStringLiteral("DATOS"), QStringLiteral("COPIA"))),
+                  "create");
+        },
+        [&] { Exige(SQL_DatabaseEjecuta(maestro.dao, insercion), "insert through the layer"); });
     SQL_DatabaseEjecuta(maestro.dao, QStringLiteral("DROP TABLE COPIA"), {}, false);
     SQL_DatabaseCierra(maestro);
     sqlite3* simple = nullptr;
     sqlite3_open(maestroHost.constData(), &simple);
-    const double cD = Mediana(7, [&] {
-        sqlite3_exec(simple, "DROP TABLE IF EXISTS COPIA; CREATE TABLE COPIA (\"ID\" LONG INTEGER, \"CODIGO\" TEXT(20) "
-                             "COLLATE NOCASE, \"NOMBRE\" TEXT(50) COLLATE NOCASE, \"PRECIO\" DOUBLE)", nullptr, nullptr, nullptr);
-    }, [&] {
-        Exige(sqlite3_exec(simple, "INSERT INTO COPIA SELECT * FROM DATOS", nullptr, nullptr, nullptr) == SQLITE_OK,
-              sqlite3_errmsg(simple));
-    });
+    const double cD = Mediana(
+        7,
+        [&] {
+            sqlite3_exec(simple,
+                         "DROP TABLE IF EXISTS COPIA; CREATE TABLE COPIA (\"ID\" LONG INTEGER, \"CODIGO\" TEXT(20) "
+                         "COLLATE NOCASE, \"NOMBRE\" TEXT(50) COLLATE NOCASE, \"PRECIO\" DOUBLE)",
+                         nullptr,
+                         nullptr,
+                         nullptr);
+        },
+        [&] {
+            Exige(sqlite3_exec(simple, "INSERT INTO COPIA SELECT * FROM DATOS", nullptr, nullptr, nullptr) == SQLITE_OK,
+                  sqlite3_errmsg(simple));
+        });
     sqlite3_exec(simple, "DROP TABLE IF EXISTS COPIA", nullptr, nullptr, nullptr);
     sqlite3_close(simple);
 
     auto imprimeA = [&](const char* como, const std::vector<double>& m) {
-        std::printf("    %s: recordset %.1f ms, API C %.1f ms, razón %.2f (objetivo <= 1.15)\n", como, m[0], m[1], m[0] / m[1]);
-        std::printf("      API C sin mutex, como abre la capa: %.1f ms, razón %.2f; texto sin pasar a caracteres: %.1f ms, "
-                    "razón %.2f\n",
-                    m[2], m[0] / m[2], m[3], m[0] / m[3]);
+        std::printf(
+            "    %s: recordset %.1f ms, API C %.1f ms, razón %.2f (objetivo <= 1.15)\n", como, m[0], m[1], m[0] / m[1]);
+        std::printf(
+            "      API C sin mutex, como abre la capa: %.1f ms, razón %.2f; texto sin pasar a caracteres: %.1f ms, "
+            "razón %.2f\n",
+            m[2],
+            m[0] / m[2],
+            m[3],
+            m[0] / m[3]);
     };
     std::printf("(a) lectura de %d filas\n", kFilas);
     imprimeA("memoria devuelta al sistema en cada cierre (proceso nuevo)", aNuevo);
     imprimeA("memoria retenida por el proceso", aRetenido);
-    std::printf("(b) select * into entre ficheros (%d filas): capa %.1f ms, ATTACH + INSERT ... SELECT %.1f ms, razón %.2f "
-                "(objetivo <= 1.25)\n",
-                kFilas, capaB, cB, capaB / cB);
+    std::printf(
+        "(b) select * into entre ficheros (%d filas): capa %.1f ms, ATTACH + INSERT ... SELECT %.1f ms, razón %.2f "
+        "(objetivo <= 1.25)\n",
+        kFilas,
+        capaB,
+        cB,
+        capaB / cB);
     std::printf("    con clave en el origen: capa %.1f ms, razón %.2f\n", capaBClave, capaBClave / cB);
-    std::printf("(c) patrón de la sonda: 1 000 000 filas %.3f ms, 5 filas %.3f ms, razón %.2f (objetivo <= 2)\n", grande,
-                pequena, grande / pequena);
-    std::printf("(d) %d filas insertadas por Execute con comprobación de tipos: capa %.1f ms, SQLite sin comprobación %.1f ms, "
-                "razón %.2f (objetivo <= 1.5)\n",
-                kFilas, capaD, cD, capaD / cD);
+    std::printf("(c) patrón de la sonda: 1 000 000 filas %.3f ms, 5 filas %.3f ms, razón %.2f (objetivo <= 2)\n",
+                grande,
+                pequena,
+                grande / pequena);
+    std::printf(
+        "(d) %d filas insertadas por Execute con comprobación de tipos: capa %.1f ms, SQLite sin comprobación %.1f ms, "
+        "razón %.2f (objetivo <= 1.5)\n",
+        kFilas,
+        capaD,
+        cD,
+        capaD / cD);
     return 0;
 }

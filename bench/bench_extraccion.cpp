@@ -49,7 +49,7 @@ const char* const kMiembroGrande = "craxdrt.dll";
 
 struct Medida {
     double segundos = 0;
-    long picoKb = -1;  // -1: not measured
+    long picoKb = -1; // -1: not measured
     int estado = 0;
 };
 
@@ -69,8 +69,8 @@ Medida Ejecuta(std::vector<std::string> argumentos, const std::vector<std::strin
                const QString& salida = QString()) {
     ::sync();
     const bool conTime = ::access(kTime, X_OK) == 0;
-    const std::string ficheroPico = QDir::tempPath().toStdString() + "/bench-extraccion-pico-" +
-                                    std::to_string(::getpid());
+    const std::string ficheroPico =
+        QDir::tempPath().toStdString() + "/bench-extraccion-pico-" + std::to_string(::getpid());
     if (conTime) argumentos.insert(argumentos.begin(), {kTime, "-f", "%M", "-o", ficheroPico});
     std::vector<char*> argv;
     for (std::string& a : argumentos) argv.push_back(a.data());
@@ -141,7 +141,9 @@ void Linea(const char* nombre, const Serie& s, double mb) {
 // enough: data that compresses as installed program files do.
 void EscribeDatosRealistas(const QString& ruta, qint64 bytes) {
     QStringList fuentes;
-    QDirIterator it(QStringLiteral("/usr/lib/x86_64-linux-gnu"), {QStringLiteral("*.so*")}, QDir::Files,
+    QDirIterator it(QStringLiteral("/usr/lib/x86_64-linux-gnu"),
+                    {QStringLiteral("*.so*")},
+                    QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString f = it.next();
@@ -209,11 +211,17 @@ struct Instalacion {
     Medida Ejecuta() const {
         QDir(unidad).removeRecursively();
         QDir().mkpath(unidad);
-        for (const char* f : {"REGISTRO_CRW10_CarpetaComunes.REG", "Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat",
-                              "REGISTRO_CRW10.bat"})
+        for (const char* f :
+             {"REGISTRO_CRW10_CarpetaComunes.REG", "Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat", "REGISTRO_CRW10.bat"})
             QFile::remove(paquete + u'/' + QLatin1String(f));
-        return ::Ejecuta({programa.toStdString(), "--desatendido", "--pausa", "0", "--paquete",
-                          paquete.toStdString(), "--unidad", "C=" + unidad.toStdString()},
+        return ::Ejecuta({programa.toStdString(),
+                          "--desatendido",
+                          "--pausa",
+                          "0",
+                          "--paquete",
+                          paquete.toStdString(),
+                          "--unidad",
+                          "C=" + unidad.toStdString()},
                          entorno);
     }
 };
@@ -223,7 +231,7 @@ Medida Unzip(const QString& zipHost, const QString& destino, const std::vector<s
     return Ejecuta({"unzip", "-o", "-q", zipHost.toStdString(), "-d", destino.toStdString()}, entorno);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -231,11 +239,16 @@ int main(int argc, char** argv) {
     int mb = 500, repeticiones = 5, repeticionesPequeno = 21;
     QString carpeta, instalador = QCoreApplication::applicationDirPath() + QStringLiteral("/instalador");
     for (int i = 1; i + 1 < a.size(); i += 2) {
-        if (a[i] == "--mb") mb = std::max(0, a[i + 1].toInt());
-        else if (a[i] == "--repeticiones") repeticiones = std::max(1, a[i + 1].toInt());
-        else if (a[i] == "--repeticiones-pequeno") repeticionesPequeno = std::max(1, a[i + 1].toInt());
-        else if (a[i] == "--carpeta") carpeta = a[i + 1];
-        else if (a[i] == "--instalador") instalador = QFileInfo(a[i + 1]).absoluteFilePath();
+        if (a[i] == "--mb")
+            mb = std::max(0, a[i + 1].toInt());
+        else if (a[i] == "--repeticiones")
+            repeticiones = std::max(1, a[i + 1].toInt());
+        else if (a[i] == "--repeticiones-pequeno")
+            repeticionesPequeno = std::max(1, a[i + 1].toInt());
+        else if (a[i] == "--carpeta")
+            carpeta = a[i + 1];
+        else if (a[i] == "--instalador")
+            instalador = QFileInfo(a[i + 1]).absoluteFilePath();
     }
     if (!QFileInfo(instalador).isExecutable()) Falla(QStringLiteral("no está el programa ") + instalador);
     QTemporaryDir tmp(carpeta.isEmpty() ? QDir::currentPath() + "/bench-extraccion-XXXXXX"
@@ -252,13 +265,16 @@ int main(int argc, char** argv) {
     };
     for (char** e = environ; *e; ++e)
         if (!fuera(*e)) entorno.push_back(*e);
-    for (const QString& v : {"XDG_RUNTIME_DIR=" + base, "XDG_CONFIG_HOME=" + base + "/config",
+    for (const QString& v : {"XDG_RUNTIME_DIR=" + base,
+                             "XDG_CONFIG_HOME=" + base + "/config",
                              QStringLiteral("INSTALADOR_LANZADOR=/bin/true"),
                              QStringLiteral("CommonProgramFiles=C:\\Archivos de programa\\Archivos comunes")})
         entorno.push_back(v.toStdString());
 
-    std::printf("Programa: %s\nCarpeta de trabajo: %s\nCarga media al empezar: %s\n", qPrintable(instalador),
-                qPrintable(base), qPrintable(CargaMedia()));
+    std::printf("Programa: %s\nCarpeta de trabajo: %s\nCarga media al empezar: %s\n",
+                qPrintable(instalador),
+                qPrintable(base),
+                qPrintable(CargaMedia()));
     if (::access(kTime, X_OK) != 0) std::printf("(sin %s: no se mide la memoria)\n", kTime);
     const FilaCatalogo& fila = *BuscaPaquete(QStringLiteral(" PREINSTALACION CRW10"));
 
@@ -273,9 +289,13 @@ int main(int argc, char** argv) {
         QFile::remove(datos);
         const QString gz = base + "/miembro.gz";
         EscribeGzipDelMiembro(zipHost, kMiembroGrande, gz);
-        std::printf("\n(a) Paquete CRW10 con %s de %d MB (bibliotecas de /usr/lib, deflate nivel por defecto, "
-                    "%.1f MB comprimido) y 47 miembros pequeños; mediana de %d:\n",
-                    kMiembroGrande, mb, Mb(QFileInfo(gz).size()), repeticiones);
+        std::printf(
+            "\n(a) Paquete CRW10 con %s de %d MB (bibliotecas de /usr/lib, deflate nivel por defecto, "
+            "%.1f MB comprimido) y 47 miembros pequeños; mediana de %d:\n",
+            kMiembroGrande,
+            mb,
+            Mb(QFileInfo(gz).size()),
+            repeticiones);
         const Instalacion inst{instalador, paquete, base + "/C", entorno};
         Serie programa, unzip, igzip;
         for (int r = 0; r < repeticiones; ++r) {
@@ -285,7 +305,8 @@ int main(int argc, char** argv) {
                 if (i == 1) unzip.medidas.push_back(Unzip(zipHost, base + "/unzip", entorno));
                 if (i == 2) {
                     QFile::remove(base + "/igzip.out");
-                    igzip.medidas.push_back(Ejecuta({"igzip", "-d", "-c", gz.toStdString()}, entorno, base + "/igzip.out"));
+                    igzip.medidas.push_back(
+                        Ejecuta({"igzip", "-d", "-c", gz.toStdString()}, entorno, base + "/igzip.out"));
                 }
             };
             for (int i = 0; i < 3; ++i) ronda((i + r) % 3);
@@ -298,7 +319,8 @@ int main(int argc, char** argv) {
         Linea("igzip -d (solo el miembro grande)", igzip, mb);
         const double p = programa.Mediana().segundos;
         std::printf("  instalador / igzip -d: %.2fx    instalador / unzip -o: %.2fx\n",
-                    p / igzip.Mediana().segundos, p / unzip.Mediana().segundos);
+                    p / igzip.Mediana().segundos,
+                    p / unzip.Mediana().segundos);
         QDir(paquete).removeRecursively();
         QFile::remove(gz);
     }
@@ -309,7 +331,8 @@ int main(int argc, char** argv) {
         ConstruyeMuestra(fila, paquete, QStringLiteral("100"));
         const QString zipHost = paquete + u'/' + QString::fromUtf8(fila.FicheroZip);
         std::printf("\n(b) Paquete CRW10 de muestra: 48 miembros pequeños (%.1f KB); mediana de %d:\n",
-                    QFileInfo(zipHost).size() / 1024.0, repeticionesPequeno);
+                    QFileInfo(zipHost).size() / 1024.0,
+                    repeticionesPequeno);
         const Instalacion inst{instalador, paquete, base + "/C", entorno};
         Serie programa, unzip;
         for (int r = 0; r < repeticionesPequeno; ++r) {

@@ -51,7 +51,7 @@ bool Ejecuta(const QString& programa, const QStringList& argumentos) {
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -62,8 +62,16 @@ int main(int argc, char** argv) {
     const QString bdd = QCoreApplication::applicationDirPath() + QStringLiteral("/bdd");
     jet::MotorJet motor;
 
-    std::printf("%-16s %-10s %5s | %14s %14s | %14s %14s | %14s %14s\n", "fichero", "tabla", "filas",
-                "(a) ms", "(a) filas/s", "(b) ms", "(b) filas/s", "(c) ms", "(c) filas/s");
+    std::printf("%-16s %-10s %5s | %14s %14s | %14s %14s | %14s %14s\n",
+                "fichero",
+                "tabla",
+                "filas",
+                "(a) ms",
+                "(a) filas/s",
+                "(b) ms",
+                "(b) filas/s",
+                "(c) ms",
+                "(c) filas/s");
     for (const QString& nombre : QDir(carpeta).entryList({QStringLiteral("*.MDB")}, QDir::Files, QDir::Name)) {
         const QString ruta = QDir(carpeta).filePath(nombre);
         std::shared_ptr<jet::Database> bd;
@@ -89,8 +97,16 @@ int main(int argc, char** argv) {
             auto porSegundo = [&](double ms) { return ms > 0 ? filas * 1000.0 / ms : 0.0; };
             const double ma = Mediana(a), mc = Mediana(c);
             const double mb = b.empty() ? 0 : Mediana(b);
-            std::printf("%-16s %-10s %5ld | %14.3f %14.0f | %14.3f %14.0f | %14.3f %14.0f\n", qPrintable(nombre),
-                        qPrintable(tabla), filas, ma, porSegundo(ma), mb, porSegundo(mb), mc, porSegundo(mc));
+            std::printf("%-16s %-10s %5ld | %14.3f %14.0f | %14.3f %14.0f | %14.3f %14.0f\n",
+                        qPrintable(nombre),
+                        qPrintable(tabla),
+                        filas,
+                        ma,
+                        porSegundo(ma),
+                        mb,
+                        porSegundo(mb),
+                        mc,
+                        porSegundo(mc));
         }
     }
     if (mdbExport.isEmpty()) std::printf("mdb-export no está instalado (paquete mdbtools): columna (b) vacía\n");

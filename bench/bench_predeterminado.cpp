@@ -37,7 +37,7 @@ double MideCambios(const QString& ruta) {
     return tiempos[tiempos.size() / 2];
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication aplicacion(argc, argv);
@@ -64,11 +64,13 @@ int main(int argc, char** argv) {
     {
         BaseDatos bd;
         SQL_DatabaseAbre(bd, llena);
-        bd.dao->Execute(QStringLiteral("INSERT INTO DATOS (CODIGO, NOMBRE, PRECIO, STOCK, UNIDADES, ALTA, ACTIVO) "
-                                       "VALUES ('A', 'artículo de prueba', 1.5, 10, 3, #2026-01-31#, True)"));
+        bd.dao->Execute(
+            QStringLiteral("INSERT INTO DATOS (CODIGO, NOMBRE, PRECIO, STOCK, UNIDADES, ALTA, ACTIVO) "
+                           "VALUES ('A', 'artículo de prueba', 1.5, 10, 3, #2026-01-31#, True)"));
         for (int i = 0; i < 17; ++i)
-            bd.dao->Execute(QStringLiteral("INSERT INTO DATOS (CODIGO, NOMBRE, PRECIO, STOCK, UNIDADES, ALTA, ACTIVO) "
-                                           "SELECT CODIGO, NOMBRE, PRECIO, STOCK, UNIDADES, ALTA, ACTIVO FROM DATOS"));
+            bd.dao->Execute(
+                QStringLiteral("INSERT INTO DATOS (CODIGO, NOMBRE, PRECIO, STOCK, UNIDADES, ALTA, ACTIVO) "
+                               "SELECT CODIGO, NOMBRE, PRECIO, STOCK, UNIDADES, ALTA, ACTIVO FROM DATOS"));
         auto rs = bd.dao->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM DATOS"));
         std::printf("rows in the full table: %lld\n", rs->Fields()[0].Value().toLongLong());
         rs->Close();

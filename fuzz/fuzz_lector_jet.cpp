@@ -19,7 +19,7 @@ QString Temporal() {
     return QStringLiteral("%1/fuzz_lector_jet_%2.mdb").arg(QString::fromUtf8(dir && *dir ? dir : "/tmp")).arg(getpid());
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
     static const QString ruta = Temporal();
@@ -43,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
                 if (cursor.Posiciona(k)) (void)cursor.Valor(0);
             (void)cursor.Posiciona(tamano * 256 + 7);
         }
-    } catch (const jet::ErrorMotor&) {
-    }
+    } catch (const jet::ErrorMotor&) {}
     return 0;
 }

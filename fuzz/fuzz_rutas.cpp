@@ -41,13 +41,13 @@ QString Texto(const uint8_t* datos, size_t tamano) {
     const auto* resto = reinterpret_cast<const char*>(datos + 1);
     const auto n = static_cast<qsizetype>(tamano - 1);
     switch (datos[0] % 3) {
-    case 0: return QString::fromUtf8(resto, n);
-    case 1: {  // any UTF-16, lone surrogates too
-        QString texto(n / 2, Qt::Uninitialized);
-        std::memcpy(texto.data(), resto, size_t(n / 2) * 2);
-        return texto;
-    }
-    default: return QString::fromLatin1(resto, n);
+        case 0: return QString::fromUtf8(resto, n);
+        case 1: { // any UTF-16, lone surrogates too
+            QString texto(n / 2, Qt::Uninitialized);
+            std::memcpy(texto.data(), resto, size_t(n / 2) * 2);
+            return texto;
+        }
+        default: return QString::fromLatin1(resto, n);
     }
 }
 
@@ -55,7 +55,7 @@ void Comprueba(bool condicion) {
     if (!condicion) std::abort();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
     static Entorno entorno;
@@ -72,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
     try {
         ExisteDirectorio(p, ruta);
         ExisteFichero(p, ruta);
-    } catch (const ErrorPlataforma&) {
-    }
+    } catch (const ErrorPlataforma&) {}
     try {
         const QString host = p.RutaHost(ruta);
         const QString limpia = QDir::cleanPath(host);

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
     const jet::BuscaConsulta consultas = [](const QString& nombre) -> std::optional<QString> {
         if (nombre.compare(QLatin1String("Q"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("SELECT A FROM [;database=x.mdb;pwd=y].T WHERE B LIKE 'a*'");
-        if (nombre.compare(QLatin1String("BUCLE"), Qt::CaseInsensitive) == 0) return QStringLiteral("SELECT * FROM BUCLE");
+        if (nombre.compare(QLatin1String("BUCLE"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("SELECT * FROM BUCLE");
         return std::nullopt;
     };
     try {
@@ -20,20 +21,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
         bool enCadena = false, enNombre = false;
         for (qsizetype i = 0; i < t.sql.size(); ++i) {
             const QChar c = t.sql[i];
-            if (!enNombre && c == u'\'') enCadena = !enCadena;
-            else if (!enCadena && c == u'"') enNombre = !enNombre;
+            if (!enNombre && c == u'\'')
+                enCadena = !enCadena;
+            else if (!enCadena && c == u'"')
+                enNombre = !enNombre;
             else if (!enCadena && !enNombre) {
                 if (c == u';') __builtin_trap();
-                if (i + 1 < t.sql.size() && ((c == u'-' && t.sql[i + 1] == u'-') || (c == u'/' && t.sql[i + 1] == u'*')))
+                if (i + 1 < t.sql.size() &&
+                    ((c == u'-' && t.sql[i + 1] == u'-') || (c == u'/' && t.sql[i + 1] == u'*')))
                     __builtin_trap();
             }
         }
-    } catch (const jet::ErrorMotor&) {
-    }
+    } catch (const jet::ErrorMotor&) {}
     try {
         jet::TraduceExpresion(texto);
-    } catch (const jet::ErrorMotor&) {
-    }
+    } catch (const jet::ErrorMotor&) {}
     jet::FechaJet(texto);
     return 0;
 }

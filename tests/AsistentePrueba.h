@@ -36,8 +36,15 @@ public:
     }
 
     // Runs the start-up; returns the exit status when it ended the program, -1 otherwise.
-    int Arranca() { return Captura([this] { Asistente().Form_Load(); Asistente().Timer1_Timer(); }); }
-    int Pulsa(int boton) { return Captura([&] { Asistente().SSCommand1_Click(boton); }); }
+    int Arranca() {
+        return Captura([this] {
+            Asistente().Form_Load();
+            Asistente().Timer1_Timer();
+        });
+    }
+    int Pulsa(int boton) {
+        return Captura([&] { Asistente().SSCommand1_Click(boton); });
+    }
 
     template <typename F>
     static int Captura(F&& accion) {

@@ -35,6 +35,9 @@ struct MuestraPrograma {
     }
     // `extra`, then pause 0 over this package and drive.
     QStringList Argumentos(QStringList extra = {"--desatendido"}) const {
-        return extra << "--pausa" << "0" << "--paquete" << paquete << "--unidad" << "C=" + unidad;
+        return extra << "--pausa"
+                     << "0"
+                     << "--paquete" << paquete << "--unidad"
+                     << "C=" + unidad;
     }
 };

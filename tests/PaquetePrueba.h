@@ -22,7 +22,7 @@ protected:
     std::unique_ptr<PlataformaRegistro> plataforma;
     std::unique_ptr<InterfazGuion> interfaz;
     std::unique_ptr<frm_Instalacion> f;
-    std::unique_ptr<CapaDatos> capa;  // the database layer of the last run
+    std::unique_ptr<CapaDatos> capa; // the database layer of the last run
 
     void Prepara(const char* id, const QString& version = "100", bool conArchivosComunes = true) {
         plataforma = std::make_unique<PlataformaRegistro>(unidad->Configuracion("Paquete", conArchivosComunes));

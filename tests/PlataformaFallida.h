@@ -60,11 +60,10 @@ private:
     // The real atomic write, with its writes and its commit counted.
     class Escritura : public EscrituraAtomica {
     public:
-        Escritura(PlataformaFallida& p, std::unique_ptr<EscrituraAtomica> real)
-            : p_(p), real_(std::move(real)) {}
+        Escritura(PlataformaFallida& p, std::unique_ptr<EscrituraAtomica> real) : p_(p), real_(std::move(real)) {}
         void Escribe(const void* datos, std::size_t cuantos) override {
             if (p_.Toca(TipoLlamada::Escribe)) {
-                real_->Escribe(datos, cuantos / 2);  // the disk fills in the middle of a block
+                real_->Escribe(datos, cuantos / 2); // the disk fills in the middle of a block
                 throw p_.Error();
             }
             real_->Escribe(datos, cuantos);

@@ -16,9 +16,7 @@ inline void PrintTo(const QString& texto, std::ostream* salida) { *salida << '"'
 
 class UnidadTemporal {
 public:
-    UnidadTemporal() {
-        QDir(temporal_.path()).mkpath(QStringLiteral("c"));
-    }
+    UnidadTemporal() { QDir(temporal_.path()).mkpath(QStringLiteral("c")); }
 
     // Host path of a relative host path under drive C:.
     QString Host(const QString& relativa = QString()) const {

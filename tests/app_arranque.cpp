@@ -22,14 +22,14 @@ class ArranquePrueba : public ::testing::Test {
 protected:
     MuestraPrograma muestra;
 
-    static Salida Ejecuta(const QString& programa, const QStringList& argumentos,
-                          const QProcessEnvironment& entorno) {
+    static Salida Ejecuta(const QString& programa, const QStringList& argumentos, const QProcessEnvironment& entorno) {
         QProcess proceso;
         proceso.setProcessEnvironment(entorno);
         proceso.start(programa, argumentos);
         proceso.closeWriteChannel();
         proceso.waitForFinished(60000);
-        return {proceso.exitCode(), QString::fromUtf8(proceso.readAllStandardOutput()),
+        return {proceso.exitCode(),
+                QString::fromUtf8(proceso.readAllStandardOutput()),
                 QString::fromUtf8(proceso.readAllStandardError())};
     }
 };
@@ -46,7 +46,7 @@ TEST_F(ArranquePrueba, ElProgramaNoEnlazaNiLaVentanaNiLaRed) {
 // The loader names every library it loads, at start-up or later, when LD_DEBUG=files.
 struct CasoRed {
     const char* nombre;
-    const char* servidorIp;  // nullptr: none configured
+    const char* servidorIp; // nullptr: none configured
     bool cargaCurl;
     friend void PrintTo(const CasoRed& c, std::ostream* os) { *os << c.nombre; }
 };
@@ -84,8 +84,8 @@ TEST_F(ArranquePrueba, ConPantallaPasaAlProgramaDeLaVentana) {
     const QString enlace = "/proc/" + QString::number(proceso.processId()) + "/exe";
     QElapsedTimer reloj;
     reloj.start();
-    while (QFileInfo(enlace).symLinkTarget() != QFileInfo(ventana).canonicalFilePath() &&
-           reloj.elapsed() < 10000 && proceso.state() == QProcess::Running)
+    while (QFileInfo(enlace).symLinkTarget() != QFileInfo(ventana).canonicalFilePath() && reloj.elapsed() < 10000 &&
+           proceso.state() == QProcess::Running)
         QThread::msleep(10);
     EXPECT_EQ(QFileInfo(enlace).symLinkTarget(), QFileInfo(ventana).canonicalFilePath());
     // Still running: the window came up and waits on its welcome screen.
@@ -105,7 +105,7 @@ TEST_F(ArranquePrueba, SinProgramaDeVentanaUsaLaConsola) {
     const Salida s = Ejecuta(solo, muestra.Argumentos({}), entorno);
     EXPECT_TRUE(s.error.contains("no se puede abrir la ventana")) << s.error.toStdString();
     EXPECT_TRUE(s.salida.contains("Bienvenido")) << s.salida.toStdString();
-    EXPECT_EQ(s.estado, 2);  // the input ended before the finish screen
+    EXPECT_EQ(s.estado, 2); // the input ended before the finish screen
 }
 
-}  // namespace
+} // namespace

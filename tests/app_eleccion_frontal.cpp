@@ -48,10 +48,14 @@ TEST(HayPantalla, MiraDisplayYWayland) {
     qputenv("WAYLAND_DISPLAY", "wayland-0");
     EXPECT_TRUE(HayPantalla());
     // Leave the environment as it was.
-    if (display.isNull()) qunsetenv("DISPLAY");
-    else qputenv("DISPLAY", display);
-    if (wayland.isNull()) qunsetenv("WAYLAND_DISPLAY");
-    else qputenv("WAYLAND_DISPLAY", wayland);
+    if (display.isNull())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", display);
+    if (wayland.isNull())
+        qunsetenv("WAYLAND_DISPLAY");
+    else
+        qputenv("WAYLAND_DISPLAY", wayland);
 }
 
-}  // namespace
+} // namespace

@@ -6,8 +6,15 @@ namespace {
 
 TEST(LineaComandos, OpcionesValidas) {
     QString error;
-    const auto o = AnalizaLineaComandos({"--desatendido", "--carpeta", "C:\\Mi Carpeta", "--unidad", "c=/srv/c",
-                                         "--unidad=D:=/media/d", "--paquete", "/tmp/p", "--pausa=0"},
+    const auto o = AnalizaLineaComandos({"--desatendido",
+                                         "--carpeta",
+                                         "C:\\Mi Carpeta",
+                                         "--unidad",
+                                         "c=/srv/c",
+                                         "--unidad=D:=/media/d",
+                                         "--paquete",
+                                         "/tmp/p",
+                                         "--pausa=0"},
                                         error);
     ASSERT_TRUE(o) << error.toStdString();
     EXPECT_TRUE(o->desatendido);
@@ -20,10 +27,19 @@ TEST(LineaComandos, OpcionesValidas) {
 
 TEST(LineaComandos, ErroresConMensaje) {
     const QStringList malos[] = {
-        {"--carpeta"}, {"--unidad", "C"}, {"--unidad", "CC=/x"}, {"--unidad", "1=/x"}, {"--unidad", "C="},
-        {"--pausa", "-1"}, {"--pausa", "mucho"}, {"--otra"}, {"--desatendido", "--consola"},
-        {"--carpeta", "C:\\X"}, {"--consola", "--carpeta=C:\\X"},
-        {"--unidad", "Z=/srv/z"}, {"--unidad", "z:=/srv/z"},
+        {"--carpeta"},
+        {"--unidad", "C"},
+        {"--unidad", "CC=/x"},
+        {"--unidad", "1=/x"},
+        {"--unidad", "C="},
+        {"--pausa", "-1"},
+        {"--pausa", "mucho"},
+        {"--otra"},
+        {"--desatendido", "--consola"},
+        {"--carpeta", "C:\\X"},
+        {"--consola", "--carpeta=C:\\X"},
+        {"--unidad", "Z=/srv/z"},
+        {"--unidad", "z:=/srv/z"},
     };
     for (const auto& argumentos : malos) {
         QString error;
@@ -40,4 +56,4 @@ TEST(LineaComandos, AyudaDocumentaCadaOpcion) {
     }
 }
 
-}  // namespace
+} // namespace

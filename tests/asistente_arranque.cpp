@@ -68,8 +68,9 @@ TEST(Arranque, PaqueteDeProductoUsaLaCarpetaInstaladaYLaVersion) {
 
 TEST(Arranque, ZelkovaTituloSinRevision) {
     AsistentePrueba p(" DRIVER ZELKOVA");
-    p.PreparaPaquete("FIC_PREINSTALACIONDLL.ZIP",
-                     "[PROGRAMA]\r\nZELKOVA\r\n[VERSION]\r\n4250\r\n[REVISION]\r\n9\r\n[FECHA VERSION]\r\n1/1/2010\r\n");
+    p.PreparaPaquete(
+        "FIC_PREINSTALACIONDLL.ZIP",
+        "[PROGRAMA]\r\nZELKOVA\r\n[VERSION]\r\n4250\r\n[REVISION]\r\n9\r\n[FECHA VERSION]\r\n1/1/2010\r\n");
     ASSERT_EQ(p.Arranca(), kSigue);
     EXPECT_EQ(p.Asistente().TituloActualizacion, "INSTALACION ZELKOVA v4.2.5.0 del 1/1/2010");
 }
@@ -89,7 +90,7 @@ struct CasoFallo {
     bool conArchivo;
     bool conSetup;
     bool otraInstancia;
-    const char* texto;  // %1: the installer's folder
+    const char* texto; // %1: the installer's folder
 };
 
 class ArranqueFalla : public testing::TestWithParam<CasoFallo> {};
@@ -118,16 +119,32 @@ INSTANTIATE_TEST_SUITE_P(
     Comprobaciones, ArranqueFalla,
     testing::Values(
         CasoFallo{"OtraInstancia", " PREINSTALACION CRW10", true, true, true, "Ya existe una versión ejecutándose."},
-        CasoFallo{"ProductoNoInstaladoAntesQueElArchivo", " ALDER v116", false, true, false,
+        CasoFallo{"ProductoNoInstaladoAntesQueElArchivo",
+                  " ALDER v116",
+                  false,
+                  true,
+                  false,
                   "No se ha encontrado ninguna versión anterior del programa ALDER\r\n\r\nEste fichero es una "
                   "actualización.\r\n\r\nEjecute el programa completo de Instalación."},
-        CasoFallo{"IdentificadorDesconocido", "PREINSTALACION CRW10", true, true, false,
+        CasoFallo{"IdentificadorDesconocido",
+                  "PREINSTALACION CRW10",
+                  true,
+                  true,
+                  false,
                   "No se ha encontrado ninguna versión anterior del programa \r\n\r\nEste fichero es una "
                   "actualización.\r\n\r\nEjecute el programa completo de Instalación."},
-        CasoFallo{"FaltaElArchivo", " PREINSTALACION CRW10", false, true, false,
+        CasoFallo{"FaltaElArchivo",
+                  " PREINSTALACION CRW10",
+                  false,
+                  true,
+                  false,
                   "No se ha encontrado el fichero \r\n\r\n%1\\FIC_PREINSTALACIONCRW10.ZIP\r\n\r\nnecesario para la "
                   "Instalación."},
-        CasoFallo{"FaltaSetupLst", " PREINSTALACION CRW10", true, false, false,
+        CasoFallo{"FaltaSetupLst",
+                  " PREINSTALACION CRW10",
+                  true,
+                  false,
+                  false,
                   "No se ha encontrado el fichero: \r\n\r\n%1\\Setup.lst\r\n\r\nLa instalación no puede continuar."}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
@@ -161,8 +178,9 @@ TEST(Arranque, SetupLstIlegibleDaUnaCajaClara) {
     frm_Instalacion f(plataforma, p.interfaz, " PREINSTALACION CRW10");
     EXPECT_EQ(AsistentePrueba::Captura([&] { f.IniciaInstalacion(); }), kFalloArranque);
     ASSERT_EQ(p.interfaz.mensajes.size(), 1u);
-    EXPECT_EQ(p.interfaz.mensajes[0].texto, "No se ha podido leer el fichero: \r\n\r\n" + plataforma.DirectorioAplicacion() +
-                                                "\\Setup.lst\r\n\r\nLa instalación no puede continuar.");
+    EXPECT_EQ(p.interfaz.mensajes[0].texto,
+              "No se ha podido leer el fichero: \r\n\r\n" + plataforma.DirectorioAplicacion() +
+                  "\\Setup.lst\r\n\r\nLa instalación no puede continuar.");
 }
 
-}  // namespace
+} // namespace

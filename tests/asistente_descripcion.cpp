@@ -15,7 +15,8 @@ DescripcionPaquete Lee(const QByteArray& contenido, int trozo = 0) {
 }
 
 TEST(SetupLst, FicheroCompleto) {
-    const auto d = Lee("[PROGRAMA]\r\nALDER\r\n[VERSION]\r\n116\r\n[REVISION]\r\n2\r\n[FECHA VERSION]\r\n01/02/2010\r\n");
+    const auto d =
+        Lee("[PROGRAMA]\r\nALDER\r\n[VERSION]\r\n116\r\n[REVISION]\r\n2\r\n[FECHA VERSION]\r\n01/02/2010\r\n");
     EXPECT_EQ(d.NombrePrograma, "ALDER");
     EXPECT_EQ(d.VersionPaquete, "116");
     EXPECT_EQ(d.RevisionPaquete, "2");
@@ -105,7 +106,8 @@ TEST_P(TituloTabla, Construye) {
 INSTANTIATE_TEST_SUITE_P(
     Titulos, TituloTabla,
     testing::Values(CasoTitulo{"TresCifras", "ALDER", "116", "INSTALACION ALDER v1.1.6 (2) del 01/02/2010"},
-                    CasoTitulo{"CuatroCifrasPierdeLaTercera", "CRW10", "1234", "INSTALACION ALDER v1.2.4 (2) del 01/02/2010"},
+                    CasoTitulo{
+                        "CuatroCifrasPierdeLaTercera", "CRW10", "1234", "INSTALACION ALDER v1.2.4 (2) del 01/02/2010"},
                     CasoTitulo{"UnaCifra", "ALDER", "1", "INSTALACION ALDER v1..1 (2) del 01/02/2010"},
                     CasoTitulo{"SinVersion", "ALDER", "", "INSTALACION ALDER v.. (2) del 01/02/2010"},
                     CasoTitulo{"ZelkovaTres", "ZELKOVA", "425", "INSTALACION ALDER v4.2.5 del 01/02/2010"},
@@ -115,4 +117,4 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoTitulo{"ZelkovaConBlanco", "ZELKOVA", "399 ", "INSTALACION ALDER v3.9.9.  del 01/02/2010"}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
-}  // namespace
+} // namespace

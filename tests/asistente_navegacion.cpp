@@ -19,7 +19,7 @@ const QString kMensajeRuta = QString::fromUtf8(
 class EnCarpeta : public testing::Test {
 protected:
     void SetUp() override {
-        p.EscribeFichero("C/Programas/.guardar", "");  // C:\Programas exists
+        p.EscribeFichero("C/Programas/.guardar", ""); // C:\Programas exists
         p.PreparaPaquete("FIC_PREINSTALACIONCRW10.ZIP");
         ASSERT_EQ(p.Arranca(), kSigue);
         ASSERT_EQ(p.Pulsa(0), kSigue);
@@ -52,13 +52,13 @@ struct CasoCarpeta {
     const char* nombre;
     friend void PrintTo(const CasoCarpeta& c, std::ostream* os) { *os << c.nombre; }
     const char* texto;
-    const char* crearAntes;           // host folder or file made first (relative), or null
+    const char* crearAntes; // host folder or file made first (relative), or null
     bool esFichero;
-    std::optional<Respuesta> respuesta;  // answer to "¿Desea crearlo?" (null: not asked)
+    std::optional<Respuesta> respuesta; // answer to "¿Desea crearlo?" (null: not asked)
     bool pasa;
-    const char* mensaje;              // "ruta", "ubicacion" or null
-    const char* hostCreado;           // must exist afterwards (or null)
-    const char* hostAusente;          // must not exist afterwards (or null)
+    const char* mensaje;     // "ruta", "ubicacion" or null
+    const char* hostCreado;  // must exist afterwards (or null)
+    const char* hostAusente; // must not exist afterwards (or null)
 };
 
 class CompruebaCarpeta : public EnCarpeta, public testing::WithParamInterface<CasoCarpeta> {};
@@ -81,7 +81,8 @@ TEST_P(CompruebaCarpeta, Resultado) {
     EXPECT_EQ(p.Asistente().PantallaActual, c.pasa ? Pantalla::Fin : Pantalla::Carpeta);
     EXPECT_EQ(p.ejecucionesScript, c.pasa ? 1 : 0);
     QStringList esperados;
-    if (c.mensaje && std::string(c.mensaje) == "ubicacion") esperados << QString::fromUtf8("Es necesaria la ubicación del programa.");
+    if (c.mensaje && std::string(c.mensaje) == "ubicacion")
+        esperados << QString::fromUtf8("Es necesaria la ubicación del programa.");
     if (c.respuesta) esperados << QString::fromUtf8("El directorio especificado no existe. ¿Desea crearlo?");
     if (c.mensaje && std::string(c.mensaje) == "ruta") esperados << kMensajeRuta;
     EXPECT_EQ(p.interfaz.TextosMensajes(), esperados);
@@ -115,15 +116,43 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCarpeta{"Relativa", "Programas\\Nuevo", nullptr, false, {}, false, "ruta", nullptr, nullptr},
         CasoCarpeta{"Existente", "C:\\Programas", nullptr, false, {}, true, nullptr, nullptr, nullptr},
         CasoCarpeta{"ExistenteOtraCaja", "c:\\PROGRAMAS", nullptr, false, {}, true, nullptr, nullptr, nullptr},
-        CasoCarpeta{"FicheroCuentaComoCarpeta", "C:\\Programas\\nota.txt", "C/Programas/nota.txt", true, {}, true,
-                    nullptr, nullptr, nullptr},
-        CasoCarpeta{"FaltaYSeCrea", "C:\\Programas\\Nueva", nullptr, false, Respuesta::Si, true, nullptr,
-                    "C/Programas/Nueva", nullptr},
-        CasoCarpeta{"FaltaYNoSeCrea", "C:\\Programas\\Nueva", nullptr, false, Respuesta::No, false, nullptr, nullptr,
+        CasoCarpeta{"FicheroCuentaComoCarpeta",
+                    "C:\\Programas\\nota.txt",
+                    "C/Programas/nota.txt",
+                    true,
+                    {},
+                    true,
+                    nullptr,
+                    nullptr,
+                    nullptr},
+        CasoCarpeta{"FaltaYSeCrea",
+                    "C:\\Programas\\Nueva",
+                    nullptr,
+                    false,
+                    Respuesta::Si,
+                    true,
+                    nullptr,
+                    "C/Programas/Nueva",
+                    nullptr},
+        CasoCarpeta{"FaltaYNoSeCrea",
+                    "C:\\Programas\\Nueva",
+                    nullptr,
+                    false,
+                    Respuesta::No,
+                    false,
+                    nullptr,
+                    nullptr,
                     "C/Programas/Nueva"},
         CasoCarpeta{"FaltaElPadre", "C:\\NoHay\\Nueva", nullptr, false, {}, false, "ruta", nullptr, "C/NoHay"},
-        CasoCarpeta{"BlancosAlrededorNoSeQuitan", " C:\\Programas\\Con Blanco ", nullptr, false, {}, false, "ruta",
-                    nullptr, nullptr},
+        CasoCarpeta{"BlancosAlrededorNoSeQuitan",
+                    " C:\\Programas\\Con Blanco ",
+                    nullptr,
+                    false,
+                    {},
+                    false,
+                    "ruta",
+                    nullptr,
+                    nullptr},
         CasoCarpeta{"UnidadSinAsignar", "Q:\\Algo", nullptr, false, {}, false, "ruta", nullptr, nullptr},
         CasoCarpeta{"CaracteresProhibidos", "C:\\Programas\\a<b", nullptr, false, {}, false, "ruta", nullptr, nullptr},
         CasoCarpeta{"DosPuntosEnMedio", "C:\\Programas\\x:y", nullptr, false, {}, false, "ruta", nullptr, nullptr}),
@@ -193,7 +222,7 @@ TEST_F(EnCarpeta, UnFinDelProgramaDentroDelScriptSePropagaTalCual) {
 struct CasoSalida {
     const char* nombre;
     friend void PrintTo(const CasoSalida& c, std::ostream* os) { *os << c.nombre; }
-    int pulsacionesAntes;  // forward clicks before the exit button: 0 welcome, 1 folder
+    int pulsacionesAntes; // forward clicks before the exit button: 0 welcome, 1 folder
     Respuesta respuesta;
     int estado;
 };
@@ -244,7 +273,7 @@ TEST_F(EnCarpeta, ExaminarCopiaLaSeleccionSoloSiLaHay) {
     p.interfaz.PreparaBuscaCarpeta("C:\\Programas\\Elegida");
     p.Asistente().cmdExaminar_Click();
     EXPECT_EQ(p.interfaz.textoCarpeta, "C:\\Programas\\Elegida");
-    p.Asistente().cmdExaminar_Click();  // cancelled this time
+    p.Asistente().cmdExaminar_Click(); // cancelled this time
     EXPECT_EQ(p.interfaz.textoCarpeta, "C:\\Programas\\Elegida");
 }
 
@@ -283,4 +312,4 @@ TEST(Desatendido, CarpetaRechazadaTerminaConSuEstado) {
     EXPECT_NE(errores.str().find("La ruta de instalación deber ser completa"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EntornoPrueba.h"
-#include "UnidadTemporal.h"  // readable QString in failures
+#include "UnidadTemporal.h" // readable QString in failures
 #include "db/mod_SQL_COMUN.h"
 #include "platform/FinPrograma.h"
 #include "platform/Textos.h"
@@ -54,7 +54,7 @@ const QStringList kArticulos = {
     QStringLiteral("INSERT INTO ARTICULOS VALUES ('B3', 'tres', 3)"),
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(BddCapa, AbrirSinExitoMuestraLasSieteLineasYTerminaElPrograma) {
     const QString clave = Base(QStringLiteral("CON CLAVE.MDB"));
@@ -106,7 +106,7 @@ TEST_F(BddCapa, AbrirYCerrar) {
     SQL_DatabaseCierra(bd);
     EXPECT_FALSE(bd.dao);
     EXPECT_EQ(interfaz.cesiones, cesiones + 1);
-    SQL_DatabaseCierra(bd);  // already closed: nothing visible
+    SQL_DatabaseCierra(bd); // already closed: nothing visible
     EXPECT_TRUE(interfaz.mensajes.empty());
     EXPECT_THROW(SQL_DatabaseNombre(bd.dao), jet::ErrorMotor);
 }
@@ -119,7 +119,8 @@ TEST_F(BddCapa, UnFalloEscribeUnRegistroYMuestraUnAvisoEnEspanol) {
     const QString m2 = QStringLiteral(
         "Número de error: 3078\rEl motor de base de datos no puede encontrar la tabla o consulta de entrada 'NADA'."
         "\r\n\r\nBase datos: C:\\DATOS\\LOG.MDB");
-    const QString cabecera = QStringLiteral("\r\n07/03/2026;09:05:03;01;0\r\nSQL_DAO_DatabaseEjecuta;DELETE FROM NADA\r\n");
+    const QString cabecera =
+        QStringLiteral("\r\n07/03/2026;09:05:03;01;0\r\nSQL_DAO_DatabaseEjecuta;DELETE FROM NADA\r\n");
     EXPECT_EQ(Log(), CodificaWindows1252(cabecera + m2 + CRLF));
     ASSERT_EQ(interfaz.mensajes.size(), 1u);
     EXPECT_EQ(interfaz.mensajes[0].texto, m2);
@@ -132,7 +133,8 @@ TEST_F(BddCapa, UnFalloEscribeUnRegistroYMuestraUnAvisoEnEspanol) {
     EXPECT_TRUE(interfaz.mensajes.empty());
     const QByteArray log = Log();
     EXPECT_GT(log.size(), antes);
-    EXPECT_TRUE(log.mid(antes).contains("SQL_DAO_DatabaseEjecuta;DELETE\r\nFROM NADA\r\n")) << "the statement unchanged";
+    EXPECT_TRUE(log.mid(antes).contains("SQL_DAO_DatabaseEjecuta;DELETE\r\nFROM NADA\r\n"))
+        << "the statement unchanged";
 }
 
 TEST_F(BddCapa, LaCarpetaDelLogSeCreaBajoRutaDatos) {
@@ -146,12 +148,11 @@ TEST_F(BddCapa, LaCarpetaDelLogSeCreaBajoRutaDatos) {
 TEST_F(BddCapa, SiLaCarpetaDelLogNoSePuedeCrearElErrorLlegaAlLlamador) {
     BaseDatos bd = Abierta(QStringLiteral("SINLOG.MDB"));
     entorno.EscribeFichero(QStringLiteral("C/ESTORBO"), "x");
-    capa->RutaDatos = QStringLiteral("C:\\ESTORBO");  // a file stands where the folder should go
+    capa->RutaDatos = QStringLiteral("C:\\ESTORBO"); // a file stands where the folder should go
     try {
         SQL_DatabaseEjecuta(bd.dao, QStringLiteral("DELETE FROM NADA"));
         ADD_FAILURE() << "the failure to write the log was swallowed";
-    } catch (const ErrorPlataforma&) {
-    }
+    } catch (const ErrorPlataforma&) {}
     ASSERT_FALSE(interfaz.mensajes.empty());
     EXPECT_TRUE(interfaz.mensajes[0].texto.startsWith(QStringLiteral("CreaDirectorio C:\\ESTORBO\\SQLLOG")))
         << "the folder creation reports itself";
@@ -166,8 +167,8 @@ TEST_F(BddCapa, UnaInstruccionCorrectaNoTocaElLog) {
 
 TEST_F(BddCapa, LaClaveNuncaSeEscribeNiSeMuestra) {
     BaseDatos bd = Abierta(QStringLiteral("CLAVE.MDB"));
-    const QString sql = QStringLiteral("select * into X from ") + SQL_ReferenciaExterna(QStringLiteral("C:\\DATOS\\NO.MDB")) +
-                        QStringLiteral("T");
+    const QString sql = QStringLiteral("select * into X from ") +
+                        SQL_ReferenciaExterna(QStringLiteral("C:\\DATOS\\NO.MDB")) + QStringLiteral("T");
     EXPECT_FALSE(SQL_DatabaseEjecuta(bd.dao, sql));
     EXPECT_FALSE(Log().contains(kClave.toLatin1()));
     EXPECT_TRUE(Log().contains(";pwd=********]."));
@@ -183,8 +184,12 @@ TEST(BddOcultaClave, ComoLaLeeElMotor) {
     } casos[] = {
         {"plain reference", "[;database=C:\\A.MDB;pwd=secreto].T", "[;database=C:\\A.MDB;pwd=********].T"},
         {"key in capitals with blanks", "x ; PWD = secreto;y=1", "x ; PWD =********;y=1"},
-        {"no-break space before the key", QString(";") + QChar(0xA0) + "pwd=secreto]", QString(";") + QChar(0xA0) + "pwd=********]"},
-        {"ideographic space after the key", QString(";pwd") + QChar(0x3000) + "=secreto]", QString(";pwd") + QChar(0x3000) + "=********]"},
+        {"no-break space before the key",
+         QString(";") + QChar(0xA0) + "pwd=secreto]",
+         QString(";") + QChar(0xA0) + "pwd=********]"},
+        {"ideographic space after the key",
+         QString(";pwd") + QChar(0x3000) + "=secreto]",
+         QString(";pwd") + QChar(0x3000) + "=********]"},
         {"password holding ;", "[;database=A;pwd=sec;reto].T", "[;database=A;pwd=********].T"},
         {"password holding ; then another key", "[;pwd=sec;reto;database=A].T", "[;pwd=********;database=A].T"},
         {"first part of a text", "pwd=secreto;database=A", "pwd=********;database=A"},
@@ -218,7 +223,8 @@ TEST_F(BddCapa, CamposYTablas) {
     EXPECT_FALSE(SQL_CampoExiste(bd.dao, QStringLiteral("NADA"), QStringLiteral("CODIGO")));
     RecordsetDAO rs;
     SQL_RecordsetAbre(bd, rs, QStringLiteral("SELECT * FROM ARTICULOS"));
-    EXPECT_TRUE(SQL_CampoExiste(bd.dao, QStringLiteral("cualquiera"), QStringLiteral("PRECIO"), rs)) << "the recordset decides";
+    EXPECT_TRUE(SQL_CampoExiste(bd.dao, QStringLiteral("cualquiera"), QStringLiteral("PRECIO"), rs))
+        << "the recordset decides";
     EXPECT_FALSE(SQL_CampoExiste(bd.dao, QStringLiteral("ARTICULOS"), QStringLiteral("NADA"), rs));
     EXPECT_TRUE(SQL_CampoEnRecordset(rs, QStringLiteral("codigo")));
     EXPECT_FALSE(SQL_CampoEnRecordset(rs, QStringLiteral("NADA")));
@@ -245,7 +251,7 @@ TEST_F(BddCapa, ConsultasGuardadas) {
     EXPECT_FALSE(SQL_ConsultaExiste(QStringLiteral("V_CAROS"), bd.dao));
     SQL_ConsultaCrea(bd.dao, QStringLiteral("V_CAROS"), sql);
     EXPECT_TRUE(SQL_ConsultaExiste(QStringLiteral("v_caros"), bd.dao));
-    SQL_ConsultaCrea(bd.dao, QStringLiteral("v_caros"), QStringLiteral("SELECT * FROM ARTICULOS"));  // replaces it
+    SQL_ConsultaCrea(bd.dao, QStringLiteral("v_caros"), QStringLiteral("SELECT * FROM ARTICULOS")); // replaces it
     EXPECT_EQ(bd.dao->QueryDefs().Count(), 1);
     EXPECT_EQ(bd.dao->QueryDefs()[0].SQL(), QStringLiteral("SELECT * FROM ARTICULOS"));
     SQL_ConsultaBorra(bd.dao, QStringLiteral("V_CAROS"));
@@ -264,7 +270,8 @@ TEST_F(BddCapa, ConsultasGuardadas) {
 
     // A linked query reads the other file through its reference.
     Base(QStringLiteral("MAESTRO.MDB"), kArticulos);
-    SQL_ConsultaVincula(bd.dao, QStringLiteral("ARTICULOS2"), SQL_ReferenciaExterna(QStringLiteral("C:\\DATOS\\MAESTRO.MDB")));
+    SQL_ConsultaVincula(
+        bd.dao, QStringLiteral("ARTICULOS2"), SQL_ReferenciaExterna(QStringLiteral("C:\\DATOS\\MAESTRO.MDB")));
     EXPECT_EQ(bd.dao->QueryDefs()[QStringLiteral("ARTICULOS2")].SQL(),
               QStringLiteral("select * from [;database=C:\\DATOS\\MAESTRO.MDB;pwd=") + SQL_MarcaClave() +
                   QStringLiteral("].ARTICULOS2"));
@@ -337,8 +344,9 @@ TEST_F(BddCapa, RecordsetsYPosiciones) {
 }
 
 TEST_F(BddCapa, ActualizarConEstado) {
-    BaseDatos bd = Abierta(QStringLiteral("EST.MDB"), {QStringLiteral("CREATE TABLE T (A TEXT(5) CONSTRAINT PK PRIMARY KEY)"),
-                                                       QStringLiteral("INSERT INTO T VALUES ('x')")});
+    BaseDatos bd = Abierta(QStringLiteral("EST.MDB"),
+                           {QStringLiteral("CREATE TABLE T (A TEXT(5) CONSTRAINT PK PRIMARY KEY)"),
+                            QStringLiteral("INSERT INTO T VALUES ('x')")});
     RecordsetDAO rs;
     SQL_RecordsetAbre(bd, rs, QStringLiteral("T"));
     SQL_RecordsetNuevo(rs);
@@ -355,9 +363,10 @@ TEST_F(BddCapa, ActualizarConEstado) {
 }
 
 TEST_F(BddCapa, FiltrosDeEmpresa) {
-    BaseDatos bd = Abierta(QStringLiteral("EMP.MDB"),
-                           {QStringLiteral("CREATE TABLE CLIENTES (IDEMPRESA TEXT(5), IDTERMINAL SHORT, NOMBRE TEXT(20))"),
-                            QStringLiteral("CREATE TABLE SIN (NOMBRE TEXT(20))")});
+    BaseDatos bd =
+        Abierta(QStringLiteral("EMP.MDB"),
+                {QStringLiteral("CREATE TABLE CLIENTES (IDEMPRESA TEXT(5), IDTERMINAL SHORT, NOMBRE TEXT(20))"),
+                 QStringLiteral("CREATE TABLE SIN (NOMBRE TEXT(20))")});
     capa->EmpresaActual = QStringLiteral("O'B");
     capa->TerminalActual = 3;
     struct Caso {
@@ -370,9 +379,15 @@ TEST_F(BddCapa, FiltrosDeEmpresa) {
     const Caso casos[] = {
         {"sin multiempresa", false, "CLIENTES", "SELECT * FROM CLIENTES", "SELECT * FROM CLIENTES"},
         {"tabla sin IDEMPRESA", true, "SIN", "SELECT * FROM SIN", "SELECT * FROM SIN"},
-        {"sin where", true, "CLIENTES", "SELECT * FROM CLIENTES",
+        {"sin where",
+         true,
+         "CLIENTES",
+         "SELECT * FROM CLIENTES",
          "SELECT * FROM CLIENTES WHERE  IDEMPRESA = 'O''B' AND IDTERMINAL = 3"},
-        {"where en minúsculas", true, "CLIENTES", "select * from clientes where NOMBRE = 'a'",
+        {"where en minúsculas",
+         true,
+         "CLIENTES",
+         "select * from clientes where NOMBRE = 'a'",
          "select * from clientes where NOMBRE = 'a' AND  IDEMPRESA = 'O''B' AND IDTERMINAL = 3"},
     };
     for (const auto& c : casos) {
@@ -395,7 +410,8 @@ TEST_F(BddCapa, FiltrosDeEmpresa) {
     const std::pair<const char*, const char*> informes[] = {
         {"", "{CLIENTES.IDEMPRESA} = 'O''B' AND {CLIENTES.IDTERMINAL} = 3"},
         {"   ", "   {CLIENTES.IDEMPRESA} = 'O''B' AND {CLIENTES.IDTERMINAL} = 3"},
-        {"{CLIENTES.NOMBRE} = 'a'", "{CLIENTES.NOMBRE} = 'a' AND {CLIENTES.IDEMPRESA} = 'O''B' AND {CLIENTES.IDTERMINAL} = 3"},
+        {"{CLIENTES.NOMBRE} = 'a'",
+         "{CLIENTES.NOMBRE} = 'a' AND {CLIENTES.IDEMPRESA} = 'O''B' AND {CLIENTES.IDTERMINAL} = 3"},
     };
     for (const auto& [formula, esperado] : informes) {
         SCOPED_TRACE(formula);
@@ -409,11 +425,12 @@ TEST_F(BddCapa, FiltrosDeEmpresa) {
 }
 
 TEST_F(BddCapa, VaciarTablaYMarcarEmpresa) {
-    BaseDatos bd = Abierta(QStringLiteral("VACIA.MDB"),
-                           {QStringLiteral("CREATE TABLE CLIENTES (IDEMPRESA TEXT(5), IDTERMINAL SHORT, NOMBRE TEXT(20))"),
-                            QStringLiteral("INSERT INTO CLIENTES VALUES ('01', 0, 'a')"),
-                            QStringLiteral("INSERT INTO CLIENTES VALUES ('01', 1, 'b')"),
-                            QStringLiteral("INSERT INTO CLIENTES VALUES ('02', 0, 'c')")});
+    BaseDatos bd =
+        Abierta(QStringLiteral("VACIA.MDB"),
+                {QStringLiteral("CREATE TABLE CLIENTES (IDEMPRESA TEXT(5), IDTERMINAL SHORT, NOMBRE TEXT(20))"),
+                 QStringLiteral("INSERT INTO CLIENTES VALUES ('01', 0, 'a')"),
+                 QStringLiteral("INSERT INTO CLIENTES VALUES ('01', 1, 'b')"),
+                 QStringLiteral("INSERT INTO CLIENTES VALUES ('02', 0, 'c')")});
     capa->EmpresaActual = QStringLiteral("01");
     auto cuenta = [&] {
         RecordsetDAO rs;
@@ -444,9 +461,11 @@ TEST_F(BddCapa, VaciarTablaYMarcarEmpresa) {
 }
 
 TEST_F(BddCapa, DatosInicializa) {
-    const QString crea = QStringLiteral("CREATE TABLE %1 (NUMERO LONG DEFAULT 5, TEXTO TEXT(10), CODIGO SHORT, MEMO MEMO, "
-                                        "FECHA DATETIME DEFAULT #1/1/2000#, OTRO LONG DEFAULT 8, nada LONG DEFAULT 9)");
-    BaseDatos bd = Abierta(QStringLiteral("DATOS.MDB"), {crea.arg(QStringLiteral("DATOS1")), crea.arg(QStringLiteral("datos2"))});
+    const QString crea = QStringLiteral(
+        "CREATE TABLE %1 (NUMERO LONG DEFAULT 5, TEXTO TEXT(10), CODIGO SHORT, MEMO MEMO, "
+        "FECHA DATETIME DEFAULT #1/1/2000#, OTRO LONG DEFAULT 8, nada LONG DEFAULT 9)");
+    BaseDatos bd =
+        Abierta(QStringLiteral("DATOS.MDB"), {crea.arg(QStringLiteral("DATOS1")), crea.arg(QStringLiteral("datos2"))});
     auto nuevo = [&](const QString& tabla) {
         RecordsetDAO rs;
         SQL_RecordsetAbre(bd, rs, tabla);
@@ -483,8 +502,11 @@ TEST_F(BddCapa, RutasYFicheros) {
         EXPECT_EQ(f, QString::fromUtf8(fichero));
     }
     const std::pair<const char*, const char*> extensiones[] = {
-        {"EMPRESA.MDB", "EMPRESA"}, {"empresa.mdb", "empresa"}, {"A.MDB.BAK", "A.MDB"},
-        {"EMPRESA.DAT", "EMPRESA.DAT"}, {".mdb", ""},
+        {"EMPRESA.MDB", "EMPRESA"},
+        {"empresa.mdb", "empresa"},
+        {"A.MDB.BAK", "A.MDB"},
+        {"EMPRESA.DAT", "EMPRESA.DAT"},
+        {".mdb", ""},
     };
     for (const auto& [nombre, esperado] : extensiones) {
         SCOPED_TRACE(nombre);
@@ -542,7 +564,7 @@ TEST_F(BddCapa, CrearCompactarYReparar) {
     SQL_DatabaseCierra(bd);
     EXPECT_TRUE(interfaz.mensajes.empty());
 
-    SQL_DAO_DatabaseRepara(ruta);  // no answer prepared: No
+    SQL_DAO_DatabaseRepara(ruta); // no answer prepared: No
     ASSERT_EQ(interfaz.mensajes.size(), 1u);
     EXPECT_EQ(interfaz.mensajes[0].texto, QStringLiteral("¿Desea reparar la base de datos ?"));
     EXPECT_EQ(interfaz.mensajes[0].id, IdMensaje::RepararBaseDatos);
@@ -562,9 +584,10 @@ TEST_F(BddCapa, CrearCompactarYReparar) {
 }
 
 TEST_F(BddCapa, PatronDeLaSondaDelModelo) {
-    const QString ruta = Base(QStringLiteral("CMC0100.MDB"),
-                              {QStringLiteral("CREATE TABLE ARTICULOS (CODIGO TEXT(20), DESCRIPCION MEMO, ID_TIPOARTICULO LONG)"),
-                               QStringLiteral("INSERT INTO ARTICULOS VALUES ('A', 'x', 1)")});
+    const QString ruta =
+        Base(QStringLiteral("CMC0100.MDB"),
+             {QStringLiteral("CREATE TABLE ARTICULOS (CODIGO TEXT(20), DESCRIPCION MEMO, ID_TIPOARTICULO LONG)"),
+              QStringLiteral("INSERT INTO ARTICULOS VALUES ('A', 'x', 1)")});
     BaseDatos bd;
     SQL_DatabaseAbre(bd, ruta);
     RecordsetDAO rs;

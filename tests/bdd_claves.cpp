@@ -59,4 +59,4 @@ TEST(BddClaves, CadaPosicionDevuelveSuClave) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "db/jet/Dao.h"
-#include "UnidadTemporal.h"  // readable QString in failures
+#include "UnidadTemporal.h" // readable QString in failures
 
 using namespace jet;
 
@@ -13,13 +13,13 @@ namespace {
 
 struct CasoValor {
     const char* nombre;
-    const char* sql;  // a SELECT whose first field of the first row is compared
+    const char* sql; // a SELECT whose first field of the first row is compared
     QVariant esperado;
 };
 
 struct CasoError {
     const char* nombre;
-    const char* sql;  // an action statement that must fail and leave ART as it was
+    const char* sql; // an action statement that must fail and leave ART as it was
     long numero;
 };
 
@@ -27,12 +27,15 @@ class BddConformidad : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(carpeta.isValid());
-        bd = motor.CreateDatabase(carpeta.filePath(QStringLiteral("JET.MDB")), QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0"));
-        bd->Execute(QStringLiteral("CREATE TABLE ART (CODIGO TEXT(5), CANT SHORT, STOCK LONG, F DATETIME, ACTIVO YESNO, "
-                                   "PRECIO CURRENCY, DESCR TEXT(20), B BYTE)"));
+        bd = motor.CreateDatabase(carpeta.filePath(QStringLiteral("JET.MDB")),
+                                  QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0"));
+        bd->Execute(
+            QStringLiteral("CREATE TABLE ART (CODIGO TEXT(5), CANT SHORT, STOCK LONG, F DATETIME, ACTIVO YESNO, "
+                           "PRECIO CURRENCY, DESCR TEXT(20), B BYTE)"));
         bd->Execute(QStringLiteral("CREATE TABLE CLAVES (K TEXT(5), V LONG, CONSTRAINT PrimaryKey PRIMARY KEY (K))"));
-        bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, CANT, STOCK, F, PRECIO, DESCR) "
-                                   "VALUES ('A1', 4, 100, #1/31/2024 10:30#, 0.1, 'tornillo')"));
+        bd->Execute(
+            QStringLiteral("INSERT INTO ART (CODIGO, CANT, STOCK, F, PRECIO, DESCR) "
+                           "VALUES ('A1', 4, 100, #1/31/2024 10:30#, 0.1, 'tornillo')"));
     }
 
     QVariant Primero(const QString& sql) {
@@ -87,11 +90,12 @@ protected:
 
 QDateTime Fecha(int a, int m, int d, int h = 0, int mi = 0) { return QDateTime(QDate(a, m, d), QTime(h, mi)); }
 
-}  // namespace
+} // namespace
 
 TEST_F(BddConformidad, TiposRechazanLoQueNoCabe) {
     Errores({
-        {"fila del informe", "INSERT INTO ART (CODIGO,CANT,STOCK,F) VALUES ('ABCDEFGH',40000,'abc','no es fecha')",
+        {"fila del informe",
+         "INSERT INTO ART (CODIGO,CANT,STOCK,F) VALUES ('ABCDEFGH',40000,'abc','no es fecha')",
          NumeroError::CampoPequeno},
         {"texto más largo que el campo", "INSERT INTO ART (CODIGO) VALUES ('ABCDEF')", NumeroError::CampoPequeno},
         {"texto largo en UPDATE", "UPDATE ART SET DESCR = DESCR & DESCR & DESCR", NumeroError::CampoPequeno},
@@ -114,7 +118,9 @@ TEST_F(BddConformidad, TiposGuardanLoQueConvierte) {
         {"texto numérico en un entero", "SELECT CANT FROM ART WHERE CODIGO = 'B2'", 12},
         {"real entero en un largo", "SELECT STOCK FROM ART WHERE CODIGO = 'B2'", 7},
         {"sí/no sin valor es No", "SELECT ACTIVO FROM ART WHERE CODIGO = 'B2'", false},
-        {"NOT de un sí/no sin valor", "SELECT CODIGO FROM ART WHERE NOT ACTIVO AND CODIGO = 'B2'", QStringLiteral("B2")},
+        {"NOT de un sí/no sin valor",
+         "SELECT CODIGO FROM ART WHERE NOT ACTIVO AND CODIGO = 'B2'",
+         QStringLiteral("B2")},
         {"fecha leída como fecha", "SELECT F FROM ART WHERE CODIGO = 'A1'", Fecha(2024, 1, 31, 10, 30)},
     });
 }
@@ -139,13 +145,21 @@ TEST_F(BddConformidad, UnFalloEsUnErrorEnEspanol) {
         const char* nombre;
         const char* sql;
         long numero;
-        const char* texto;  // the start of the description
+        const char* texto; // the start of the description
     };
     const Caso casos[] = {
-        {"tabla que falta", "DELETE FROM NADA", NumeroError::TablaNoEncontrada, "El motor de base de datos no puede encontrar"},
-        {"duplicado", "INSERT INTO CLAVES (K) SELECT 'x' FROM ART UNION ALL SELECT 'X' FROM ART", NumeroError::ValoresDuplicados,
+        {"tabla que falta",
+         "DELETE FROM NADA",
+         NumeroError::TablaNoEncontrada,
+         "El motor de base de datos no puede encontrar"},
+        {"duplicado",
+         "INSERT INTO CLAVES (K) SELECT 'x' FROM ART UNION ALL SELECT 'X' FROM ART",
+         NumeroError::ValoresDuplicados,
          "Los cambios que solicitó"},
-        {"texto largo", "UPDATE ART SET CODIGO = 'ABCDEFGHIJ'", NumeroError::CampoPequeno, "El campo es demasiado pequeño"},
+        {"texto largo",
+         "UPDATE ART SET CODIGO = 'ABCDEFGHIJ'",
+         NumeroError::CampoPequeno,
+         "El campo es demasiado pequeño"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);

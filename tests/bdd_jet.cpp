@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "NumeroErrorMotor.h"
-#include "UnidadTemporal.h"  // readable QString in failures
+#include "UnidadTemporal.h" // readable QString in failures
 #include "db/jet/Dao.h"
 #include "db/jet/mdb/CabeceraJet.h"
 #include "db/jet/mdb/ImportaJet.h"
@@ -45,7 +45,7 @@ protected:
         return DBEngine().Workspaces(0).OpenDatabase(ruta, false, false, QStringLiteral(";pwd=") + clave);
     }
 
-    MotorJet motor;  // the current engine for the test; host paths as they are
+    MotorJet motor; // the current engine for the test; host paths as they are
     QTemporaryDir carpeta;
 };
 
@@ -60,16 +60,19 @@ QStringList Codigos(Database& bd, const QString& sql) {
     return codigos;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CabeceraJet, FormatoYClaveDeLosFicheros) {
     struct Caso {
         const char* fichero;
         const char* clave;
     } casos[] = {
-        {"GENERAL.MDB", "Prueba.Clave"},   {"SOLO_DEM.MDB", "Prueba.Clave"},
-        {"CMC0100_ST.MDB", "Prueba.Clave"}, {"CMC0100_ML.MDB", "Prueba.Clave"},
-        {"CMC0100_TP.MDB", "Prueba.Clave"}, {"SIN_CLAVE.MDB", ""},
+        {"GENERAL.MDB", "Prueba.Clave"},
+        {"SOLO_DEM.MDB", "Prueba.Clave"},
+        {"CMC0100_ST.MDB", "Prueba.Clave"},
+        {"CMC0100_ML.MDB", "Prueba.Clave"},
+        {"CMC0100_TP.MDB", "Prueba.Clave"},
+        {"SIN_CLAVE.MDB", ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.fichero);
@@ -182,7 +185,8 @@ TEST_F(BddJet, DefinicionesComoLasListaElReadme) {
         // The same types reach a recordset's fields.
         auto rs = bd->OpenRecordset(QString::fromUtf8(c.tabla));
         for (int i = 0; i < rs->Fields().Count(); ++i)
-            EXPECT_EQ(rs->Fields()[i].Type(), c.campos[static_cast<size_t>(i)].tipo) << rs->Fields()[i].Name().toStdString();
+            EXPECT_EQ(rs->Fields()[i].Type(), c.campos[static_cast<size_t>(i)].tipo)
+                << rs->Fields()[i].Name().toStdString();
         if (QString::fromUtf8(c.tabla) == QLatin1String("ARTICULOS")) {
             EXPECT_TRUE(td->Fields()[QStringLiteral("ID")].Attributes() & dbAutoIncrField);
             EXPECT_EQ(td->Fields()[QStringLiteral("STOCK")].DefaultValue(), QStringLiteral("0"));
@@ -206,7 +210,7 @@ TEST_F(BddJet, DefinicionesComoLasListaElReadme) {
 }
 
 TEST_F(BddJet, ValoresDeCadaTipoYTextoAcentuado) {
-    for (const char* fichero : {"CMC0100_ST.MDB", "CMC0100_ML.MDB"}) {  // text and memo
+    for (const char* fichero : {"CMC0100_ST.MDB", "CMC0100_ML.MDB"}) { // text and memo
         SCOPED_TRACE(fichero);
         auto bd = Abre(Fixture(QString::fromUtf8(fichero)));
         auto rs = bd->OpenRecordset(QStringLiteral("SELECT * FROM ARTICULOS WHERE ID = 4"));
@@ -215,7 +219,8 @@ TEST_F(BddJet, ValoresDeCadaTipoYTextoAcentuado) {
         EXPECT_EQ(id.typeId(), QMetaType::Int);
         EXPECT_EQ(id.toInt(), 4);
         EXPECT_EQ(rs->Fields()[QStringLiteral("CODIGO")].Value().toString(), QStringLiteral("BROCA-HSS-8"));
-        EXPECT_EQ(rs->Fields()[QStringLiteral("DESCRIPCION")].Value().toString(), QStringLiteral("Broca HSS para metal Ø 8 mm"));
+        EXPECT_EQ(rs->Fields()[QStringLiteral("DESCRIPCION")].Value().toString(),
+                  QStringLiteral("Broca HSS para metal Ø 8 mm"));
         EXPECT_DOUBLE_EQ(rs->Fields()[QStringLiteral("PRECIO")].Value().toDouble(), 3.2);
         EXPECT_EQ(rs->Fields()[QStringLiteral("STOCK")].Value().toInt(), 0);
         EXPECT_FALSE(rs->Fields()[QStringLiteral("STOCK")].Value().isNull());
@@ -227,12 +232,16 @@ TEST_F(BddJet, ValoresDeCadaTipoYTextoAcentuado) {
     auto rs = bd->OpenRecordset(QStringLiteral("EMPRESAS"));
     QStringList nombres;
     for (; !rs->Eof(); rs->MoveNext()) nombres << rs->Fields()[QStringLiteral("NOMBRE")].Value().toString();
-    EXPECT_EQ(nombres, (QStringList{QStringLiteral("Empresa de demostración"), QStringLiteral("Ferretería Central S.L.")}));
+    EXPECT_EQ(nombres,
+              (QStringList{QStringLiteral("Empresa de demostración"), QStringLiteral("Ferretería Central S.L.")}));
 }
 
 TEST_F(BddJet, CondicionesConLasReglasDeJet) {
-    const QString todos[] = {QStringLiteral("TOR-M6-40"), QStringLiteral("ALIC-UNIV-180"), QStringLiteral("CINTA-MET-5M"),
-                             QStringLiteral("BROCA-HSS-8"), QStringLiteral("PINT-BLAN-4L")};
+    const QString todos[] = {QStringLiteral("TOR-M6-40"),
+                             QStringLiteral("ALIC-UNIV-180"),
+                             QStringLiteral("CINTA-MET-5M"),
+                             QStringLiteral("BROCA-HSS-8"),
+                             QStringLiteral("PINT-BLAN-4L")};
     auto filas = [&](std::initializer_list<int> ids) {
         QStringList l;
         for (int id : ids) l << todos[id - 1];
@@ -269,13 +278,15 @@ TEST_F(BddJet, CondicionesConLasReglasDeJet) {
         auto bd = Abre(Fixture(QString::fromUtf8(fichero)));
         for (const auto& c : casos) {
             SCOPED_TRACE(std::string(fichero) + ": " + c.nombre);
-            EXPECT_EQ(Codigos(*bd, QStringLiteral("select * from ARTICULOS where ") + QString::fromUtf8(c.condicion)), c.codigos);
+            EXPECT_EQ(Codigos(*bd, QStringLiteral("select * from ARTICULOS where ") + QString::fromUtf8(c.condicion)),
+                      c.codigos);
         }
     }
     auto bd = Abre(Fixture(QStringLiteral("SIN_CLAVE.MDB")));
     EXPECT_EQ(NumeroDe([&] { Codigos(*bd, QStringLiteral("select * from ARTICULOS where NOEXISTE = 1")); }),
               NumeroError::ParametrosInsuficientes);
-    EXPECT_EQ(NumeroDe([&] { Codigos(*bd, QStringLiteral("select * from NOEXISTE")); }), NumeroError::TablaNoEncontrada);
+    EXPECT_EQ(NumeroDe([&] { Codigos(*bd, QStringLiteral("select * from NOEXISTE")); }),
+              NumeroError::TablaNoEncontrada);
 }
 
 TEST_F(BddJet, RecuentoUltimoYBusquedas) {
@@ -328,7 +339,10 @@ TEST_F(BddJet, TodaEscrituraSeRechazaYElFicheroQuedaIgual) {
              bd->TableDefs().Append(td);
          }},
         {"TableDefs.Delete", [&] { bd->TableDefs().Delete(QStringLiteral("ARTICULOS")); }},
-        {"campo añadido", [&] { bd->TableDefs()[QStringLiteral("ARTICULOS")]->Fields().Append(Field(QStringLiteral("X"), Tipo::dbLong)); }},
+        {"campo añadido",
+         [&] {
+             bd->TableDefs()[QStringLiteral("ARTICULOS")]->Fields().Append(Field(QStringLiteral("X"), Tipo::dbLong));
+         }},
         {"índice añadido",
          [&] {
              auto td = bd->TableDefs()[QStringLiteral("ARTICULOS")];
@@ -336,10 +350,16 @@ TEST_F(BddJet, TodaEscrituraSeRechazaYElFicheroQuedaIgual) {
              idx.Fields().Append(idx.CreateField(QStringLiteral("STOCK")));
              td->Indexes().Append(idx);
          }},
-        {"DefaultValue", [&] { bd->TableDefs()[QStringLiteral("ARTICULOS")]->Fields()[QStringLiteral("STOCK")].SetDefaultValue(QStringLiteral("5")); }},
-        {"CreateQueryDef", [&] { bd->CreateQueryDef(QStringLiteral("V_X"), QStringLiteral("SELECT * FROM ARTICULOS")); }},
+        {"DefaultValue",
+         [&] {
+             bd->TableDefs()[QStringLiteral("ARTICULOS")]->Fields()[QStringLiteral("STOCK")].SetDefaultValue(
+                 QStringLiteral("5"));
+         }},
+        {"CreateQueryDef",
+         [&] { bd->CreateQueryDef(QStringLiteral("V_X"), QStringLiteral("SELECT * FROM ARTICULOS")); }},
         {"NewPassword", [&] { bd->NewPassword(QString(), QStringLiteral("nueva")); }},
-        {"CompactDatabase", [&] { DBEngine().CompactDatabase(ruta, carpeta.filePath(QStringLiteral("COMPACTA.MDB"))); }},
+        {"CompactDatabase",
+         [&] { DBEngine().CompactDatabase(ruta, carpeta.filePath(QStringLiteral("COMPACTA.MDB"))); }},
         {"RepairDatabase", [&] { DBEngine().RepairDatabase(ruta); }},
     };
     for (const auto& c : casos) {
@@ -376,7 +396,7 @@ TEST_F(BddJet, FicherosDanadosDanUnErrorClaro) {
         const char* nombre;
         QByteArray bytes;
         long error;
-        const char* texto;  // part of the description
+        const char* texto; // part of the description
     } casos[] = {
         {"cabecera cortada", bueno.left(100), NumeroError::Danada, "cabecera"},
         {"cortado a media página", bueno.left(10000), NumeroError::Danada, "truncado"},
@@ -450,11 +470,12 @@ TEST_F(BddJet, AbrirYElRecordsetVacioDeLaSondaNoLeenFilas) {
     EXPECT_EQ(bd->LecturasJet().filas, 0);
     auto rs = bd->OpenRecordset(QStringLiteral("SELECT * FROM ARTICULOS WHERE CODIGO = ''"), dbOpenDynaset);
     EXPECT_EQ(rs->Fields()[QStringLiteral("DESCRIPCION")].Type(), Tipo::dbMemo);
-    EXPECT_EQ(NumeroDe([&] { bd->TableDefs()[QStringLiteral("ARTICULOS")]->Fields()[QStringLiteral("ID_TIPOARTICULO")]; }),
-              NumeroError::ElementoNoEncontrado);
+    EXPECT_EQ(
+        NumeroDe([&] { bd->TableDefs()[QStringLiteral("ARTICULOS")]->Fields()[QStringLiteral("ID_TIPOARTICULO")]; }),
+        NumeroError::ElementoNoEncontrado);
     EXPECT_EQ(bd->LecturasJet().filas, 0);
     const long paginas = bd->LecturasJet().paginas;
-    EXPECT_GT(paginas, 0);  // the header, catalogue and table definitions
+    EXPECT_GT(paginas, 0); // the header, catalogue and table definitions
     // The counter does count: a full read decodes every row.
     auto todas = bd->OpenRecordset(QStringLiteral("ARTICULOS"));
     todas->MoveLast();

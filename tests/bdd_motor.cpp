@@ -9,7 +9,7 @@
 
 #include "db/jet/Dao.h"
 #include "NumeroErrorMotor.h"
-#include "UnidadTemporal.h"  // readable QString in failures
+#include "UnidadTemporal.h" // readable QString in failures
 
 using namespace jet;
 
@@ -28,19 +28,21 @@ protected:
         return DBEngine().Workspaces(0).OpenDatabase(Ruta(nombre), false, false, QStringLiteral(";pwd=") + clave);
     }
 
-    MotorJet motor;  // the current engine for the test; host paths as they are
+    MotorJet motor; // the current engine for the test; host paths as they are
     QTemporaryDir carpeta;
 };
 
 std::shared_ptr<Database> ConArticulos(std::shared_ptr<Database> bd, int filas) {
-    bd->Execute(QStringLiteral("CREATE TABLE ARTICULOS (ID COUNTER, CODIGO TEXT(10) NOT NULL, DESCRIPCION MEMO, "
-                               "PRECIO DOUBLE, CONSTRAINT PrimaryKey PRIMARY KEY (CODIGO))"));
+    bd->Execute(
+        QStringLiteral("CREATE TABLE ARTICULOS (ID COUNTER, CODIGO TEXT(10) NOT NULL, DESCRIPCION MEMO, "
+                       "PRECIO DOUBLE, CONSTRAINT PrimaryKey PRIMARY KEY (CODIGO))"));
     for (int i = 1; i <= filas; ++i)
-        bd->Execute(QStringLiteral("INSERT INTO ARTICULOS (CODIGO, DESCRIPCION, PRECIO) VALUES ('A%1', 'art %1', %1.5)").arg(i));
+        bd->Execute(QStringLiteral("INSERT INTO ARTICULOS (CODIGO, DESCRIPCION, PRECIO) VALUES ('A%1', 'art %1', %1.5)")
+                        .arg(i));
     return bd;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(BddMotor, DefinicionesQueSeLeenIgualAlReabrir) {
     {
@@ -59,8 +61,10 @@ TEST_F(BddMotor, DefinicionesQueSeLeenIgualAlReabrir) {
         idx.Fields().Append(idx.CreateField(QStringLiteral("FORM")));
         idx.SetPrimary(true);
         td->Indexes().Append(idx);
-        bd->TableDefs()[QStringLiteral("conf_form")]->Fields()[QStringLiteral("POSTOP")].SetDefaultValue(QStringLiteral("7"));
-        bd->CreateQueryDef(QStringLiteral("V_Formularios"), QStringLiteral("SELECT FORM FROM CONF_FORM WHERE ACTIVO = True"));
+        bd->TableDefs()[QStringLiteral("conf_form")]->Fields()[QStringLiteral("POSTOP")].SetDefaultValue(
+            QStringLiteral("7"));
+        bd->CreateQueryDef(QStringLiteral("V_Formularios"),
+                           QStringLiteral("SELECT FORM FROM CONF_FORM WHERE ACTIVO = True"));
         EXPECT_EQ(NumeroDe([&] { td->Fields()[0].SetAttributes(0); }), NumeroError::PropiedadNoModificable);
         bd->Close();
     }
@@ -74,9 +78,12 @@ TEST_F(BddMotor, DefinicionesQueSeLeenIgualAlReabrir) {
         const char* predeterminado;
     };
     const Esperado esperados[] = {
-        {"ID", Tipo::dbLong, 4, dbAutoIncrField, ""}, {"USUARIO", Tipo::dbText, 5, 0, ""},
-        {"FORM", Tipo::dbText, 50, 0, ""},            {"POSTOP", Tipo::dbLong, 4, 0, "7"},
-        {"ACTIVO", Tipo::dbBoolean, 1, 0, ""},        {"NOTAS", Tipo::dbMemo, 0, 0, ""},
+        {"ID", Tipo::dbLong, 4, dbAutoIncrField, ""},
+        {"USUARIO", Tipo::dbText, 5, 0, ""},
+        {"FORM", Tipo::dbText, 50, 0, ""},
+        {"POSTOP", Tipo::dbLong, 4, 0, "7"},
+        {"ACTIVO", Tipo::dbBoolean, 1, 0, ""},
+        {"NOTAS", Tipo::dbMemo, 0, 0, ""},
     };
     ASSERT_EQ(td->Fields().Count(), 6);
     for (int i = 0; i < 6; ++i) {
@@ -109,8 +116,9 @@ TEST_F(BddMotor, DefinicionesQueSeLeenIgualAlReabrir) {
     EXPECT_EQ(rs->Fields()[QStringLiteral("ACTIVO")].Value(), QVariant(true));
     rs->MoveNext();
     EXPECT_EQ(rs->Fields()[QStringLiteral("ID")].Value(), QVariant(2));
-    EXPECT_EQ(NumeroDe([&] { bd->Execute(QStringLiteral("INSERT INTO CONF_FORM (USUARIO, FORM) VALUES ('ana', 'f1')")); }),
-              NumeroError::ValoresDuplicados)
+    EXPECT_EQ(
+        NumeroDe([&] { bd->Execute(QStringLiteral("INSERT INTO CONF_FORM (USUARIO, FORM) VALUES ('ana', 'f1')")); }),
+        NumeroError::ValoresDuplicados)
         << "text keys compare without regard to case";
     EXPECT_EQ(NumeroDe([&] { bd->Execute(QStringLiteral("INSERT INTO CONF_FORM (FORM) VALUES ('F3')")); }),
               NumeroError::ClaveNula)
@@ -124,7 +132,8 @@ TEST_F(BddMotor, DefinicionesQueSeLeenIgualAlReabrir) {
 TEST_F(BddMotor, CambiarUnPredeterminadoConservaFilasEIndices) {
     auto bd = ConArticulos(Nueva(QStringLiteral("PRED.MDB")), 3);
     bd->Execute(QStringLiteral("CREATE INDEX PorPrecio ON ARTICULOS (PRECIO)"));
-    bd->TableDefs()[QStringLiteral("ARTICULOS")]->Fields()[QStringLiteral("PRECIO")].SetDefaultValue(QStringLiteral("2.5"));
+    bd->TableDefs()[QStringLiteral("ARTICULOS")]->Fields()[QStringLiteral("PRECIO")].SetDefaultValue(
+        QStringLiteral("2.5"));
     auto td = bd->TableDefs()[QStringLiteral("ARTICULOS")];
     EXPECT_EQ(td->Fields()[QStringLiteral("PRECIO")].DefaultValue(), QStringLiteral("2.5"));
     EXPECT_EQ(td->Fields()[QStringLiteral("ID")].Attributes(), dbAutoIncrField);
@@ -322,7 +331,8 @@ TEST_F(BddMotor, SeleccionIntoEntreFicherosConservaLosTipos) {
         maestro->NewPassword(QString(), QStringLiteral("clave"));
     }
     auto bd = Nueva(QStringLiteral("TRABAJO.MDB"));
-    const QString ref = QStringLiteral("[;database=") + Ruta(QStringLiteral("MTR DATOS.MDB")) + QStringLiteral(";pwd=clave].");
+    const QString ref =
+        QStringLiteral("[;database=") + Ruta(QStringLiteral("MTR DATOS.MDB")) + QStringLiteral(";pwd=clave].");
     bd->Execute(QStringLiteral("select * into ARTICULOS from ") + ref + QStringLiteral("ARTICULOS WHERE PRECIO > 2"));
     EXPECT_EQ(bd->RecordsAffected(), 2);
     auto td = bd->TableDefs()[QStringLiteral("ARTICULOS")];
@@ -337,18 +347,22 @@ TEST_F(BddMotor, SeleccionIntoEntreFicherosConservaLosTipos) {
                 QStringLiteral("ARTICULOS WHERE PRECIO > 3)"));
     EXPECT_EQ(bd->RecordsAffected(), 1);
     EXPECT_EQ(NumeroDe([&] {
-                  bd->Execute(QStringLiteral("select * into OTRA from [;database=") + Ruta(QStringLiteral("MTR DATOS.MDB")) +
-                              QStringLiteral(";pwd=mala].ARTICULOS"));
+                  bd->Execute(QStringLiteral("select * into OTRA from [;database=") +
+                              Ruta(QStringLiteral("MTR DATOS.MDB")) + QStringLiteral(";pwd=mala].ARTICULOS"));
               }),
               NumeroError::ClaveNoValida);
-    EXPECT_EQ(NumeroDe([&] { bd->Execute(QStringLiteral("select * into OTRA from [;database=") + Ruta(QStringLiteral("NO.MDB")) + QStringLiteral("].T")); }),
+    EXPECT_EQ(NumeroDe([&] {
+                  bd->Execute(QStringLiteral("select * into OTRA from [;database=") + Ruta(QStringLiteral("NO.MDB")) +
+                              QStringLiteral("].T"));
+              }),
               NumeroError::ArchivoNoEncontrado);
     EXPECT_FALSE(QFile::exists(Ruta(QStringLiteral("NO.MDB"))));
     EXPECT_EQ(NumeroDe([&] { bd->TableDefs()[QStringLiteral("OTRA")]; }), NumeroError::ElementoNoEncontrado)
         << "a failed copy leaves no table behind";
 
     // A saved query that reads the other file live.
-    bd->CreateQueryDef(QStringLiteral("V_ARTICULOS"), QStringLiteral("select * from ") + ref + QStringLiteral("ARTICULOS"));
+    bd->CreateQueryDef(QStringLiteral("V_ARTICULOS"),
+                       QStringLiteral("select * from ") + ref + QStringLiteral("ARTICULOS"));
     auto rs = bd->OpenRecordset(QStringLiteral("V_ARTICULOS"));
     rs->MoveLast();
     EXPECT_EQ(rs->RecordCount(), 3);
@@ -383,9 +397,11 @@ TEST_F(BddMotor, CompactarYReparar) {
         auto bd = ConArticulos(Nueva(QStringLiteral("C.MDB")), 2);
         bd->NewPassword(QString(), QStringLiteral("k"));
     }
-    EXPECT_EQ(NumeroDe([&] { DBEngine().CompactDatabase(Ruta(QStringLiteral("C.MDB")), Ruta(QStringLiteral("C2.MDB"))); }),
-              NumeroError::ClaveNoValida);
-    DBEngine().CompactDatabase(Ruta(QStringLiteral("C.MDB")), Ruta(QStringLiteral("C2.MDB")), {}, 0, QStringLiteral(";pwd=k"));
+    EXPECT_EQ(
+        NumeroDe([&] { DBEngine().CompactDatabase(Ruta(QStringLiteral("C.MDB")), Ruta(QStringLiteral("C2.MDB"))); }),
+        NumeroError::ClaveNoValida);
+    DBEngine().CompactDatabase(
+        Ruta(QStringLiteral("C.MDB")), Ruta(QStringLiteral("C2.MDB")), {}, 0, QStringLiteral(";pwd=k"));
     auto copia = Abre(QStringLiteral("C2.MDB"), QStringLiteral("k"));
     auto rs = copia->OpenRecordset(QStringLiteral("ARTICULOS"));
     rs->MoveLast();
@@ -393,14 +409,17 @@ TEST_F(BddMotor, CompactarYReparar) {
     EXPECT_EQ(NumeroDe([&] { Abre(QStringLiteral("C2.MDB"), QStringLiteral("otra")); }), NumeroError::ClaveNoValida)
         << "the copy keeps the password";
     EXPECT_NO_THROW(DBEngine().RepairDatabase(Ruta(QStringLiteral("C.MDB"))));
-    EXPECT_EQ(NumeroDe([&] { DBEngine().RepairDatabase(Ruta(QStringLiteral("NADA.MDB"))); }), NumeroError::ArchivoNoEncontrado);
+    EXPECT_EQ(NumeroDe([&] { DBEngine().RepairDatabase(Ruta(QStringLiteral("NADA.MDB"))); }),
+              NumeroError::ArchivoNoEncontrado);
 }
 
 TEST_F(BddMotor, ClaveNuevaFueraDeLaLineaDeOrdenes) {
     Nueva(QStringLiteral("CLAVE.MDB"));
     const QString ruta = Ruta(QStringLiteral("CLAVE.MDB"));
     // Runs bdd with the current password; `nueva` unset leaves INSTALADOR_CLAVE_NUEVA out.
-    auto bdd = [&](const QStringList& args, const QString& clave, std::optional<QString> nueva = {},
+    auto bdd = [&](const QStringList& args,
+                   const QString& clave,
+                   std::optional<QString> nueva = {},
                    const QByteArray& entrada = {}) {
         QProcess p;
         auto entorno = QProcessEnvironment::systemEnvironment();
@@ -445,8 +464,9 @@ TEST_F(BddMotor, ClaveNuevaFueraDeLaLineaDeOrdenes) {
 TEST_F(BddMotor, OtroProcesoLeeLoMismo) {
     {
         auto bd = Nueva(QStringLiteral("PROCESO.MDB"));
-        bd->Execute(QStringLiteral("CREATE TABLE T ([ID] AUTOINCREMENT, [NOMBRE] TEXT(30) NOT NULL, [N] LONG DEFAULT 5, "
-                                   "[M] MEMO, [F] DATETIME, [S] YESNO, CONSTRAINT PrimaryKey PRIMARY KEY ([NOMBRE]))"));
+        bd->Execute(
+            QStringLiteral("CREATE TABLE T ([ID] AUTOINCREMENT, [NOMBRE] TEXT(30) NOT NULL, [N] LONG DEFAULT 5, "
+                           "[M] MEMO, [F] DATETIME, [S] YESNO, CONSTRAINT PrimaryKey PRIMARY KEY ([NOMBRE]))"));
         bd->CreateQueryDef(QStringLiteral("Q"), QStringLiteral("SELECT NOMBRE, N FROM T WHERE S = True"));
         bd->NewPassword(QString(), QStringLiteral("Clave123"));
     }
@@ -475,6 +495,9 @@ TEST_F(BddMotor, OtroProcesoLeeLoMismo) {
         << "the key, case ignored, holds in the other process";
     EXPECT_EQ(bdd({QStringLiteral("consultar"), ruta, QStringLiteral("Q")}, QStringLiteral("Clave123"), &salida), 0);
     EXPECT_EQ(salida, QStringLiteral("NOMBRE\tN\nuno\t5\n")) << "query definition and default read back";
-    EXPECT_EQ(bdd({QStringLiteral("consultar"), ruta, QStringLiteral("SELECT ID, M, F FROM T")}, QStringLiteral("Clave123"), &salida), 0);
+    EXPECT_EQ(bdd({QStringLiteral("consultar"), ruta, QStringLiteral("SELECT ID, M, F FROM T")},
+                  QStringLiteral("Clave123"),
+                  &salida),
+              0);
     EXPECT_EQ(salida, QStringLiteral("ID\tM\tF\n1\t\t\n")) << "Null prints as an empty value";
 }

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "EntornoPrueba.h"
-#include "UnidadTemporal.h"  // readable QString in failures
+#include "UnidadTemporal.h" // readable QString in failures
 #include "db/mod_SQL_COMUN.h"
 #include "platform/Textos.h"
 
@@ -33,8 +33,10 @@ protected:
         BaseDatos bd;
         SQL_DatabaseAbre(bd, ruta);
         if (conClave) bd.dao->NewPassword(QString(), kClave);
-        bd.dao->Execute(QStringLiteral("CREATE TABLE ARTICULOS (ID COUNTER, CODIGO TEXT(10), RELLENO MEMO, PRECIO DOUBLE)"));
-        bd.dao->TableDefs()[QStringLiteral("ARTICULOS")]->Fields()[QStringLiteral("PRECIO")].SetDefaultValue(QStringLiteral("9"));
+        bd.dao->Execute(
+            QStringLiteral("CREATE TABLE ARTICULOS (ID COUNTER, CODIGO TEXT(10), RELLENO MEMO, PRECIO DOUBLE)"));
+        bd.dao->TableDefs()[QStringLiteral("ARTICULOS")]->Fields()[QStringLiteral("PRECIO")].SetDefaultValue(
+            QStringLiteral("9"));
         bd.dao->Execute(QStringLiteral("CREATE TABLE OTRA (A LONG)"));
         bd.dao->Execute(QStringLiteral("INSERT INTO OTRA VALUES (1)"));
         SQL_ConsultaCrea(bd.dao, QStringLiteral("CAROS"), QStringLiteral("SELECT * FROM ARTICULOS WHERE PRECIO > 5"));
@@ -46,8 +48,10 @@ protected:
                                 .arg(i)
                                 .arg(relleno));
         for (; n * 2 <= filas; n *= 2)
-            bd.dao->Execute(QStringLiteral("INSERT INTO ARTICULOS (CODIGO, RELLENO, PRECIO) SELECT 'C' & (PRECIO + %1), "
-                                           "RELLENO, PRECIO + %1 FROM ARTICULOS").arg(n));
+            bd.dao->Execute(
+                QStringLiteral("INSERT INTO ARTICULOS (CODIGO, RELLENO, PRECIO) SELECT 'C' & (PRECIO + %1), "
+                               "RELLENO, PRECIO + %1 FROM ARTICULOS")
+                    .arg(n));
         EXPECT_EQ(n, filas) << "a row count the doubling reaches";
         // Made last, so its pages follow the rows' pages in the file.
         bd.dao->Execute(QStringLiteral("CREATE UNIQUE INDEX PorCodigo ON ARTICULOS (CODIGO)"));
@@ -84,7 +88,7 @@ protected:
     std::unique_ptr<CapaDatos> capa;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(BddReparacion, RespuestaNoNoHaceNada) {
     const QString ruta = Base(QStringLiteral("NO.MDB"), 3);
@@ -109,7 +113,7 @@ TEST_F(BddReparacion, UnaPaginaSobrescritaPierdeSoloSusFilas) {
     const QString ruta = Base(QStringLiteral("ROTA.MDB"), filas, true);
     const qint64 tamano = QFileInfo(entorno.Host(QStringLiteral("C/DATOS/ROTA.MDB"))).size();
     ASSERT_GT(tamano, 40 * 4096);
-    Sobrescribe(QStringLiteral("C/DATOS/ROTA.MDB"), 20 * 4096, 4096);  // one page in the middle of the rows
+    Sobrescribe(QStringLiteral("C/DATOS/ROTA.MDB"), 20 * 4096, 4096); // one page in the middle of the rows
     const QByteArray danado = Contenido(QStringLiteral("C/DATOS/ROTA.MDB"));
 
     interfaz.Responde(IdMensaje::RepararBaseDatos, Respuesta::Si);
@@ -125,7 +129,8 @@ TEST_F(BddReparacion, UnaPaginaSobrescritaPierdeSoloSusFilas) {
     EXPECT_LT(quedan, filas);
     EXPECT_GT(quedan, filas - 40);
     EXPECT_EQ(Cuenta(ruta, QStringLiteral("OTRA")), 1);
-    EXPECT_EQ(Cuenta(ruta, QStringLiteral("CAROS")), quedan - 5) << "the first rows (PRECIO 1 to 5) are on an intact page";
+    EXPECT_EQ(Cuenta(ruta, QStringLiteral("CAROS")), quedan - 5)
+        << "the first rows (PRECIO 1 to 5) are on an intact page";
     BaseDatos bd;
     SQL_DatabaseAbre(bd, ruta);
     auto td = bd.dao->TableDefs()[QStringLiteral("ARTICULOS")];
@@ -145,12 +150,14 @@ TEST_F(BddReparacion, UnFicheroSinArregloQuedaComoEstaba) {
         long numero;
     };
     const Caso casos[] = {
-        {"cabecera sobrescrita", [this](const QString& f) { Sobrescribe(f, 0, 100); },
+        {"cabecera sobrescrita",
+         [this](const QString& f) { Sobrescribe(f, 0, 100); },
          jet::NumeroError::FormatoNoReconocido},
         {"no es una base de datos",
          [this](const QString& f) { entorno.EscribeFichero(f, QByteArray(8192, 'z')); },
          jet::NumeroError::FormatoNoReconocido},
-        {"vacío", [this](const QString& f) { entorno.EscribeFichero(f, QByteArray()); },
+        {"vacío",
+         [this](const QString& f) { entorno.EscribeFichero(f, QByteArray()); },
          jet::NumeroError::FormatoNoReconocido},
     };
     int n = 0;
@@ -166,7 +173,7 @@ TEST_F(BddReparacion, UnFicheroSinArregloQuedaComoEstaba) {
         SQL_DAO_DatabaseRepara(ruta);
         ASSERT_GE(interfaz.mensajes.size(), 2u);
         EXPECT_TRUE(interfaz.mensajes.back().texto.startsWith(QStringLiteral("¡Falló Reparar!\r\nNúmero de error: ") +
-                                                               QString::number(c.numero) + QStringLiteral(" - ")))
+                                                              QString::number(c.numero) + QStringLiteral(" - ")))
             << interfaz.mensajes.back().texto.toStdString();
         EXPECT_EQ(Contenido(relativa), antes);
         EXPECT_FALSE(entorno.Existe(relativa + QStringLiteral(".original")));
@@ -195,7 +202,8 @@ TEST_F(BddReparacion, CambiarUnPredeterminadoNoRenumeraNada) {
     BaseDatos bd;
     SQL_DatabaseAbre(bd, ruta);
     bd.dao->Execute(QStringLiteral("DELETE FROM ARTICULOS WHERE ID >= 4"));
-    bd.dao->TableDefs()[QStringLiteral("ARTICULOS")]->Fields()[QStringLiteral("PRECIO")].SetDefaultValue(QStringLiteral("3"));
+    bd.dao->TableDefs()[QStringLiteral("ARTICULOS")]->Fields()[QStringLiteral("PRECIO")].SetDefaultValue(
+        QStringLiteral("3"));
     bd.dao->Execute(QStringLiteral("INSERT INTO ARTICULOS (CODIGO) VALUES ('N')"));
     auto rs = bd.dao->OpenRecordset(QStringLiteral("SELECT ID, PRECIO FROM ARTICULOS WHERE CODIGO = 'N'"));
     EXPECT_EQ(rs->Fields()[0].Value(), QVariant(6)) << "4 and 5 were given before";
@@ -229,8 +237,10 @@ TEST_F(BddReparacion, DefinicionesQueCambianConRecordsetsAMedias) {
     EXPECT_EQ(borrable->Fields()[0].Value(), QVariant(1));
 
     EXPECT_TRUE(SQL_TablaBorra(bd.dao, QStringLiteral("BORRABLE")));
-    bd.dao->TableDefs()[QStringLiteral("ARTICULOS")]->Fields()[QStringLiteral("PRECIO")].SetDefaultValue(QStringLiteral("4"));
-    SQL_ConsultaCrea(bd.dao, QStringLiteral("OTRA"), QStringLiteral("SELECT * FROM ARTICULOS"));  // drops the table in its way
+    bd.dao->TableDefs()[QStringLiteral("ARTICULOS")]->Fields()[QStringLiteral("PRECIO")].SetDefaultValue(
+        QStringLiteral("4"));
+    SQL_ConsultaCrea(
+        bd.dao, QStringLiteral("OTRA"), QStringLiteral("SELECT * FROM ARTICULOS")); // drops the table in its way
     EXPECT_TRUE(interfaz.mensajes.empty());
 
     // Recordsets on other tables go on where they were.

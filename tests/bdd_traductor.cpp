@@ -6,7 +6,7 @@
 
 #include "db/jet/ErrorMotor.h"
 #include "db/jet/TraductorSQL.h"
-#include "UnidadTemporal.h"  // readable QString in failures
+#include "UnidadTemporal.h" // readable QString in failures
 
 using namespace jet;
 
@@ -27,13 +27,16 @@ long ErrorDe(const QString& sql, const BuscaConsulta& consultas = {}) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 TEST(BddTraductor, ReescribeLoPropioDeJet) {
     const CasoTraduccion casos[] = {
-        {"corchetes", "SELECT [Nombre completo] FROM [MIS DATOS]",
+        {"corchetes",
+         "SELECT [Nombre completo] FROM [MIS DATOS]",
          "SELECT \"Nombre completo\", \"MIS DATOS\".rowid FROM \"MIS DATOS\""},
-        {"comillas dobles son texto", "SELECT * FROM T WHERE A = \"x\"\"y\"", "SELECT *, \"T\".rowid FROM T WHERE A = 'x\"y'"},
+        {"comillas dobles son texto",
+         "SELECT * FROM T WHERE A = \"x\"\"y\"",
+         "SELECT *, \"T\".rowid FROM T WHERE A = 'x\"y'"},
         {"comilla simple doblada", "DELETE FROM T WHERE A = 'O''B'", "DELETE FROM T WHERE A = 'O''B'"},
         {"delete asterisco", "DELETE * FROM T", "DELETE FROM T"},
         {"delete tabla punto asterisco", "DELETE T.* FROM T WHERE X=1", "DELETE FROM T WHERE X=1"},
@@ -54,9 +57,9 @@ TEST(BddTraductor, ReescribeLoPropioDeJet) {
 }
 
 TEST(BddTraductor, ReferenciasAOtraBaseDeDatos) {
-    const auto tr = TraduceSQL(QStringLiteral(
-        "select * into T from [;database=C:\\Mis datos\\M.MDB;pwd=abc].T WHERE X IN "
-        "(SELECT X FROM [;database=C:\\Mis datos\\M.MDB;pwd=abc].U)"));
+    const auto tr =
+        TraduceSQL(QStringLiteral("select * into T from [;database=C:\\Mis datos\\M.MDB;pwd=abc].T WHERE X IN "
+                                  "(SELECT X FROM [;database=C:\\Mis datos\\M.MDB;pwd=abc].U)"));
     EXPECT_EQ(tr.clase, ClaseSQL::SeleccionInto);
     EXPECT_EQ(tr.tabla, QStringLiteral("T"));
     ASSERT_EQ(tr.referencias.size(), 1u) << "the same file and password share one alias";
@@ -71,7 +74,8 @@ TEST(BddTraductor, ReferenciasAOtraBaseDeDatos) {
 }
 
 TEST(BddTraductor, ConsultasGuardadasSeExpandenEnElFrom) {
-    const std::map<QString, QString> guardadas = {{QStringLiteral("V_ACTIVOS"), QStringLiteral("SELECT * FROM T WHERE A = True")}};
+    const std::map<QString, QString> guardadas = {
+        {QStringLiteral("V_ACTIVOS"), QStringLiteral("SELECT * FROM T WHERE A = True")}};
     const BuscaConsulta busca = [&](const QString& n) -> std::optional<QString> {
         auto it = guardadas.find(n);
         return it == guardadas.end() ? std::nullopt : std::optional<QString>(it->second);
@@ -79,8 +83,11 @@ TEST(BddTraductor, ConsultasGuardadasSeExpandenEnElFrom) {
     EXPECT_EQ(TraduceSQL(QStringLiteral("SELECT B FROM V_ACTIVOS WHERE V_ACTIVOS.B > 1"), busca).sql,
               QStringLiteral("SELECT B FROM (SELECT * FROM T WHERE A = -1) AS \"V_ACTIVOS\" WHERE V_ACTIVOS.B > 1"));
     // The same name outside a FROM clause is a column, not the query.
-    EXPECT_EQ(TraduceSQL(QStringLiteral("SELECT V_ACTIVOS FROM T"), busca).sql, QStringLiteral("SELECT V_ACTIVOS, \"T\".rowid FROM T"));
-    const BuscaConsulta circular = [](const QString&) -> std::optional<QString> { return QStringLiteral("SELECT * FROM Q"); };
+    EXPECT_EQ(TraduceSQL(QStringLiteral("SELECT V_ACTIVOS FROM T"), busca).sql,
+              QStringLiteral("SELECT V_ACTIVOS, \"T\".rowid FROM T"));
+    const BuscaConsulta circular = [](const QString&) -> std::optional<QString> {
+        return QStringLiteral("SELECT * FROM Q");
+    };
     EXPECT_EQ(ErrorDe(QStringLiteral("SELECT * FROM Q"), circular), NumeroError::NoAdmitido);
 }
 
@@ -126,10 +133,14 @@ TEST(BddTraductor, CreateTableConTiposJet) {
         const char* predeterminado;
     };
     const Esperado esperados[] = {
-        {"ID", Tipo::dbLong, 4, dbAutoIncrField, false, ""}, {"DIAMETRE", Tipo::dbText, 10, 0, false, ""},
-        {"FILA", Tipo::dbByte, 1, 0, false, ""},             {"OK", Tipo::dbBoolean, 1, 0, false, ""},
-        {"N", Tipo::dbInteger, 2, 0, true, "0"},             {"M", Tipo::dbMemo, 0, 0, false, ""},
-        {"F", Tipo::dbDate, 8, 0, false, ""},                {"D", Tipo::dbDouble, 8, 0, false, "-1.5"},
+        {"ID", Tipo::dbLong, 4, dbAutoIncrField, false, ""},
+        {"DIAMETRE", Tipo::dbText, 10, 0, false, ""},
+        {"FILA", Tipo::dbByte, 1, 0, false, ""},
+        {"OK", Tipo::dbBoolean, 1, 0, false, ""},
+        {"N", Tipo::dbInteger, 2, 0, true, "0"},
+        {"M", Tipo::dbMemo, 0, 0, false, ""},
+        {"F", Tipo::dbDate, 8, 0, false, ""},
+        {"D", Tipo::dbDouble, 8, 0, false, "-1.5"},
         {"L", Tipo::dbLong, 4, 0, false, ""},
     };
     ASSERT_EQ(tr.campos.size(), std::size(esperados));
@@ -206,9 +217,12 @@ TEST(BddTraductor, LoQueNoSeTraduceEsUnErrorClaro) {
 
 TEST(BddTraductor, FechasJet) {
     const std::pair<const char*, const char*> casos[] = {
-        {"1/2/2024", "2024-01-02 00:00:00"}, {"2024-1-2", "2024-01-02 00:00:00"},
-        {"12/31/99", "1999-12-31 00:00:00"}, {"1/1/05 23:59:59", "2005-01-01 23:59:59"},
-        {"10:30", "1899-12-30 10:30:00"},    {"12:00 AM", "1899-12-30 00:00:00"},
+        {"1/2/2024", "2024-01-02 00:00:00"},
+        {"2024-1-2", "2024-01-02 00:00:00"},
+        {"12/31/99", "1999-12-31 00:00:00"},
+        {"1/1/05 23:59:59", "2005-01-01 23:59:59"},
+        {"10:30", "1899-12-30 10:30:00"},
+        {"12:00 AM", "1899-12-30 00:00:00"},
     };
     for (const auto& [entrada, salida] : casos) {
         SCOPED_TRACE(entrada);
@@ -221,8 +235,18 @@ TEST(BddTraductor, FechasJet) {
 }
 
 TEST(BddTraductor, TiposDeAlmacenIdaYVuelta) {
-    for (int tipo : {Tipo::dbBoolean, Tipo::dbByte, Tipo::dbInteger, Tipo::dbLong, Tipo::dbCurrency, Tipo::dbSingle,
-                     Tipo::dbDouble, Tipo::dbDate, Tipo::dbBinary, Tipo::dbText, Tipo::dbLongBinary, Tipo::dbMemo,
+    for (int tipo : {Tipo::dbBoolean,
+                     Tipo::dbByte,
+                     Tipo::dbInteger,
+                     Tipo::dbLong,
+                     Tipo::dbCurrency,
+                     Tipo::dbSingle,
+                     Tipo::dbDouble,
+                     Tipo::dbDate,
+                     Tipo::dbBinary,
+                     Tipo::dbText,
+                     Tipo::dbLongBinary,
+                     Tipo::dbMemo,
                      Tipo::dbGUID}) {
         SCOPED_TRACE(tipo);
         DefinicionCampo c;

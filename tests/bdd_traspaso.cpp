@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EntornoPrueba.h"
-#include "UnidadTemporal.h"  // readable QString in failures
+#include "UnidadTemporal.h" // readable QString in failures
 #include "db/TablasConocidas.h"
 #include "db/mod_SQL_COMUN.h"
 #include "platform/Textos.h"
@@ -38,19 +38,23 @@ protected:
 
     // The master: ARTICULOS with numeric and text defaults, a primary key and a second index.
     void PreparaMaestro() {
-        maestro = Abierta(QStringLiteral("MAESTRO.MDB"),
-                          {QStringLiteral("CREATE TABLE ARTICULOS (ID COUNTER, CODIGO TEXT(10), DESCRIPCION TEXT(50), "
-                                          "STOCK LONG, PRECIO DOUBLE, UNIDADES INTEGER, TALLA BYTE, ACTIVO YESNO, "
-                                          "CONSTRAINT PrimaryKey PRIMARY KEY (CODIGO))"),
-                           QStringLiteral("CREATE INDEX PorDescripcion ON ARTICULOS (DESCRIPCION, STOCK)"),
-                           QStringLiteral("INSERT INTO ARTICULOS (CODIGO, DESCRIPCION, STOCK) VALUES ('A1', 'uno', 1)"),
-                           QStringLiteral("INSERT INTO ARTICULOS (CODIGO, DESCRIPCION, STOCK) VALUES ('A2', 'dos', 2)"),
-                           QStringLiteral("INSERT INTO ARTICULOS (CODIGO, DESCRIPCION, STOCK) VALUES ('B3', 'tres', 3)")},
-                          true);
+        maestro =
+            Abierta(QStringLiteral("MAESTRO.MDB"),
+                    {QStringLiteral("CREATE TABLE ARTICULOS (ID COUNTER, CODIGO TEXT(10), DESCRIPCION TEXT(50), "
+                                    "STOCK LONG, PRECIO DOUBLE, UNIDADES INTEGER, TALLA BYTE, ACTIVO YESNO, "
+                                    "CONSTRAINT PrimaryKey PRIMARY KEY (CODIGO))"),
+                     QStringLiteral("CREATE INDEX PorDescripcion ON ARTICULOS (DESCRIPCION, STOCK)"),
+                     QStringLiteral("INSERT INTO ARTICULOS (CODIGO, DESCRIPCION, STOCK) VALUES ('A1', 'uno', 1)"),
+                     QStringLiteral("INSERT INTO ARTICULOS (CODIGO, DESCRIPCION, STOCK) VALUES ('A2', 'dos', 2)"),
+                     QStringLiteral("INSERT INTO ARTICULOS (CODIGO, DESCRIPCION, STOCK) VALUES ('B3', 'tres', 3)")},
+                    true);
         auto td = maestro.dao->TableDefs()[QStringLiteral("ARTICULOS")];
-        const std::pair<const char*, const char*> predeterminados[] = {
-            {"STOCK", "5"}, {"PRECIO", "1.5"}, {"UNIDADES", "3"}, {"TALLA", "7"}, {"DESCRIPCION", "\"sin nombre\""},
-            {"ACTIVO", "-1"}};
+        const std::pair<const char*, const char*> predeterminados[] = {{"STOCK", "5"},
+                                                                       {"PRECIO", "1.5"},
+                                                                       {"UNIDADES", "3"},
+                                                                       {"TALLA", "7"},
+                                                                       {"DESCRIPCION", "\"sin nombre\""},
+                                                                       {"ACTIVO", "-1"}};
         for (const auto& [campo, valor] : predeterminados)
             td->Fields()[QString::fromUtf8(campo)].SetDefaultValue(QString::fromUtf8(valor));
     }
@@ -79,7 +83,7 @@ QString FalloCrear(const QString& tabla, const QString& descripcion) {
            QStringLiteral("[Error: ") + descripcion + u']';
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(BddTraspaso, TablaCopiadaConPredeterminadosNumericosEIndices) {
     struct Caso {
@@ -100,8 +104,8 @@ TEST_F(BddTraspaso, TablaCopiadaConPredeterminadosNumericosEIndices) {
         SQL_DatabaseCierra(trabajo);
         trabajo = Abierta(QString::fromUtf8(c.nombre) + QStringLiteral(".MDB"));
         interfaz.mensajes.clear();
-        EXPECT_TRUE(SQL_TablaTraspasa(trabajo.dao, maestro.dao, QStringLiteral("ARTICULOS"), c.vaciar,
-                                      QString::fromUtf8(c.condicion)));
+        EXPECT_TRUE(SQL_TablaTraspasa(
+            trabajo.dao, maestro.dao, QStringLiteral("ARTICULOS"), c.vaciar, QString::fromUtf8(c.condicion)));
         EXPECT_EQ(interfaz.TextosMensajes(), QStringList());
         EXPECT_EQ(Filas(QStringLiteral("ARTICULOS")), c.filas);
 
@@ -130,7 +134,8 @@ TEST_F(BddTraspaso, TablaCopiadaConPredeterminadosNumericosEIndices) {
 
         // A new row takes the numeric defaults and not the text one; the key stays unique.
         trabajo.dao->Execute(QStringLiteral("INSERT INTO ARTICULOS (CODIGO) VALUES ('N')"));
-        auto rs = trabajo.dao->OpenRecordset(QStringLiteral("SELECT STOCK, TALLA, DESCRIPCION FROM ARTICULOS WHERE CODIGO = 'N'"));
+        auto rs = trabajo.dao->OpenRecordset(
+            QStringLiteral("SELECT STOCK, TALLA, DESCRIPCION FROM ARTICULOS WHERE CODIGO = 'N'"));
         EXPECT_EQ(rs->Fields()[0].Value(), QVariant(5));
         EXPECT_EQ(rs->Fields()[1].Value(), QVariant(7));
         EXPECT_TRUE(rs->Fields()[2].Value().isNull());
@@ -156,8 +161,8 @@ TEST_F(BddTraspaso, NombreConVSubrayadoCreaUnaConsultaQueLeeElMaestro) {
     trabajo = Abierta(QStringLiteral("TRABAJO.MDB"));
     SQL_ConsultaCrea(trabajo.dao, QStringLiteral("v_precios"), QStringLiteral("SELECT 1 AS X"));
 
-    EXPECT_TRUE(SQL_TablaTraspasa(trabajo.dao, maestro.dao, QStringLiteral("V_PRECIOS"), true,
-                                  QStringLiteral("STOCK > 1")));
+    EXPECT_TRUE(
+        SQL_TablaTraspasa(trabajo.dao, maestro.dao, QStringLiteral("V_PRECIOS"), true, QStringLiteral("STOCK > 1")));
     ASSERT_EQ(trabajo.dao->QueryDefs().Count(), 1);
     const jet::QueryDef q = trabajo.dao->QueryDefs()[0];
     EXPECT_EQ(q.Name(), QStringLiteral("V_PRECIOS"));
@@ -193,10 +198,12 @@ TEST_F(BddTraspaso, FalloAMuestraElAvisoYDevuelveFalso) {
     QStringList textos = interfaz.TextosMensajes();
     ASSERT_GE(textos.size(), 2) << textos.join(u'|').toStdString();
     const QString fallo = textos.takeLast();
-    for (const auto& t : textos) EXPECT_TRUE(t.startsWith(QStringLiteral("Número de error: "))) << "the copy is logged and shown";
+    for (const auto& t : textos)
+        EXPECT_TRUE(t.startsWith(QStringLiteral("Número de error: "))) << "the copy is logged and shown";
     EXPECT_TRUE(Log().contains("NO_HAY"));
-    EXPECT_EQ(fallo, FalloCrear(QStringLiteral("NO_HAY"), jet::TextoError(jet::NumeroError::ElementoNoEncontrado,
-                                                                                QStringLiteral("NO_HAY"))));
+    EXPECT_EQ(fallo,
+              FalloCrear(QStringLiteral("NO_HAY"),
+                         jet::TextoError(jet::NumeroError::ElementoNoEncontrado, QStringLiteral("NO_HAY"))));
     EXPECT_EQ(trabajo.dao->TableDefs().Count(), 0);
 }
 
@@ -204,24 +211,27 @@ TEST_F(BddTraspaso, FalloBBorraLaTablaCopiada) {
     PreparaMaestro();
     trabajo = Abierta(QStringLiteral("TRABAJO.MDB"));
     // The condition lets every row in twice, so the master's primary key cannot be rebuilt.
-    const QString condicion = QStringLiteral("1=1 UNION ALL SELECT * FROM [;database=") + kMaestro +
-                              QStringLiteral("].ARTICULOS");
+    const QString condicion =
+        QStringLiteral("1=1 UNION ALL SELECT * FROM [;database=") + kMaestro + QStringLiteral("].ARTICULOS");
     EXPECT_FALSE(SQL_TablaTraspasa(trabajo.dao, maestro.dao, QStringLiteral("ARTICULOS"), false, condicion));
     const QStringList textos = interfaz.TextosMensajes();
     ASSERT_EQ(textos.size(), 1) << textos.join(u'|').toStdString();
     // The storage's own detail may follow Jet's description inside the brackets.
-    const QString esperado = FalloCrear(QStringLiteral("ARTICULOS"), jet::TextoError(jet::NumeroError::ValoresDuplicados));
+    const QString esperado =
+        FalloCrear(QStringLiteral("ARTICULOS"), jet::TextoError(jet::NumeroError::ValoresDuplicados));
     EXPECT_TRUE(textos[0].startsWith(esperado.chopped(1)) && textos[0].endsWith(u']')) << textos[0].toStdString();
     EXPECT_EQ(trabajo.dao->TableDefs().Count(), 0);
 }
 
 TEST_F(BddTraspaso, UnaTablaDelDestinoQueEstorbaNoSeToca) {
     PreparaMaestro();
-    trabajo = Abierta(QStringLiteral("TRABAJO.MDB"), {QStringLiteral("CREATE TABLE ARTICULOS (PROPIO TEXT(5))"),
-                                                       QStringLiteral("INSERT INTO ARTICULOS VALUES ('mio')")});
+    trabajo = Abierta(QStringLiteral("TRABAJO.MDB"),
+                      {QStringLiteral("CREATE TABLE ARTICULOS (PROPIO TEXT(5))"),
+                       QStringLiteral("INSERT INTO ARTICULOS VALUES ('mio')")});
     EXPECT_FALSE(SQL_TablaTraspasa(trabajo.dao, maestro.dao, QStringLiteral("ARTICULOS"), true, QString()));
     ASSERT_EQ(interfaz.mensajes.size(), 1u);
-    EXPECT_TRUE(interfaz.mensajes[0].texto.contains(jet::TextoError(jet::NumeroError::TablaYaExiste, QStringLiteral("ARTICULOS"))));
+    EXPECT_TRUE(interfaz.mensajes[0].texto.contains(
+        jet::TextoError(jet::NumeroError::TablaYaExiste, QStringLiteral("ARTICULOS"))));
     auto td = trabajo.dao->TableDefs()[QStringLiteral("ARTICULOS")];
     EXPECT_EQ(td->Fields().Count(), 1);
     EXPECT_EQ(td->Indexes().Count(), 0);
@@ -241,48 +251,93 @@ struct CampoEsperado {
 struct TablaEsperada {
     const char* nombre;
     std::vector<CampoEsperado> campos;
-    QStringList clave;     // fields of "PrimaryKey", empty when the table has no index
-    const char* autonumerico;  // field that numbers new records, or nullptr
-    const char* alta;          // adds a record whose key depends on %1 (tables with autonumerico)
+    QStringList clave;        // fields of "PrimaryKey", empty when the table has no index
+    const char* autonumerico; // field that numbers new records, or nullptr
+    const char* alta;         // adds a record whose key depends on %1 (tables with autonumerico)
 };
 
 std::vector<CampoEsperado> ColumnasG() {
-    std::vector<CampoEsperado> c = {{"ID", 4, 4}, {"DIAMETRE", 10, 10}, {"S_CILINDRE", 10, 1}, {"S_ESFERA", 10, 1}, {"FILA", 2, 1}};
+    std::vector<CampoEsperado> c = {
+        {"ID", 4, 4}, {"DIAMETRE", 10, 10}, {"S_CILINDRE", 10, 1}, {"S_ESFERA", 10, 1}, {"FILA", 2, 1}};
     for (int i = 1; i <= 17; ++i) c.push_back({"COL" + std::to_string(i), 2, 1});
     return c;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(BddTraspaso, TablasConocidasSeCreanCampoACampo) {
     const TablaEsperada tablas[] = {
         {"CONFIG_CONSULTAS",
-         {{"ID", 4, 4}, {"USUARIO", 10, 5}, {"CONSULTA", 10, 50}, {"CAMPO_INI", 2, 1}, {"CODIGO_ALFANUMERICO", 1, 1},
-          {"CAMPO1", 10, 50}, {"CAMPO2", 10, 50}, {"VER_BAJAS", 1, 1}},
-         {}, "ID", "INSERT INTO CONFIG_CONSULTAS (USUARIO) VALUES ('u%1')"},
+         {{"ID", 4, 4},
+          {"USUARIO", 10, 5},
+          {"CONSULTA", 10, 50},
+          {"CAMPO_INI", 2, 1},
+          {"CODIGO_ALFANUMERICO", 1, 1},
+          {"CAMPO1", 10, 50},
+          {"CAMPO2", 10, 50},
+          {"VER_BAJAS", 1, 1}},
+         {},
+         "ID",
+         "INSERT INTO CONFIG_CONSULTAS (USUARIO) VALUES ('u%1')"},
         {"CONF_FORM",
-         {{"USUARIO", 10, 5}, {"FORM", 10, 50}, {"POSTOP", 4, 4}, {"POSLEFT", 4, 4}, {"POSHEIGHT", 4, 4}, {"POSWIDTH", 4, 4}},
-         {QStringLiteral("USUARIO"), QStringLiteral("FORM")}, nullptr, nullptr},
-        {"VERSION", {{"ID", 4, 4}, {"VERSION", 10, 10}, {"VER_MEJORAS", 1, 1}, {"INFO_ACTUALIZADA", 1, 1}}, {}, "ID",
+         {{"USUARIO", 10, 5},
+          {"FORM", 10, 50},
+          {"POSTOP", 4, 4},
+          {"POSLEFT", 4, 4},
+          {"POSHEIGHT", 4, 4},
+          {"POSWIDTH", 4, 4}},
+         {QStringLiteral("USUARIO"), QStringLiteral("FORM")},
+         nullptr,
+         nullptr},
+        {"VERSION",
+         {{"ID", 4, 4}, {"VERSION", 10, 10}, {"VER_MEJORAS", 1, 1}, {"INFO_ACTUALIZADA", 1, 1}},
+         {},
+         "ID",
          "INSERT INTO VERSION (VERSION) VALUES ('%1')"},
         {"MASTER",
-         {{"Taula", 10, 100}, {"Camp", 10, 100}, {"TipusM", 10, 100}, {"TipusL", 10, 100}, {"TamanyM", 10, 100},
-          {"TamanyL", 10, 100}, {"Omple", 10, 100}},
-         {}, nullptr, nullptr},
+         {{"Taula", 10, 100},
+          {"Camp", 10, 100},
+          {"TipusM", 10, 100},
+          {"TipusL", 10, 100},
+          {"TamanyM", 10, 100},
+          {"TamanyL", 10, 100},
+          {"Omple", 10, 100}},
+         {},
+         nullptr,
+         nullptr},
         {"_INFORMACION",
-         {{"TIPO_FICHERO", 10, 10}, {"IDEMPRESA", 10, 5}, {"NOMBRE_EMPRESA", 10, 50}, {"NOMBRE_PROGRAMA", 10, 20},
-          {"VERSION_PROGRAMA", 10, 10}, {"FECHA_VERSION_PROGRAMA", 10, 10}, {"IDALMACEN", 10, 5}, {"FECHA_INI", 10, 10},
+         {{"TIPO_FICHERO", 10, 10},
+          {"IDEMPRESA", 10, 5},
+          {"NOMBRE_EMPRESA", 10, 50},
+          {"NOMBRE_PROGRAMA", 10, 20},
+          {"VERSION_PROGRAMA", 10, 10},
+          {"FECHA_VERSION_PROGRAMA", 10, 10},
+          {"IDALMACEN", 10, 5},
+          {"FECHA_INI", 10, 10},
           {"FECHA_FIN", 10, 10}},
-         {QStringLiteral("IDEMPRESA")}, nullptr, nullptr},
-        {"G_GRADUACION", ColumnasG(),
-         {QStringLiteral("DIAMETRE"), QStringLiteral("S_CILINDRE"), QStringLiteral("S_ESFERA"), QStringLiteral("FILA")}, "ID",
+         {QStringLiteral("IDEMPRESA")},
+         nullptr,
+         nullptr},
+        {"G_GRADUACION",
+         ColumnasG(),
+         {QStringLiteral("DIAMETRE"), QStringLiteral("S_CILINDRE"), QStringLiteral("S_ESFERA"), QStringLiteral("FILA")},
+         "ID",
          "INSERT INTO G_GRADUACION (DIAMETRE, S_CILINDRE, S_ESFERA, FILA, COL17) VALUES ('%1', '+', '-', 1, 255)"},
         {"L_LENTES",
-         {{"DIAMETRE", 10, 10}, {"S_CILINDRE", 10, 1}, {"S_ESFERA", 10, 1}, {"CILINDRE", 10, 5}, {"ESFERA", 10, 5},
-          {"CONTROL_STOCK", 1, 1}, {"PERMETRE_FABRICAR", 1, 1}},
-         {QStringLiteral("DIAMETRE"), QStringLiteral("S_CILINDRE"), QStringLiteral("CILINDRE"), QStringLiteral("S_ESFERA"),
+         {{"DIAMETRE", 10, 10},
+          {"S_CILINDRE", 10, 1},
+          {"S_ESFERA", 10, 1},
+          {"CILINDRE", 10, 5},
+          {"ESFERA", 10, 5},
+          {"CONTROL_STOCK", 1, 1},
+          {"PERMETRE_FABRICAR", 1, 1}},
+         {QStringLiteral("DIAMETRE"),
+          QStringLiteral("S_CILINDRE"),
+          QStringLiteral("CILINDRE"),
+          QStringLiteral("S_ESFERA"),
           QStringLiteral("ESFERA")},
-         nullptr, nullptr},
+         nullptr,
+         nullptr},
     };
     trabajo = Abierta(QStringLiteral("CONFIG.MDB"));
     for (const auto& t : tablas) {
@@ -314,7 +369,8 @@ TEST_F(BddTraspaso, TablasConocidasSeCreanCampoACampo) {
         if (t.autonumerico) {
             // Two new records are numbered 1 and 2 by the table itself.
             for (int i = 1; i <= 2; ++i) trabajo.dao->Execute(QString::fromUtf8(t.alta).arg(i));
-            auto rs = trabajo.dao->OpenRecordset(QStringLiteral("SELECT ID FROM ") + nombre + QStringLiteral(" ORDER BY ID"));
+            auto rs =
+                trabajo.dao->OpenRecordset(QStringLiteral("SELECT ID FROM ") + nombre + QStringLiteral(" ORDER BY ID"));
             EXPECT_EQ(rs->Fields()[0].Value(), QVariant(1));
             rs->MoveNext();
             EXPECT_EQ(rs->Fields()[0].Value(), QVariant(2));
@@ -326,8 +382,11 @@ TEST_F(BddTraspaso, TablasConocidasSeCreanCampoACampo) {
 
 TEST_F(BddTraspaso, NombresQueNoSeConocenSeRechazan) {
     trabajo = Abierta(QStringLiteral("CONFIG.MDB"));
-    for (const QString nombre : {QStringLiteral("version"), QStringLiteral("g_MINUSCULA"), QStringLiteral("OTRA"),
-                                 QString(), QStringLiteral("CONF_FORM ")}) {
+    for (const QString nombre : {QStringLiteral("version"),
+                                 QStringLiteral("g_MINUSCULA"),
+                                 QStringLiteral("OTRA"),
+                                 QString(),
+                                 QStringLiteral("CONF_FORM ")}) {
         SCOPED_TRACE(nombre.toStdString());
         interfaz.mensajes.clear();
         SQL_TablaCreaEstructura(nombre, trabajo.dao);
@@ -339,15 +398,17 @@ TEST_F(BddTraspaso, NombresQueNoSeConocenSeRechazan) {
 }
 
 TEST_F(BddTraspaso, LasSentenciasDeLasFamiliasSonLasDelModelo) {
-    QString g = QStringLiteral("CREATE TABLE G_X ([ID] AUTOINCREMENT  ,[DIAMETRE] TEXT(10) NULL  ,[S_CILINDRE] TEXT(1) NULL  ,"
-                               "[S_ESFERA] TEXT(1) NULL  ,[FILA] BYTE NULL  ,");
+    QString g = QStringLiteral(
+        "CREATE TABLE G_X ([ID] AUTOINCREMENT  ,[DIAMETRE] TEXT(10) NULL  ,[S_CILINDRE] TEXT(1) NULL  ,"
+        "[S_ESFERA] TEXT(1) NULL  ,[FILA] BYTE NULL  ,");
     for (int i = 1; i <= 17; ++i) g += QStringLiteral("[COL%1] BYTE NULL  ,").arg(i);
     g += QStringLiteral(" CONSTRAINT PrimaryKey PRIMARY KEY ([DIAMETRE],[S_CILINDRE],[S_ESFERA],[FILA]) )");
     EXPECT_EQ(SentenciaCreaTabla(QStringLiteral("G_X")), g);
     EXPECT_EQ(SentenciaCreaTabla(QStringLiteral("L_")),
-              QStringLiteral("CREATE TABLE L_ ([DIAMETRE] TEXT(10) NULL  ,[S_CILINDRE] TEXT(1) NULL  ,[S_ESFERA] TEXT(1) NULL  ,"
-                             "[CILINDRE] TEXT(5) NULL  ,[ESFERA] TEXT(5) NULL  ,[CONTROL_STOCK] YESNO NULL  ,"
-                             "[PERMETRE_FABRICAR] YESNO NULL  , CONSTRAINT PrimaryKey PRIMARY KEY "
-                             "([DIAMETRE],[S_CILINDRE],[CILINDRE],[S_ESFERA],[ESFERA]) )"));
+              QStringLiteral(
+                  "CREATE TABLE L_ ([DIAMETRE] TEXT(10) NULL  ,[S_CILINDRE] TEXT(1) NULL  ,[S_ESFERA] TEXT(1) NULL  ,"
+                  "[CILINDRE] TEXT(5) NULL  ,[ESFERA] TEXT(5) NULL  ,[CONTROL_STOCK] YESNO NULL  ,"
+                  "[PERMETRE_FABRICAR] YESNO NULL  , CONSTRAINT PrimaryKey PRIMARY KEY "
+                  "([DIAMETRE],[S_CILINDRE],[CILINDRE],[S_ESFERA],[ESFERA]) )"));
     EXPECT_EQ(SentenciaCreaTabla(QStringLiteral("X_G_")), QString());
 }

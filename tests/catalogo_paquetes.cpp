@@ -10,7 +10,7 @@ struct CasoBusqueda {
     const char* nombre;
     friend void PrintTo(const CasoBusqueda& c, std::ostream* os) { *os << c.nombre; }
     QString id;
-    const char* codigo;  // null: no row
+    const char* codigo; // null: no row
     const char* zip;
 };
 
@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoBusqueda{"BlancoFinalDeMas", " PREINSTALACION CRW10 ", nullptr, nullptr},
                     CasoBusqueda{"ZelkovaUsaElArchivoDll", " DRIVER ZELKOVA", "ZELKOVA", "FIC_PREINSTALACIONDLL.ZIP"},
                     CasoBusqueda{"BirchEsBramble", " BIRCH v110", "BRAMBLE", "FIC_BIRCH_V110.ZIP"},
-                    CasoBusqueda{"MapleConservaMayusculas", " Maple v104_11-02-02", "MAPLE",
-                                 "FIC_Maple_V104_11-02-02.ZIP"},
+                    CasoBusqueda{
+                        "MapleConservaMayusculas", " Maple v104_11-02-02", "MAPLE", "FIC_Maple_V104_11-02-02.ZIP"},
                     CasoBusqueda{"Vacio", "", nullptr, nullptr}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
@@ -61,4 +61,4 @@ TEST(Catalogo, PaquetesRuntime) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -26,8 +26,9 @@ class Consola : public testing::Test {
 protected:
     void SetUp() override {
         e.EscribeFichero("paquete/FIC_PREINSTALACIONCRW10.ZIP", "PK");
-        e.EscribeFichero("paquete/Setup.lst",
-                         "[PROGRAMA]\r\nCRYSTAL\r\n[VERSION]\r\n100\r\n[REVISION]\r\n1\r\n[FECHA VERSION]\r\n01/02/2010\r\n");
+        e.EscribeFichero(
+            "paquete/Setup.lst",
+            "[PROGRAMA]\r\nCRYSTAL\r\n[VERSION]\r\n100\r\n[REVISION]\r\n1\r\n[FECHA VERSION]\r\n01/02/2010\r\n");
     }
 
     Resultado Ejecuta(const std::string& entrada, std::function<void(frm_Instalacion&)> extra = {}) {
@@ -35,7 +36,8 @@ protected:
         std::ostringstream out;
         int ejecuciones = 0;
         const int estado = EjecutaConsola(
-            e.Plataforma(), QStringLiteral(" PREINSTALACION CRW10"),
+            e.Plataforma(),
+            QStringLiteral(" PREINSTALACION CRW10"),
             [&](frm_Instalacion& f) {
                 auto ejecutor = EjecutorPrueba(kFicheros);
                 f.InstalaPaquete = [&ejecuciones, ejecutor](ContextoInstalacion& c) {
@@ -44,7 +46,8 @@ protected:
                 };
                 if (extra) extra(f);
             },
-            in, out);
+            in,
+            out);
         return {estado, QString::fromStdString(out.str()), ejecuciones};
     }
 
@@ -101,9 +104,9 @@ struct CasoConsola {
     const char* entrada;
     int estado;
     int ejecucionesScript;
-    std::vector<const char*> enSalida;   // texts that must be written
-    const char* carpetaHost;             // relative host folder that must exist afterwards, or null
-    const char* ausenteHost;             // ... that must not exist afterwards, or null
+    std::vector<const char*> enSalida; // texts that must be written
+    const char* carpetaHost;           // relative host folder that must exist afterwards, or null
+    const char* ausenteHost;           // ... that must not exist afterwards, or null
     friend void PrintTo(const CasoConsola& c, std::ostream* os) { *os << c.nombre; }
 };
 
@@ -129,39 +132,95 @@ TEST_P(Casos, Resultado) {
 INSTANTIATE_TEST_SUITE_P(
     Consola, Casos,
     testing::Values(
-        CasoConsola{"SalirEnBienvenidaYConfirmar", "2\n1\n", 2, 0,
-                    {"---- Instalación (Pregunta) ----\n¿Desea cancelar la actualización del programa?\n"}, nullptr,
+        CasoConsola{"SalirEnBienvenidaYConfirmar",
+                    "2\n1\n",
+                    2,
+                    0,
+                    {"---- Instalación (Pregunta) ----\n¿Desea cancelar la actualización del programa?\n"},
+                    nullptr,
                     nullptr},
-        CasoConsola{"SalirRespondiendoNoSigueEnBienvenida", "2\n2\n1\n\n2\n1\n", 2, 0,
-                    {"Seleccione la carpeta de la aplicación"}, nullptr, nullptr},
-        CasoConsola{"NoCrearLaCarpetaVuelveAPreguntarLaCarpeta", "1\nC:\\Nueva\n1\n2\n", 2, 0,
+        CasoConsola{"SalirRespondiendoNoSigueEnBienvenida",
+                    "2\n2\n1\n\n2\n1\n",
+                    2,
+                    0,
+                    {"Seleccione la carpeta de la aplicación"},
+                    nullptr,
+                    nullptr},
+        CasoConsola{"NoCrearLaCarpetaVuelveAPreguntarLaCarpeta",
+                    "1\nC:\\Nueva\n1\n2\n",
+                    2,
+                    0,
                     {"El directorio especificado no existe. ¿Desea crearlo?",
-                     "Fin de la entrada: instalación cancelada.", "Carpeta de destino: C:\\Nueva\n"},
-                    nullptr, "C/Nueva"},
-        CasoConsola{"CarpetaEnBlancoPideLaUbicacion", "1\n   \n1\n\nC:\\Existe\n1\n1\n", 0, 1,
-                    {"---- Instalación ----\nEs necesaria la ubicación del programa.\n"}, nullptr, nullptr},
-        CasoConsola{"CarpetaSinUnidadDaElMensajeDeRuta", "1\nProgramas\\Nuevo\n1\n\n", 2, 0,
-                    {"---- Instalación (Error) ----\nLa ruta de instalación deber ser completa"}, nullptr, nullptr},
-        CasoConsola{"IntroConservaLaCarpetaPropuesta", "1\n\n1\n1\n", 0, 1, {"Copiando fichero crpe32.dll"},
-                    nullptr, nullptr},
-        CasoConsola{"OpcionNoValidaSeRepite", "7\nhola\n1\nC:\\Existe\n1\n1\n", 0, 1, {"Opción no válida.\n"},
-                    nullptr, nullptr},
+                     "Fin de la entrada: instalación cancelada.",
+                     "Carpeta de destino: C:\\Nueva\n"},
+                    nullptr,
+                    "C/Nueva"},
+        CasoConsola{"CarpetaEnBlancoPideLaUbicacion",
+                    "1\n   \n1\n\nC:\\Existe\n1\n1\n",
+                    0,
+                    1,
+                    {"---- Instalación ----\nEs necesaria la ubicación del programa.\n"},
+                    nullptr,
+                    nullptr},
+        CasoConsola{"CarpetaSinUnidadDaElMensajeDeRuta",
+                    "1\nProgramas\\Nuevo\n1\n\n",
+                    2,
+                    0,
+                    {"---- Instalación (Error) ----\nLa ruta de instalación deber ser completa"},
+                    nullptr,
+                    nullptr},
+        CasoConsola{
+            "IntroConservaLaCarpetaPropuesta", "1\n\n1\n1\n", 0, 1, {"Copiando fichero crpe32.dll"}, nullptr, nullptr},
+        CasoConsola{"OpcionNoValidaSeRepite",
+                    "7\nhola\n1\nC:\\Existe\n1\n1\n",
+                    0,
+                    1,
+                    {"Opción no válida.\n"},
+                    nullptr,
+                    nullptr},
         CasoConsola{"ExaminarRechazaLoQueNoExisteYTomaLaCarpetaExistente",
-                    "1\n\n3\nC:\\NoHay\nC:\\Existe\\Dentro\n\n1\n1\n", 0, 1,
-                    {"Buscar Carpeta (unidades: C: Z:)", "Carpeta de destino: C:\\Existe\\Dentro\n"}, nullptr,
+                    "1\n\n3\nC:\\NoHay\nC:\\Existe\\Dentro\n\n1\n1\n",
+                    0,
+                    1,
+                    {"Buscar Carpeta (unidades: C: Z:)", "Carpeta de destino: C:\\Existe\\Dentro\n"},
+                    nullptr,
                     "C/NoHay"},
-        CasoConsola{"ExaminarEnUnidadSinMapearDiceQueNoEstaLista", "1\n\n3\nQ:\\x\n\nC:\\Existe\n\n1\n1\n", 0, 1,
-                    {"---- Instalación (Error) ----\nEl dispositivo no está listo,\n",
-                     "Carpeta de destino: C:\\Existe\n"},
-                    nullptr, nullptr},
-        CasoConsola{"ExaminarConNombreNoValidoLoIgnora", "1\n\n3\nC:\\a<b\nC:\\Existe\n\n1\n1\n", 0, 1,
-                    {"Carpeta de destino: C:\\Existe\n"}, nullptr, nullptr},
-        CasoConsola{"ExaminarCanceladoDejaLaCarpeta", "1\n\n3\n\n\n2\n1\n", 2, 0,
-                    {"Carpeta existente (Intro para cancelar): \nCarpeta de destino: C:\\Programas\n"}, nullptr, nullptr},
-        CasoConsola{"FinDeLaEntradaEnBienvenidaCancela", "", 2, 0, {"Fin de la entrada: instalación cancelada."},
-                    nullptr, nullptr},
-        CasoConsola{"FinDeLaEntradaEnElFinTermina", "1\nC:\\Existe\n1\n", 0, 1,
-                    {"Elija Cerrar para salir de la instalación."}, nullptr, nullptr}),
+        CasoConsola{
+            "ExaminarEnUnidadSinMapearDiceQueNoEstaLista",
+            "1\n\n3\nQ:\\x\n\nC:\\Existe\n\n1\n1\n",
+            0,
+            1,
+            {"---- Instalación (Error) ----\nEl dispositivo no está listo,\n", "Carpeta de destino: C:\\Existe\n"},
+            nullptr,
+            nullptr},
+        CasoConsola{"ExaminarConNombreNoValidoLoIgnora",
+                    "1\n\n3\nC:\\a<b\nC:\\Existe\n\n1\n1\n",
+                    0,
+                    1,
+                    {"Carpeta de destino: C:\\Existe\n"},
+                    nullptr,
+                    nullptr},
+        CasoConsola{"ExaminarCanceladoDejaLaCarpeta",
+                    "1\n\n3\n\n\n2\n1\n",
+                    2,
+                    0,
+                    {"Carpeta existente (Intro para cancelar): \nCarpeta de destino: C:\\Programas\n"},
+                    nullptr,
+                    nullptr},
+        CasoConsola{"FinDeLaEntradaEnBienvenidaCancela",
+                    "",
+                    2,
+                    0,
+                    {"Fin de la entrada: instalación cancelada."},
+                    nullptr,
+                    nullptr},
+        CasoConsola{"FinDeLaEntradaEnElFinTermina",
+                    "1\nC:\\Existe\n1\n",
+                    0,
+                    1,
+                    {"Elija Cerrar para salir de la instalación."},
+                    nullptr,
+                    nullptr}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST_F(Consola, UnFalloDelArranqueMuestraLaCajaYNoPreguntaNada) {
@@ -177,13 +236,15 @@ TEST_F(Consola, UnFalloDelArranqueMuestraLaCajaYNoPreguntaNada) {
 TEST_F(Consola, LosControlesDeSetupLstSeVenYNoActuan) {
     // Escape sequences and NUL in the package's description file: the terminal must get their
     // visible pictures, never the bytes.
-    e.EscribeFichero("paquete/Setup.lst",
-                     QByteArray("[PROGRAMA]\r\nCRYSTAL\x1b[2J\r\n[VERSION]\r\n100\x1b]0;titulo\x07\r\n[REVISION]\r\n1") +
-                         QByteArray(1, '\0') + "\r\n[FECHA VERSION]\r\n01/02/2010\x1b[31m\r\n");
+    e.EscribeFichero(
+        "paquete/Setup.lst",
+        QByteArray("[PROGRAMA]\r\nCRYSTAL\x1b[2J\r\n[VERSION]\r\n100\x1b]0;titulo\x07\r\n[REVISION]\r\n1") +
+            QByteArray(1, '\0') + "\r\n[FECHA VERSION]\r\n01/02/2010\x1b[31m\r\n");
     const Resultado r = Ejecuta("2\n1\n");
     const QByteArray bytes = r.salida.toUtf8();
     for (const char c : bytes)
-        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "control byte " << int(c) << " reached the terminal";
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20)
+            << "control byte " << int(c) << " reached the terminal";
     EXPECT_TRUE(r.salida.contains(QChar(0x241B))) << r.salida.toStdString();
 }
 
@@ -206,4 +267,4 @@ TEST(ConsolaSinManejar, UnaExcepcionQueEscapaAlAsistenteSeEscribeYTerminaConTres
     EXPECT_NE(out.str().find("---- Instalación (Error) ----\nsin bloqueo\n"), std::string::npos) << out.str();
 }
 
-}  // namespace
+} // namespace

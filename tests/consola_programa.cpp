@@ -11,7 +11,7 @@ namespace {
 
 struct CasoPrograma {
     const char* nombre;
-    const char* display;              // DISPLAY of the run; null: unset
+    const char* display; // DISPLAY of the run; null: unset
     QStringList opciones;
     const char* entrada;
     int estado;
@@ -55,18 +55,28 @@ INSTANTIATE_TEST_SUITE_P(
     Consola, ConsolaPrograma,
     testing::Values(
         // Each file with its own step's percentage, up to 97 for the last of 48, then 100.
-        CasoPrograma{"SinPantallaHastaElFin", nullptr, {}, "1\n\n1\n1\n1\n", 0,
-                     {"INSTALACION CRW10 v1.0.0", "¿Desea crearlo?", "[  0%] Copiando fichero craxdrt.dll\n",
+        CasoPrograma{"SinPantallaHastaElFin",
+                     nullptr,
+                     {},
+                     "1\n\n1\n1\n1\n",
+                     0,
+                     {"INSTALACION CRW10 v1.0.0",
+                      "¿Desea crearlo?",
+                      "[  0%] Copiando fichero craxdrt.dll\n",
                       "[  2%] Copiando fichero crdb_ado.dll\n",
                       "[ 95%] Copiando fichero Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat\n",
                       "[ 97%] Copiando fichero REGISTRO_CRW10.bat\n[100%]\n",
                       "Instalación realizada satisfactoriamente"}},
-        CasoPrograma{"ForzadaConPantalla", ":99", {"--consola"}, "1\n\n1\n1\n1\n", 0,
+        CasoPrograma{"ForzadaConPantalla",
+                     ":99",
+                     {"--consola"},
+                     "1\n\n1\n1\n1\n",
+                     0,
                      {"Instalación realizada satisfactoriamente"}},
-        CasoPrograma{"CanceladaEnLaBienvenida", nullptr, {}, "2\n1\n", 2,
-                     {"¿Desea cancelar la actualización del programa?"}},
+        CasoPrograma{
+            "CanceladaEnLaBienvenida", nullptr, {}, "2\n1\n", 2, {"¿Desea cancelar la actualización del programa?"}},
         // The folder is typed on the folder screen; an option that would replace it is refused.
         CasoPrograma{"CarpetaSoloDesatendido", nullptr, {"--carpeta", "C:\\Otra"}, "", 64, {}}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
-}  // namespace
+} // namespace

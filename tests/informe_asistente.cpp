@@ -87,13 +87,13 @@ QByteArray Cabecera(const QByteArray& mensaje, const QByteArray& nombre) {
     return {};
 }
 
-}  // namespace
+} // namespace
 
 TEST(InformeAsistente, ElInformeSaleAntesDelTextoFinal) {
     struct Caso {
         const char* nombre;
         QByteArray respuestaServicio;
-        QByteArray ipEnElCuerpo;   // as it travels: line ends are CR LF on the wire
+        QByteArray ipEnElCuerpo; // as it travels: line ends are CR LF on the wire
     } casos[] = {
         {"dirección con CR LF detrás", "203.0.113.7\r\n", "203.0.113.7\r\n"},
         {"dirección con LF detrás", "203.0.113.7\n", "203.0.113.7\r\n"},
@@ -136,13 +136,18 @@ TEST(InformeAsistente, ElInformeSaleAntesDelTextoFinal) {
 
         ASSERT_FALSE(asistente.TituloActualizacion.isEmpty());
         const QByteArray cuerpo = mensaje.mid(mensaje.indexOf("\r\n\r\n") + 4);
-        EXPECT_EQ(cuerpo, "Fecha:             05/03/2027\r\n"
-                          "Hora:              01:00:00\r\n"
-                          "IP:                " + c.ipEnElCuerpo + "\r\n"
-                          "Programa: CRW10\r\n"
-                          "Actualizaci\xc3\xb3n: " + asistente.TituloActualizacion.toUtf8() + "\r\n"
-                          "Versi\xc3\xb3n actual: v10.2 (7) del 01/02/2010\r\n"
-                          "Programa:          CRW10\r\n");
+        EXPECT_EQ(cuerpo,
+                  "Fecha:             05/03/2027\r\n"
+                  "Hora:              01:00:00\r\n"
+                  "IP:                " +
+                      c.ipEnElCuerpo +
+                      "\r\n"
+                      "Programa: CRW10\r\n"
+                      "Actualizaci\xc3\xb3n: " +
+                      asistente.TituloActualizacion.toUtf8() +
+                      "\r\n"
+                      "Versi\xc3\xb3n actual: v10.2 (7) del 01/02/2010\r\n"
+                      "Programa:          CRW10\r\n");
     }
 }
 
@@ -150,7 +155,7 @@ TEST(InformeAsistente, SinDireccionNoHayInforme) {
     ServidorHttp mudo(std::nullopt);
     struct Caso {
         const char* nombre;
-        std::optional<QByteArray> respuesta;   // nullopt: the silent server above
+        std::optional<QByteArray> respuesta; // nullopt: the silent server above
         bool rechaza = false;
         bool sinServicio = false;
     } casos[] = {
@@ -166,7 +171,9 @@ TEST(InformeAsistente, SinDireccionNoHayInforme) {
         std::optional<ServidorHttp> servicio;
         if (c.respuesta) servicio.emplace(*c.respuesta);
         BuzonSmtp buzon;
-        Informe prueba(c.rechaza ? ServidorRechaza() : servicio ? servicio->Servidor() : mudo.Servidor(),
+        Informe prueba(c.rechaza  ? ServidorRechaza()
+                       : servicio ? servicio->Servidor()
+                                  : mudo.Servidor(),
                        buzon.Servidor());
         if (c.sinServicio) prueba.Asistente().ServidorIP.clear();
         const auto inicio = std::chrono::steady_clock::now();
@@ -179,13 +186,13 @@ TEST(InformeAsistente, SinDireccionNoHayInforme) {
         EXPECT_EQ(prueba.Asistente().EstadoEnvio, 0);
         EXPECT_TRUE(buzon.Diario().isEmpty()) << "the mail server was contacted";
     }
-    }
+}
 
 TEST(InformeAsistente, UnFalloDelCorreoDetieneLaSecuenciaSinMensajes) {
     ServidorHttp servicio(ServidorHttp::Respuesta(200, "203.0.113.7"));
     struct Caso {
         const char* nombre;
-        QString rechazado;        // recipient the mail server refuses
+        QString rechazado; // recipient the mail server refuses
         bool servidorRechaza;
         QString remitente;
         qint16 estado;
@@ -198,8 +205,7 @@ TEST(InformeAsistente, UnFalloDelCorreoDetieneLaSecuenciaSinMensajes) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         BuzonSmtp buzon(c.rechazado);
-        Informe prueba(servicio.Servidor(), c.servidorRechaza ? ServidorRechaza() : buzon.Servidor(),
-                       c.remitente);
+        Informe prueba(servicio.Servidor(), c.servidorRechaza ? ServidorRechaza() : buzon.Servidor(), c.remitente);
         prueba.Instala();
 
         EXPECT_EQ(prueba.Asistente().EstadoEnvio, c.estado);

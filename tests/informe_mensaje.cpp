@@ -50,7 +50,7 @@ MensajeCorreo MensajeBase() {
 QByteArray Cabeceras(const QByteArray& mensaje) { return mensaje.left(mensaje.indexOf("\r\n\r\n") + 2); }
 QByteArray Cuerpo(const QByteArray& mensaje) { return mensaje.mid(mensaje.indexOf("\r\n\r\n") + 4); }
 
-}  // namespace
+} // namespace
 
 TEST(InformeToken, AnioMesDiaYSegundosSinCeros) {
     struct Caso {
@@ -63,8 +63,7 @@ TEST(InformeToken, AnioMesDiaYSegundosSinCeros) {
         {"último segundo del año", Momento(2026, 12, 31, 23, 59, 59), "2026123186399Halcon"},
         {"nueve segundos", Momento(2027, 11, 15, 0, 0, 9), "202711159Halcon"},
     };
-    for (const auto& c : casos)
-        EXPECT_EQ(TokenMensaje(c.momento), QString::fromUtf8(c.esperado)) << c.nombre;
+    for (const auto& c : casos) EXPECT_EQ(TokenMensaje(c.momento), QString::fromUtf8(c.esperado)) << c.nombre;
 }
 
 TEST(InformeFecha, FormatosCortos) {
@@ -122,9 +121,17 @@ TEST(InformeComposicion, CabecerasEnOrdenYRemitenteEntreComillas) {
     QStringList nombres;
     for (const QByteArray& linea : lineas)
         if (!linea.isEmpty()) nombres << QString::fromLatin1(linea.left(linea.indexOf(':')));
-    EXPECT_EQ(nombres, QStringList({"Date", "From", "To", "Subject", "Message-ID", "User-Agent",
-                                    "MIME-Version", "Content-Type", "Content-Transfer-Encoding",
-                                    "X-Mailer"}));
+    EXPECT_EQ(nombres,
+              QStringList({"Date",
+                           "From",
+                           "To",
+                           "Subject",
+                           "Message-ID",
+                           "User-Agent",
+                           "MIME-Version",
+                           "Content-Type",
+                           "Content-Transfer-Encoding",
+                           "X-Mailer"}));
     EXPECT_TRUE(mensaje.contains("\r\nFrom: \"informes@fabricante.test\" <informes@fabricante.test>\r\n"));
     EXPECT_TRUE(mensaje.contains("\r\nMessage-ID: <2027353600Halcon@fabricante.test>\r\n"));
     EXPECT_TRUE(mensaje.startsWith("Date: Fri, 05 Mar 2027 01:00:00 ")) << mensaje.left(40).constData();
@@ -147,8 +154,14 @@ TEST(InformeComposicion, CuerpoConFinesDeLineaCrLf) {
         {"ya termina en CR LF", {"uno\r\n"}, "uno\r\n"},
         {"acentos en UTF-8", {"Versión"}, "Versi\xc3\xb3n\r\n"},
         {"línea que empieza por punto", {"uno", "\r\n.dos"}, "uno\r\n.dos\r\n"},
-        {"NUL y escape visibles", {QString("a") + QChar(0) + "b\x1b[2J"}, "a\xe2\x90\x80" "b\xe2\x90\x9b[2J\r\n"},
-        {"control C1", {QString("a") + QChar(0x85) + "b"}, "a\xef\xbf\xbd" "b\r\n"},
+        {"NUL y escape visibles",
+         {QString("a") + QChar(0) + "b\x1b[2J"},
+         "a\xe2\x90\x80"
+         "b\xe2\x90\x9b[2J\r\n"},
+        {"control C1",
+         {QString("a") + QChar(0x85) + "b"},
+         "a\xef\xbf\xbd"
+         "b\r\n"},
         {"tabulador tal cual", {"a\tb"}, "a\tb\r\n"},
     };
     for (const auto& c : casos) {
@@ -166,8 +179,7 @@ TEST(InformeComposicion, RechazaLoQueCambiariaElMensajeOLaOrden) {
         {"destinatario vacío", [](MensajeCorreo& m) { m.destinatario.clear(); }},
         {"destinatario sin dominio", [](MensajeCorreo& m) { m.destinatario = "soporte"; }},
         {"destinatario con blanco", [](MensajeCorreo& m) { m.destinatario = "a b@c.test"; }},
-        {"destinatario con otra orden",
-         [](MensajeCorreo& m) { m.destinatario = "a@b.test>\r\nRCPT TO:<x@y.test"; }},
+        {"destinatario con otra orden", [](MensajeCorreo& m) { m.destinatario = "a@b.test>\r\nRCPT TO:<x@y.test"; }},
         {"destinatario con salto final", [](MensajeCorreo& m) { m.destinatario = "a@b.test\n"; }},
         {"destinatario entre ángulos", [](MensajeCorreo& m) { m.destinatario = "<a@b.test>"; }},
         {"destinatario con NEL", [](MensajeCorreo& m) { m.destinatario = QString("a") + QChar(0x85) + "@b.test"; }},
@@ -177,8 +189,7 @@ TEST(InformeComposicion, RechazaLoQueCambiariaElMensajeOLaOrden) {
         {"destinatario con acento", [](MensajeCorreo& m) { m.destinatario = "josé@b.test"; }},
         {"remitente con NEL", [](MensajeCorreo& m) { m.remitente = QString("\"a") + QChar(0x85) + "@b.test\""; }},
         {"remitente vacío entre comillas", [](MensajeCorreo& m) { m.remitente = "\"\""; }},
-        {"remitente con salto de línea",
-         [](MensajeCorreo& m) { m.remitente = "\"a@b.test\r\nBcc: x@y.test\""; }},
+        {"remitente con salto de línea", [](MensajeCorreo& m) { m.remitente = "\"a@b.test\r\nBcc: x@y.test\""; }},
         {"token con blanco", [](MensajeCorreo& m) { m.token = "2027 Halcon"; }},
         {"cabecera extra sin dos puntos", [](MensajeCorreo& m) { m.cabecerasExtra = {"X-Mailer Mabry"}; }},
         {"cabecera extra con salto final", [](MensajeCorreo& m) { m.cabecerasExtra = {"X-Mailer: Mabry\n"}; }},

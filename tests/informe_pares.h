@@ -32,8 +32,7 @@ inline int AbreEscucha(quint16& puerto) {
     direccion.sin_family = AF_INET;
     direccion.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t largo = sizeof direccion;
-    if (::bind(enchufe, reinterpret_cast<sockaddr*>(&direccion), largo) != 0 ||
-        ::listen(enchufe, 8) != 0 ||
+    if (::bind(enchufe, reinterpret_cast<sockaddr*>(&direccion), largo) != 0 || ::listen(enchufe, 8) != 0 ||
         ::getsockname(enchufe, reinterpret_cast<sockaddr*>(&direccion), &largo) != 0) {
         ::close(enchufe);
         throw std::runtime_error("bind/listen");
@@ -70,9 +69,8 @@ public:
     }
     // A status line, Content-Length and the body, then the connection closes.
     static QByteArray Respuesta(int estado, const QByteArray& cuerpo, const QByteArray& extra = {}) {
-        return "HTTP/1.1 " + QByteArray::number(estado) + " X\r\nContent-Length: " +
-               QByteArray::number(cuerpo.size()) + "\r\nConnection: close\r\n" + extra + "\r\n" +
-               cuerpo;
+        return "HTTP/1.1 " + QByteArray::number(estado) + " X\r\nContent-Length: " + QByteArray::number(cuerpo.size()) +
+               "\r\nConnection: close\r\n" + extra + "\r\n" + cuerpo;
     }
 
 private:
@@ -97,8 +95,8 @@ private:
             }
             qsizetype escritos = 0;
             while (escritos < respuesta_->size()) {
-                const ssize_t n = ::send(conexion, respuesta_->constData() + escritos,
-                                         respuesta_->size() - escritos, MSG_NOSIGNAL);
+                const ssize_t n =
+                    ::send(conexion, respuesta_->constData() + escritos, respuesta_->size() - escritos, MSG_NOSIGNAL);
                 if (n <= 0) break;
                 escritos += n;
             }
@@ -129,8 +127,11 @@ public:
         proceso_ = ::fork();
         if (proceso_ == 0) {
             ::dup2(tubo[1], STDOUT_FILENO);
-            const char* argumentos[] = {"/usr/bin/python3", guion.constData(), carpeta.constData(),
-                                        rechazado.isEmpty() ? nullptr : rechazo.constData(), nullptr};
+            const char* argumentos[] = {"/usr/bin/python3",
+                                        guion.constData(),
+                                        carpeta.constData(),
+                                        rechazado.isEmpty() ? nullptr : rechazo.constData(),
+                                        nullptr};
             ::execv(argumentos[0], const_cast<char* const*>(argumentos));
             ::_exit(127);
         }
@@ -138,8 +139,7 @@ public:
         QByteArray linea;
         char c;
         pollfd lectura{tubo[0], POLLIN, 0};
-        while (!linea.endsWith('\n') && ::poll(&lectura, 1, 15000) > 0 && ::read(tubo[0], &c, 1) == 1)
-            linea += c;
+        while (!linea.endsWith('\n') && ::poll(&lectura, 1, 15000) > 0 && ::read(tubo[0], &c, 1) == 1) linea += c;
         ::close(tubo[0]);
         puerto_ = linea.trimmed().toUShort();
         if (puerto_ == 0) {
@@ -160,8 +160,7 @@ public:
     QByteArray Diario(const QByteArray& esperaHasta = {}) const {
         const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         QByteArray diario = Lee(QStringLiteral("diario"));
-        while (!esperaHasta.isEmpty() && !diario.contains(esperaHasta) &&
-               std::chrono::steady_clock::now() < limite) {
+        while (!esperaHasta.isEmpty() && !diario.contains(esperaHasta) && std::chrono::steady_clock::now() < limite) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             diario = Lee(QStringLiteral("diario"));
         }
@@ -185,4 +184,4 @@ private:
     quint16 puerto_ = 0;
 };
 
-}  // namespace informe_pares
+} // namespace informe_pares

@@ -24,7 +24,7 @@ MensajeCorreo Mensaje(const QString& servidor, const QString& destinatario) {
     return m;
 }
 
-}  // namespace
+} // namespace
 
 TEST(InformeRedHttp, PideLaRutaYDevuelveEstadoYCuerpoTalCual) {
     struct Caso {
@@ -37,7 +37,9 @@ TEST(InformeRedHttp, PideLaRutaYDevuelveEstadoYCuerpoTalCual) {
         {"cuerpo vacío", ServidorHttp::Respuesta(200, ""), 200, ""},
         {"no encontrado", ServidorHttp::Respuesta(404, "No existe"), 404, "No existe"},
         {"redirección no seguida",
-         ServidorHttp::Respuesta(302, "", "Location: http://" + ServidorRechaza().toLatin1() + "/\r\n"), 302, ""},
+         ServidorHttp::Respuesta(302, "", "Location: http://" + ServidorRechaza().toLatin1() + "/\r\n"),
+         302,
+         ""},
     };
     for (const auto& c : casos) {
         ServidorHttp servidor(c.respuesta);

@@ -42,8 +42,7 @@ struct UnidadEmulada {
     // Host folder of a Windows path below C:\ ("Paquete" -> <tmp>/C/Paquete).
     QString Host(const QString& relativa) const { return c + "/" + relativa; }
 
-    ConfiguracionPosix Configuracion(const QString& carpetaPaquete = "Paquete",
-                                     bool conArchivosComunes = true) {
+    ConfiguracionPosix Configuracion(const QString& carpetaPaquete = "Paquete", bool conArchivosComunes = true) {
         QDir().mkpath(c + "/WINDOWS/system32");
         QDir().mkpath(Host(carpetaPaquete));
         ConfiguracionPosix conf;
@@ -86,8 +85,7 @@ inline void EscribeHost(const QString& ruta, const QByteArray& datos) {
 
 // Entries of a host folder, hidden ones included (a leftover temporary would show here).
 inline QStringList Contenido(const QString& carpeta) {
-    return QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                   QDir::Name);
+    return QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // An install context over a fresh emulated drive, archive C:\Paquete\FIC.ZIP, one-second pause.

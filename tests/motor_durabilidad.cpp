@@ -59,9 +59,17 @@ TEST_F(DurabilidadPrueba, CadaFicheroSeVuelcaAntesDelNombreYSuCarpetaDespues) {
     const QString traza = muestra.tmp.path() + "/traza.txt";
     QProcess proceso;
     proceso.setProcessEnvironment(muestra.Entorno());
-    proceso.start(strace, QStringList{"-f", "-y", "-s", "4096", "-o", traza, "-e",
-                                      "trace=fsync,fdatasync,rename,renameat,renameat2", RUTA_INSTALADOR} +
-                              muestra.Argumentos());
+    proceso.start(strace,
+                  QStringList{"-f",
+                              "-y",
+                              "-s",
+                              "4096",
+                              "-o",
+                              traza,
+                              "-e",
+                              "trace=fsync,fdatasync,rename,renameat,renameat2",
+                              RUTA_INSTALADOR} +
+                      muestra.Argumentos());
     ASSERT_TRUE(proceso.waitForFinished(60000));
     ASSERT_EQ(proceso.exitCode(), 0) << proceso.readAllStandardError().toStdString();
 
@@ -70,8 +78,7 @@ TEST_F(DurabilidadPrueba, CadaFicheroSeVuelcaAntesDelNombreYSuCarpetaDespues) {
     int instalados = 0;
     for (qsizetype i = 0; i < lineas.size(); ++i) {
         const auto encaje = renombra.match(lineas[i]);
-        if (!encaje.hasMatch() || !(lineas[i].contains(") = 0") || lineas[i].contains("<unfinished")))
-            continue;
+        if (!encaje.hasMatch() || !(lineas[i].contains(") = 0") || lineas[i].contains("<unfinished"))) continue;
         const QString temporal = encaje.captured(1), final = encaje.captured(2);
         const QString carpeta = QFileInfo(final).path();
         // A call another thread interrupts is logged as "fsync(5</path> <unfinished ...>".
@@ -118,10 +125,10 @@ TEST_F(DurabilidadPrueba, UnaEjecucionInterrumpidaNoDejaFicherosCortos) {
         QDirIterator it(unidad, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QFileInfo f(it.next());
-            if (f.fileName().startsWith('.')) continue;  // a temporary, never a final name
+            if (f.fileName().startsWith('.')) continue; // a temporary, never a final name
             EXPECT_EQ(f.size(), TamanoMiembro(f.fileName())) << f.filePath().toStdString();
         }
     }
 }
 
-}  // namespace
+} // namespace

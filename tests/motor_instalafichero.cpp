@@ -13,7 +13,6 @@ namespace {
 
 class InstalaFicheroPrueba : public ::testing::Test, protected EntornoInstalacion {
 protected:
-
     void SetUp() override {
         EscribeZip(unidad.Host("Paquete/FIC.ZIP"),
                    {{"uno.dll", "nuevo uno"}, {"dos.dll", "nuevo dos"}, {"ALDER.EX_", "XYZresto del programa"}});
@@ -26,9 +25,15 @@ TEST(ValorProgreso, RegladelEntero) {
         qint16 contador, total;
         double valor;
     } casos[] = {
-        {"first step", 0, 4, 0},     {"4 steps, second", 1, 4, 25}, {"4 steps, last", 3, 4, 75},
-        {"29 of 50", 29, 50, 57},    {"whole run", 48, 48, 100},    {"14 of 15", 14, 15, 93},
-        {"1 of 49", 1, 49, 2},       {"48 of 49", 48, 49, 97},      {"100 x 1/3 is 33", 1, 3, 33},
+        {"first step", 0, 4, 0},
+        {"4 steps, second", 1, 4, 25},
+        {"4 steps, last", 3, 4, 75},
+        {"29 of 50", 29, 50, 57},
+        {"whole run", 48, 48, 100},
+        {"14 of 15", 14, 15, 93},
+        {"1 of 49", 1, 49, 2},
+        {"48 of 49", 48, 49, 97},
+        {"100 x 1/3 is 33", 1, 3, 33},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -44,7 +49,7 @@ TEST_F(InstalaFicheroPrueba, ValoresDeLaBarraDeUnPaqueteDe4Y49Pasos) {
         estado.valorBarra = 99;
         ContextoInstalacion ctx{plataforma, pantalla, estado, c.RutaFicheroZip, 0};
         qint16 contador = 0;
-        std::vector<double> mostrados;  // the bar as shown when each step ends
+        std::vector<double> mostrados; // the bar as shown when each step ends
         for (int i = 0; i < total; ++i) {
             InstalaFichero(ctx, contador, total, "uno.dll", "C:\\Destino", false);
             mostrados.push_back(pantalla.estado.valorBarra);
@@ -63,9 +68,11 @@ TEST_F(InstalaFicheroPrueba, PasoCompletoEnSuOrden) {
     qint16 contador = 1;
     InstalaFichero(c, contador, 2, "uno.dll", "C:\\Destino", false);
     EXPECT_EQ(LeeHost(unidad.Host("Destino/uno.dll")), QByteArray("nuevo uno"));
-    EXPECT_EQ(interfaz.eventos, (QStringList{"PonTextoCopiando Copiando fichero uno.dll",
-                                             "PonCursorEspera 1", "PonCursorEspera 0",
-                                             "PonValorBarra 50"}));
+    EXPECT_EQ(interfaz.eventos,
+              (QStringList{"PonTextoCopiando Copiando fichero uno.dll",
+                           "PonCursorEspera 1",
+                           "PonCursorEspera 0",
+                           "PonValorBarra 50"}));
     EXPECT_EQ(interfaz.cesiones, 2);
     EXPECT_EQ(contador, 2);
     EXPECT_EQ(plataforma.PausaTotal(), 1000);
@@ -99,15 +106,23 @@ TEST_F(InstalaFicheroPrueba, FallosMuestranSusMensajesYElPasoSigue) {
         QStringList textos;
         Icono primerIcono;
     } casos[] = {
-        {"missing member", "C:\\Paquete\\FIC.ZIP", "no-esta.dll",
+        {"missing member",
+         "C:\\Paquete\\FIC.ZIP",
+         "no-esta.dll",
          {"An error occured while extracting the specified files.",
-          "Error al descomprimir el fichero: C:\\Paquete\\FIC.ZIP"}, Icono::Critico},
-        {"missing archive", "C:\\Paquete\\NO.ZIP", "uno.dll",
+          "Error al descomprimir el fichero: C:\\Paquete\\FIC.ZIP"},
+         Icono::Critico},
+        {"missing archive",
+         "C:\\Paquete\\NO.ZIP",
+         "uno.dll",
          {"Could not find the archive file.", "Error al descomprimir el fichero: C:\\Paquete\\NO.ZIP"},
          Icono::Critico},
-        {"damaged archive", "C:\\Paquete\\ROTO.ZIP", "uno.dll",
+        {"damaged archive",
+         "C:\\Paquete\\ROTO.ZIP",
+         "uno.dll",
          {"The archive file is corrupted. Try using the Fix option on it.",
-          "Error al descomprimir el fichero: C:\\Paquete\\ROTO.ZIP"}, Icono::Critico},
+          "Error al descomprimir el fichero: C:\\Paquete\\ROTO.ZIP"},
+         Icono::Critico},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -150,7 +165,7 @@ TEST_F(InstalaFicheroPrueba, EjecutableSinMiembroLevantaElErrorDeLaCopia) {
 TEST(NombreAlmacenado, Casos) {
     EXPECT_EQ(NombreAlmacenado("ALDER.EXE"), "ALDER.EX_");
     EXPECT_EQ(NombreAlmacenado("DAPHNE.exe"), "DAPHNE.ex_");
-    EXPECT_EQ(NombreAlmacenado(" X.EXE "), "X.EXE_");  // the trailing blank is the last character
+    EXPECT_EQ(NombreAlmacenado(" X.EXE "), "X.EXE_"); // the trailing blank is the last character
 }
 
 TEST_F(InstalaFicheroPrueba, ElArchivoSeAbreUnaVezPorEjecucion) {
@@ -185,10 +200,10 @@ TEST_F(InstalaFicheroPrueba, ReemplazarUnEnlaceNoTocaElFicheroAlQueApunta) {
     EXPECT_FALSE(QFileInfo(unidad.Host("Destino/uno.dll")).isSymLink());
     EXPECT_EQ(LeeHost(unidad.Host("Destino/uno.dll")), QByteArray("nuevo uno"));
     EXPECT_EQ(LeeHost(fuera), QByteArray("ajeno"));
-    EXPECT_FALSE(QFileInfo(fuera).permissions() & QFile::WriteOwner);  // still read-only
+    EXPECT_FALSE(QFileInfo(fuera).permissions() & QFile::WriteOwner); // still read-only
     if (conAtributos) {
         EXPECT_GT(::getxattr(QFile::encodeName(fuera).constData(), "user.atributos", nullptr, 0), 0);
     }
 }
 
-}  // namespace
+} // namespace

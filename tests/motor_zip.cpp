@@ -62,7 +62,7 @@ TEST_F(ZipPrueba, BuscaMiembroPorNombreSimple) {
     struct Caso {
         const char* nombre;
         const char* buscado;
-        const char* esperado;  // stored name, or nullptr for no member
+        const char* esperado; // stored name, or nullptr for no member
     } casos[] = {
         {"whole stored name wins over a folder match", "Doble.txt", "Doble.txt"},
         {"exact case wins over case-blind", "doble.txt", "doble.txt"},
@@ -130,7 +130,7 @@ TEST_F(ZipPrueba, EntradasQueApuntanAlDatoDeOtroMiembroSeRechazan) {
     const qsizetype primera = bytes.indexOf(QByteArray("PK\x01\x02", 4));
     const qsizetype segunda = bytes.indexOf(QByteArray("PK\x01\x02", 4), primera + 4);
     ASSERT_GT(segunda, primera);
-    for (int k = 0; k < 4; ++k) bytes[segunda + 42 + k] = '\0';  // local header offset: 0
+    for (int k = 0; k < 4; ++k) bytes[segunda + 42 + k] = '\0'; // local header offset: 0
     EscribeHost(Ruta("solapado.zip"), bytes);
 
     QTemporaryDir destino;
@@ -145,7 +145,7 @@ qsizetype InicioDatos(const QByteArray& zip) {
 }
 
 TEST_F(ZipPrueba, DatosDanadosOCrcFalsoEnAmbasVias) {
-    const QByteArray datos = TextoLargo(3 * 1024 * 1024 + 17);  // several blocks and a tail
+    const QByteArray datos = TextoLargo(3 * 1024 * 1024 + 17); // several blocks and a tail
     const QByteArray bytes = LeeHost(Zip({{"grande.mdb", datos}}));
     ASSERT_FALSE(bytes.isEmpty());
 
@@ -191,7 +191,7 @@ TEST_F(ZipPrueba, ViaRapidaIgualQueLibzip) {
     const Miembros miembros = {{"vacio.txt", ""},
                                {"corto.txt", "hola\r\n"},
                                {"grande.mdb", TextoLargo(5 * 1024 * 1024 + 3)},
-                               {"enorme.mdb", TextoLargo(9 * 1024 * 1024 + 5)},  // written on a second thread
+                               {"enorme.mdb", TextoLargo(9 * 1024 * 1024 + 5)}, // written on a second thread
                                {"bloque.bin", QByteArray(1 << 20, '\0')}};
     const QString ruta = Zip(miembros);
     for (const auto& [nombre, datos] : miembros) {
@@ -305,12 +305,11 @@ TEST_F(ExtraeFicheroPrueba, CarpetaDestinoYNombres) {
     }
     EXPECT_EQ(LeeHost(unidad.Host("Nueva/Dos/Tres/f.dll")), QByteArray("datos"));
     EXPECT_EQ(LeeHost(unidad.Host("Raiz/f.dll")), QByteArray("datos"));
-    EXPECT_EQ(ExtraeFichero(plataforma, "C:\\X", "C:\\Paquete\\OTRO.ZIP", "f.dll"),
-              CodigoZip::ArchivoNoEncontrado);
+    EXPECT_EQ(ExtraeFichero(plataforma, "C:\\X", "C:\\Paquete\\OTRO.ZIP", "f.dll"), CodigoZip::ArchivoNoEncontrado);
     EXPECT_EQ(ExtraeFichero(plataforma, "C:\\X", "Q:\\OTRO.ZIP", "f.dll"), CodigoZip::ArchivoNoEncontrado);
     EscribeHost(unidad.Host("Paquete/VACIO.ZIP"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
     EXPECT_EQ(ExtraeFichero(plataforma, "C:\\X", "C:\\Paquete\\VACIO.ZIP", "f.dll"), CodigoZip::ArchivoVacio);
-    EXPECT_FALSE(QFileInfo::exists(unidad.Host("X")));  // nothing made for a failed archive
+    EXPECT_FALSE(QFileInfo::exists(unidad.Host("X"))); // nothing made for a failed archive
 }
 
 TEST_F(ExtraeFicheroPrueba, ExistenteEnOtraCajaSeReemplazaConElNombreDelGuion) {
@@ -327,7 +326,7 @@ TEST(MuestraResultadoZip, TextosEIconos) {
     struct Caso {
         const char* nombre;
         qint16 codigo;
-        const char* texto;  // nullptr: no box
+        const char* texto; // nullptr: no box
         Icono icono;
     } casos[] = {
         {"skipped, warning", 40, "Some files were skipped while extracting.", Icono::Exclamacion},
@@ -335,13 +334,17 @@ TEST(MuestraResultadoZip, TextosEIconos) {
         {"aborted, warning", 190, "The extracting operation was aborted.", Icono::Exclamacion},
         {"missing archive", 100, "Could not find the archive file.", Icono::Critico},
         {"corrupted", 110, "The archive file is corrupted. Try using the Fix option on it.", Icono::Critico},
-        {"corrupted, second code", 160, "The archive file is corrupted. Try using the Fix option on it.",
+        {"corrupted, second code",
+         160,
+         "The archive file is corrupted. Try using the Fix option on it.",
          Icono::Critico},
         {"no full stop", 450, "Could not open the self-extractor configuration file", Icono::Critico},
         {"destination folder", 510, "Problem creating destination directory while extracting.", Icono::Critico},
         {"unlisted", 999, "An error occured while extracting the specified files.", Icono::Critico},
-        {"missing member", CodigoZip::MiembroAusente,
-         "An error occured while extracting the specified files.", Icono::Critico},
+        {"missing member",
+         CodigoZip::MiembroAusente,
+         "An error occured while extracting the specified files.",
+         Icono::Critico},
         {"silent 10", 10, nullptr, Icono::Ninguno},
         {"silent 30", 30, nullptr, Icono::Ninguno},
         {"silent 140", 140, nullptr, Icono::Ninguno},
@@ -364,4 +367,4 @@ TEST(MuestraResultadoZip, TextosEIconos) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -35,13 +35,22 @@ TEST(Empaqueta, MuestraYCompruebaConSusEstados) {
         int estado;
         const char* contiene;
     } casos[] = {
-        {"complete sample", {"comprueba", "DRIVER ZELKOVA", tmp.path() + "/p/FIC_PREINSTALACIONDLL.ZIP"}, 0,
+        {"complete sample",
+         {"comprueba", "DRIVER ZELKOVA", tmp.path() + "/p/FIC_PREINSTALACIONDLL.ZIP"},
+         0,
          "9 de 9 miembros presentes"},
-        {"members missing", {"comprueba", " PREINSTALACION DLL", tmp.path() + "/incompleto.zip"}, 1,
+        {"members missing",
+         {"comprueba", " PREINSTALACION DLL", tmp.path() + "/incompleto.zip"},
+         1,
          "falta: zelkova.oca"},
-        {"unreadable archive", {"comprueba", " PREINSTALACION DLL", tmp.path() + "/roto.zip"}, 2,
+        {"unreadable archive",
+         {"comprueba", " PREINSTALACION DLL", tmp.path() + "/roto.zip"},
+         2,
          "The archive file is corrupted."},
-        {"identifier not in the catalogue", {"comprueba", " NADA", tmp.path() + "/roto.zip"}, 64, "no está en el catálogo"},
+        {"identifier not in the catalogue",
+         {"comprueba", " NADA", tmp.path() + "/roto.zip"},
+         64,
+         "no está en el catálogo"},
         {"product package", {"muestra", "IRIS v103", tmp.path() + "/q"}, 0, "FIC_IRIS_V103.ZIP (4 miembros)"},
         {"unknown command", {"prepara", tmp.path()}, 64, "orden desconocida"},
     };
@@ -52,7 +61,7 @@ TEST(Empaqueta, MuestraYCompruebaConSusEstados) {
         EXPECT_TRUE(s.texto.contains(QString::fromUtf8(caso.contiene))) << s.texto.toStdString();
     }
     EXPECT_FALSE(Empaqueta({"comprueba", " PREINSTALACION DLL", tmp.path() + "/incompleto.zip"})
-                     .texto.contains("falta: zelkova.dll"));  // found under a folder, other case
+                     .texto.contains("falta: zelkova.dll")); // found under a folder, other case
 }
 
-}  // namespace
+} // namespace

@@ -75,9 +75,12 @@ TEST_F(BarridoFallos, CadaLlamadaQueFallaDejaElDiscoEnteroYLoDice) {
     }
 
     const std::pair<TipoLlamada, const char*> tipos[] = {
-        {TipoLlamada::Abre, "open"},          {TipoLlamada::Escribe, "write"},
-        {TipoLlamada::Renombra, "rename"},    {TipoLlamada::CreaCarpeta, "make folder"},
-        {TipoLlamada::Copia, "copy"},         {TipoLlamada::Borra, "delete"},
+        {TipoLlamada::Abre, "open"},
+        {TipoLlamada::Escribe, "write"},
+        {TipoLlamada::Renombra, "rename"},
+        {TipoLlamada::CreaCarpeta, "make folder"},
+        {TipoLlamada::Copia, "copy"},
+        {TipoLlamada::Borra, "delete"},
     };
     for (const auto& [tipo, nombre] : tipos) {
         int fallos = 0;
@@ -85,7 +88,7 @@ TEST_F(BarridoFallos, CadaLlamadaQueFallaDejaElDiscoEnteroYLoDice) {
             SCOPED_TRACE(std::string(nombre) + " #" + std::to_string(n));
             Maquina(tipo, n);
             const int estado = Corre();
-            if (!fallida->Fallo()) break;  // fewer calls of this kind than n: the sweep is done
+            if (!fallida->Fallo()) break; // fewer calls of this kind than n: the sweep is done
             ++fallos;
             EXPECT_TRUE(estado == 0 || estado == 1 || estado == 3) << estado;
             const QString mensajes = interfaz->TextosMensajes().join(" | ");
@@ -98,7 +101,7 @@ TEST_F(BarridoFallos, CadaLlamadaQueFallaDejaElDiscoEnteroYLoDice) {
                     << mensajes.toStdString();
             }
             for (const auto& [ruta, datos] : Arbol(unidad->c)) {
-                if (ruta.startsWith("Paquete/")) continue;  // the package itself, rebuilt for each run
+                if (ruta.startsWith("Paquete/")) continue; // the package itself, rebuilt for each run
                 EXPECT_FALSE(ruta.contains(".parte-")) << "temporary left: " << ruta.toStdString();
                 EXPECT_TRUE(enteros.count(datos)) << "partial file: " << ruta.toStdString();
             }
@@ -107,4 +110,4 @@ TEST_F(BarridoFallos, CadaLlamadaQueFallaDejaElDiscoEnteroYLoDice) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "EntornoPrueba.h"
-#include "UnidadTemporal.h"  // readable QString in failures
+#include "UnidadTemporal.h" // readable QString in failures
 #include "db/mod_SQL_COMUN.h"
 #include "packages/mod_Daphne.h"
 #include "platform/FinPrograma.h"
@@ -31,14 +31,14 @@ QString Empresa(const QString& id) {
 // How one probe ended: the model, or the end of the program, or an engine error.
 struct Resultado {
     int modelo = -1;
-    int fin = -1;         // exit status when the program ended
+    int fin = -1; // exit status when the program ended
     bool errorMotor = false;
-    int errorPlataforma = 0;  // number of a platform error
+    int errorPlataforma = 0; // number of a platform error
     QStringList mensajes;
 };
 
 class ModeloPrueba : public ::testing::Test {
-public:  // the case tables prepare the drive through the fixture
+public: // the case tables prepare the drive through the fixture
     void SetUp() override { capa = SQL_CapaInicia(entorno.Plataforma(), interfaz); }
 
     // Drive C emptied and no settings, for the next case.
@@ -111,8 +111,9 @@ TEST_F(ModeloPrueba, ModeloSegunLosArticulos) {
         {"text description: model 0", kArticulosTexto, 0},
         {"memo description: model 1", kArticulosMemo, 1},
         {"ID_TIPOARTICULO wins over a memo description: model 2", kArticulosTipo, 2},
-        {"ID_TIPOARTICULO with a text description", QStringLiteral("CREATE TABLE ARTICULOS (CODIGO TEXT(15), "
-                                                                   "DESCRIPCION TEXT(50), ID_TIPOARTICULO LONG)"),
+        {"ID_TIPOARTICULO with a text description",
+         QStringLiteral("CREATE TABLE ARTICULOS (CODIGO TEXT(15), "
+                        "DESCRIPCION TEXT(50), ID_TIPOARTICULO LONG)"),
          2},
     };
     entorno.PonAjuste("DAPHNE", "BDD", "RUTABDDCOMERCIAL", kCarpeta);
@@ -140,7 +141,8 @@ TEST_F(ModeloPrueba, EleccionDeBasesYEmpresa) {
              p.General({"07"}, "CMC_GENERAL.MDB");
              p.Compania("07", kArticulosMemo);
          },
-         1, "07"},
+         1,
+         "07"},
         {"GENERAL.MDB wins over CMC_GENERAL.MDB",
          [](ModeloPrueba& p) {
              p.General({"01"});
@@ -148,27 +150,31 @@ TEST_F(ModeloPrueba, EleccionDeBasesYEmpresa) {
              p.Compania("01", kArticulosTipo);
              p.Compania("02", kArticulosTexto);
          },
-         2, "01"},
+         2,
+         "01"},
         {"DEM is passed over wherever it stands",
          [](ModeloPrueba& p) {
              p.General({"DEM", "01"});
              p.Compania("01", kArticulosMemo);
              p.Compania("DEM", kArticulosTipo);
          },
-         1, "01"},
+         1,
+         "01"},
         {"several companies: only the first one returned is looked at",
          [](ModeloPrueba& p) {
              p.General({"02", "03", "04"});
              p.Compania("02", kArticulosTexto);
-             p.Compania("03", kArticulosTipo);  // CMC0400.MDB is missing and never asked for
+             p.Compania("03", kArticulosTipo); // CMC0400.MDB is missing and never asked for
          },
-         0, "02"},
+         0,
+         "02"},
         {"a company id with a quote names its file as it is",
          [](ModeloPrueba& p) {
              p.General({"O'1"});
              p.Compania("O'1", kArticulosMemo);
          },
-         1, "O'1"},
+         1,
+         "O'1"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -186,29 +192,40 @@ TEST_F(ModeloPrueba, EleccionDeBasesYEmpresa) {
 TEST_F(ModeloPrueba, FinesDelPrograma) {
     struct Caso {
         const char* nombre;
-        const char* ajuste;  // nullptr: no setting at all
+        const char* ajuste; // nullptr: no setting at all
         std::function<void(ModeloPrueba&)> prepara;
         QString mensaje;
     } casos[] = {
-        {"no setting: looked for at the root of the current drive", nullptr, [](ModeloPrueba&) {},
+        {"no setting: looked for at the root of the current drive",
+         nullptr,
+         [](ModeloPrueba&) {},
          "Falta el fichero: \\CMC_GENERAL.MDB"},
-        {"neither general database", "C:\\DAPHNE\\BDD", [](ModeloPrueba&) {},
+        {"neither general database",
+         "C:\\DAPHNE\\BDD",
+         [](ModeloPrueba&) {},
          "Falta el fichero: C:\\DAPHNE\\BDD\\CMC_GENERAL.MDB"},
-        {"a folder text ending in a separator is used as stored", "C:\\DAPHNE\\BDD\\", [](ModeloPrueba&) {},
+        {"a folder text ending in a separator is used as stored",
+         "C:\\DAPHNE\\BDD\\",
+         [](ModeloPrueba&) {},
          "Falta el fichero: C:\\DAPHNE\\BDD\\\\CMC_GENERAL.MDB"},
-        {"only DEM", "C:\\DAPHNE\\BDD", [](ModeloPrueba& p) { p.General({"DEM"}); },
+        {"only DEM", "C:\\DAPHNE\\BDD", [](ModeloPrueba& p) { p.General({"DEM"}); }, "No hay ninguna empresa creada."},
+        {"no company at all",
+         "C:\\DAPHNE\\BDD",
+         [](ModeloPrueba& p) { p.General({}); },
          "No hay ninguna empresa creada."},
-        {"no company at all", "C:\\DAPHNE\\BDD", [](ModeloPrueba& p) { p.General({}); },
-         "No hay ninguna empresa creada."},
-        {"the company database is missing", "C:\\DAPHNE\\BDD", [](ModeloPrueba& p) { p.General({"01"}); },
+        {"the company database is missing",
+         "C:\\DAPHNE\\BDD",
+         [](ModeloPrueba& p) { p.General({"01"}); },
          "Falta el fichero: C:\\DAPHNE\\BDD\\CMC0100.MDB"},
-        {"a company id that would leave the folder", "C:\\DAPHNE\\BDD",
+        {"a company id that would leave the folder",
+         "C:\\DAPHNE\\BDD",
          [](ModeloPrueba& p) {
              p.General({"..\\..\\X"});
              p.entorno.EscribeFichero("C/X00.MDB", "no es de la empresa");
          },
          "El código de empresa no es válido para un nombre de fichero: ..\\..\\X"},
-        {"the company database is not a database", "C:\\DAPHNE\\BDD",
+        {"the company database is not a database",
+         "C:\\DAPHNE\\BDD",
          [](ModeloPrueba& p) {
              p.General({"01"});
              p.entorno.EscribeFichero("C/DAPHNE/BDD/CMC0100.MDB", QByteArray(4096, 'z'));
@@ -241,10 +258,12 @@ TEST_F(ModeloPrueba, TablaIlegibleLevantaElErrorDelMotor) {
     } casos[] = {
         {"no EMPRESAS table", {QStringLiteral("CREATE TABLE OTRA (X LONG)")}, kArticulosTexto},
         {"EMPRESAS without ID_EMPRESA",
-         {QStringLiteral("CREATE TABLE EMPRESAS (CODIGO TEXT(10))"), QStringLiteral("INSERT INTO EMPRESAS VALUES ('01')")},
+         {QStringLiteral("CREATE TABLE EMPRESAS (CODIGO TEXT(10))"),
+          QStringLiteral("INSERT INTO EMPRESAS VALUES ('01')")},
          kArticulosTexto},
         {"no ARTICULOS table", {kEmpresas, Empresa("01")}, QStringLiteral("CREATE TABLE OTRA (X LONG)")},
-        {"ARTICULOS without DESCRIPCION", {kEmpresas, Empresa("01")},
+        {"ARTICULOS without DESCRIPCION",
+         {kEmpresas, Empresa("01")},
          QStringLiteral("CREATE TABLE ARTICULOS (CODIGO TEXT(15), ID_TIPOARTICULO LONG)")},
     };
     for (const Caso& caso : casos) {
@@ -272,4 +291,4 @@ TEST_F(ModeloPrueba, AjusteConBlancosAlrededorDaElErrorDeLaPlataforma) {
     EXPECT_TRUE(r.mensajes.isEmpty()) << r.mensajes.join(" | ").toStdString();
 }
 
-}  // namespace
+} // namespace

@@ -6,7 +6,7 @@
 #include <QFile>
 
 #include "EntornoPrueba.h"
-#include "UnidadTemporal.h"  // readable QString in failures
+#include "UnidadTemporal.h" // readable QString in failures
 #include "db/mod_SQL_COMUN.h"
 #include "packages/mod_Daphne.h"
 #include "platform/FinPrograma.h"
@@ -31,7 +31,8 @@ protected:
     }
     QByteArray Huella(const char* nombre) const {
         QFile f(entorno.Host(QStringLiteral("C/DAPHNE/BDD/") + QString::fromUtf8(nombre)));
-        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                           : QByteArray();
     }
     // The model, or -1 with the exit status in fin.
     int Sondea(int& fin) {
@@ -63,7 +64,7 @@ TEST_F(ModeloJet, ModeloDeCadaBaseDeEmpresa) {
         interfaz.mensajes.clear();
         int fin = 0;
         EXPECT_EQ(Sondea(fin), c.modelo);
-        EXPECT_EQ(capa->EmpresaActual, QStringLiteral("01"));  // "01" past "DEM"
+        EXPECT_EQ(capa->EmpresaActual, QStringLiteral("01")); // "01" past "DEM"
         EXPECT_TRUE(interfaz.TextosMensajes().isEmpty()) << interfaz.TextosMensajes().join(" | ").toStdString();
         EXPECT_EQ(Huella("GENERAL.MDB"), general);
         EXPECT_EQ(Huella("CMC0100.MDB"), empresa);
@@ -91,10 +92,11 @@ TEST_F(ModeloJet, ClaveEquivocadaMuestraLasSieteLineas) {
     EXPECT_EQ(Sondea(fin), -1);
     EXPECT_EQ(fin, static_cast<int>(CodigoSalida::ErrorInstalacion));
     EXPECT_EQ(interfaz.TextosMensajes(),
-              QStringList{QStringLiteral("Se ha producido un error al abrir la base de datos\r\n\r\nC:\\DAPHNE\\BDD\\GENERAL.MDB\r\n\r\n"
-                                         "Puede que este dañada o no exista.\r\nPóngase en contacto con el servicio de soporte al "
-                                         "programa.\r\nEl programa se cerrará.")});
+              QStringList{QStringLiteral(
+                  "Se ha producido un error al abrir la base de datos\r\n\r\nC:\\DAPHNE\\BDD\\GENERAL.MDB\r\n\r\n"
+                  "Puede que este dañada o no exista.\r\nPóngase en contacto con el servicio de soporte al "
+                  "programa.\r\nEl programa se cerrará.")});
     EXPECT_EQ(Huella("GENERAL.MDB"), antes);
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,10 @@ constexpr Paso kProducto[] = {
     {.tipo = Ejecutable, .base = Base::Instalacion, .nombre = "ALDER.EXE"},
     {.tipo = InstalaSiFalta, .base = Base::Instalacion, .nombre = "Agenda.mdb", .subcarpeta = "\\BDD"},
     {.tipo = CarpetaSiFalta, .base = Base::Instalacion, .subcarpeta = "\\Idioma"},
-    {.tipo = Instala, .base = Base::Instalacion, .nombre = "DICCIONARIO.MDB", .subcarpeta = "\\Idioma",
+    {.tipo = Instala,
+     .base = Base::Instalacion,
+     .nombre = "DICCIONARIO.MDB",
+     .subcarpeta = "\\Idioma",
      .reemplazar = true},
     {.tipo = Instala, .base = Base::Instalacion, .nombre = "BDDAux.mdb", .subcarpeta = "\\Temp", .reemplazar = true},
     {.tipo = CopiasTerminal, .base = Base::Instalacion, .nombre = "BDDAux", .subcarpeta = "\\Temp"},
@@ -22,10 +25,17 @@ constexpr Paso kProducto[] = {
 constexpr Guion kGuionProducto = {" PRUEBA v1", 4, kProducto};
 
 constexpr Paso kCopia[] = {
-    {.tipo = Instala, .base = Base::Instalacion, .nombre = "MTR_AGENDA_v109.MDB", .subcarpeta = "\\MTRBDD",
+    {.tipo = Instala,
+     .base = Base::Instalacion,
+     .nombre = "MTR_AGENDA_v109.MDB",
+     .subcarpeta = "\\MTRBDD",
      .reemplazar = true},
-    {.tipo = CopiaSiFalta, .base = Base::Instalacion, .nombre = "Agenda.mdb", .subcarpeta = "\\BDD",
-     .origen = "\\MTRBDD\\MTR_AGENDA_v109.MDB", .destino = "\\BDD\\AGENDA.MDB"},
+    {.tipo = CopiaSiFalta,
+     .base = Base::Instalacion,
+     .nombre = "Agenda.mdb",
+     .subcarpeta = "\\BDD",
+     .origen = "\\MTRBDD\\MTR_AGENDA_v109.MDB",
+     .destino = "\\BDD\\AGENDA.MDB"},
 };
 constexpr Guion kGuionCopia = {" PRUEBA v2", 1, kCopia};
 
@@ -34,11 +44,12 @@ protected:
     qint16 contador = 0, total = 0;
 
     void SetUp() override {
-        EscribeZip(unidad.Host("Paquete/FIC.ZIP"), {{"ALDER.EX_", "XXXprograma"},
-                                                    {"Agenda.mdb", "agenda nueva"},
-                                                    {"DICCIONARIO.MDB", "diccionario"},
-                                                    {"BDDAux.mdb", "aux nueva"},
-                                                    {"MTR_AGENDA_v109.MDB", "maestra agenda"}});
+        EscribeZip(unidad.Host("Paquete/FIC.ZIP"),
+                   {{"ALDER.EX_", "XXXprograma"},
+                    {"Agenda.mdb", "agenda nueva"},
+                    {"DICCIONARIO.MDB", "diccionario"},
+                    {"BDDAux.mdb", "aux nueva"},
+                    {"MTR_AGENDA_v109.MDB", "maestra agenda"}});
         QDir().mkpath(unidad.Host("Prog/BDD"));
         interfaz.textoCarpeta = "C:\\Prog";
     }
@@ -55,9 +66,9 @@ TEST_F(PasosPrueba, AgendaPresenteCuentaSinPasoYLasCopiasDeTerminal) {
     EXPECT_EQ(LeeHost(unidad.Host("Prog/BDD/Agenda.mdb")), QByteArray("agenda del cliente"));
     // Present file: no caption, no bar value, no pause; the next bar value jumps two steps
     // (the first step's 0 is the bar's starting value, no change).
-    EXPECT_EQ(interfaz.textosCopiando,
-              (QStringList{"Copiando fichero ALDER.EX_", "Copiando fichero DICCIONARIO.MDB",
-                           "Copiando fichero BDDAux.mdb"}));
+    EXPECT_EQ(
+        interfaz.textosCopiando,
+        (QStringList{"Copiando fichero ALDER.EX_", "Copiando fichero DICCIONARIO.MDB", "Copiando fichero BDDAux.mdb"}));
     EXPECT_EQ(interfaz.valoresBarra, (std::vector<double>{50, 75}));
     EXPECT_EQ(plataforma.PausaTotal(), 3000);
     EXPECT_EQ(LeeHost(unidad.Host("Prog/Idioma/DICCIONARIO.MDB")), QByteArray("diccionario"));
@@ -66,7 +77,7 @@ TEST_F(PasosPrueba, AgendaPresenteCuentaSinPasoYLasCopiasDeTerminal) {
     EXPECT_EQ(LeeHost(unidad.Host("Prog/Temp/BDDAux_T7.mdb")), QByteArray("aux nueva"));
     EXPECT_EQ(LeeHost(unidad.Host("Prog/Temp/BDDAux_T100.mdb")), QByteArray("copia vieja"));
     EXPECT_EQ(LeeHost(unidad.Host("Prog/Temp/BDDAux_T01.mdb")), QByteArray("copia vieja"));
-    EXPECT_EQ(Contenido(unidad.Host("Prog/Temp")).size(), 5);  // no copy created
+    EXPECT_EQ(Contenido(unidad.Host("Prog/Temp")).size(), 5); // no copy created
 }
 
 TEST_F(PasosPrueba, AgendaAusenteSeInstala) {
@@ -111,4 +122,4 @@ TEST_F(PasosPrueba, CarpetaEnUnidadSinMapearDetieneElGuion) {
     EXPECT_EQ(Contenido(unidad.c), antes);
 }
 
-}  // namespace
+} // namespace

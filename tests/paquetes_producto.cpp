@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PaquetePrueba.h"
-#include "UnidadTemporal.h"  // readable QString in failures
+#include "UnidadTemporal.h" // readable QString in failures
 #include "db/mod_SQL_COMUN.h"
 #include "packages/Guiones.h"
 #include "platform/FinPrograma.h"
@@ -14,7 +14,7 @@ namespace {
 QByteArray Muestra(const QString& miembro) { return ("muestra: " + miembro + "\r\n").toUtf8(); }
 
 class ProductoPrueba : public PaquetePrueba {
-public:  // the case tables prepare the drive through the fixture
+public: // the case tables prepare the drive through the fixture
     // The product as installed: its settings, its folder and its programs (host paths below C:).
     void Instalado(const char* id, const QString& aplicacion, const QString& clave, const QString& valor,
                    const QString& carpeta, const QStringList& programas = {}) {
@@ -27,7 +27,11 @@ public:  // the case tables prepare the drive through the fixture
     // DAPHNE installed with a company "01" whose article table is of the given model.
     void DaphneInstalado(const char* id, int modelo) {
         capaBases.reset();
-        Instalado(id, "DAPHNE", "RUTABDDCOMERCIAL", "C:\\Programas\\Daphne\\BDD", "Programas/Daphne/BDD",
+        Instalado(id,
+                  "DAPHNE",
+                  "RUTABDDCOMERCIAL",
+                  "C:\\Programas\\Daphne\\BDD",
+                  "Programas/Daphne/BDD",
                   {"Programas/Daphne/DAPHNE.exe"});
         capaBases = SQL_CapaInicia(*plataforma, interfazBases);
         const QString articulos[] = {
@@ -36,7 +40,8 @@ public:  // the case tables prepare the drive through the fixture
             "CREATE TABLE ARTICULOS (CODIGO TEXT(15), DESCRIPCION MEMO, ID_TIPOARTICULO LONG)",
         };
         Base("C:\\Programas\\Daphne\\BDD\\GENERAL.MDB",
-             {"CREATE TABLE EMPRESAS (ID_EMPRESA TEXT(3))", "INSERT INTO EMPRESAS VALUES ('DEM')",
+             {"CREATE TABLE EMPRESAS (ID_EMPRESA TEXT(3))",
+              "INSERT INTO EMPRESAS VALUES ('DEM')",
               "INSERT INTO EMPRESAS VALUES ('01')"});
         Base("C:\\Programas\\Daphne\\BDD\\CMC0100.MDB", {articulos[modelo]});
     }
@@ -64,29 +69,40 @@ public:  // the case tables prepare the drive through the fixture
     }
 
     InterfazGuion interfazBases;
-    std::unique_ptr<CapaDatos> capaBases;  // the layer that lays the databases down
+    std::unique_ptr<CapaDatos> capaBases; // the layer that lays the databases down
 };
 
 TEST_F(ProductoPrueba, AlderV118) {
-    Instalado(" ALDER v118", "ALDER", "RUTABDDCOMERCIAL", "C:\\Programas\\Alder\\BDD", "Programas/Alder",
-                  {"Programas/Alder/ALDER.EXE"});
+    Instalado(" ALDER v118",
+              "ALDER",
+              "RUTABDDCOMERCIAL",
+              "C:\\Programas\\Alder\\BDD",
+              "Programas/Alder",
+              {"Programas/Alder/ALDER.EXE"});
     EscribeHost(unidad->Host(kSistema + "/TeeChart.ocx"), "control anterior");
     Ejecuta(" ALDER v118");
     EsperaFinConBarraLlena(20);
     SinMensajes();
     EXPECT_EQ(Contenido(unidad->Host("Programas/Alder")),
               (QStringList{"ALDER.EXE", "Configurar.EXE", "Idioma", "MTRBDD", "TEMP", "YARROW.EXE"}));
-    EXPECT_EQ(LeeHost(unidad->Host("Programas/Alder/ALDER.EXE")), QByteArray("\x4D\x5A\x90 muestra de ejecutable ALDER.EX_\r\n"));
+    EXPECT_EQ(LeeHost(unidad->Host("Programas/Alder/ALDER.EXE")),
+              QByteArray("\x4D\x5A\x90 muestra de ejecutable ALDER.EX_\r\n"));
     // "\MTRBDD" and "\MtrBDD" are one folder.
     EXPECT_EQ(Contenido(unidad->Host("Programas/Alder/MTRBDD")),
-              (QStringList{"MTR_AGENDA_v118.mdb", "MTR_BDDAUX_v118.MDB", "MTR_BDDSMS_v1101.mdb", "MTR_CAJAxxx_v118.mdb",
-                           "MTR_CONTABLE_v118.mdb", "MTR_INVxxxaa_v118.mdb", "MTR_LARCH_GENERAL_v118.MDB",
-                           "MTR_LISTADOS_v118.MDB", "MTR_xMCxxxaa_v118.MDB", "MTR_xNTxxxaa_v118.MDB"}));
+              (QStringList{"MTR_AGENDA_v118.mdb",
+                           "MTR_BDDAUX_v118.MDB",
+                           "MTR_BDDSMS_v1101.mdb",
+                           "MTR_CAJAxxx_v118.mdb",
+                           "MTR_CONTABLE_v118.mdb",
+                           "MTR_INVxxxaa_v118.mdb",
+                           "MTR_LARCH_GENERAL_v118.MDB",
+                           "MTR_LISTADOS_v118.MDB",
+                           "MTR_xMCxxxaa_v118.MDB",
+                           "MTR_xNTxxxaa_v118.MDB"}));
     EXPECT_EQ(LeeHost(unidad->Host("Programas/Alder/MTRBDD/MTR_BDDAUX_v118.MDB")), Muestra("MTR_BDDAUX_v118.MDB"));
     EXPECT_EQ(Contenido(unidad->Host("Programas/Alder/TEMP")), QStringList{"BDDAux.mdb"});
     // Standard controls: replace false keeps the one already there.
-    EXPECT_EQ(Ficheros(kSistema),
-              (QStringList{"TeeChart.ocx", "tdbg6.ocx", "tdbgpp.dll", "todg6.ocx", "todgub6.dll"}));
+    EXPECT_EQ(Ficheros(kSistema), (QStringList{"TeeChart.ocx", "tdbg6.ocx", "tdbgpp.dll", "todg6.ocx", "todgub6.dll"}));
     EXPECT_EQ(LeeHost(unidad->Host(kSistema + "/TeeChart.ocx")), QByteArray("control anterior"));
     EXPECT_EQ(Captiones().last(), "Copiando fichero todgub6.dll");
     EXPECT_EQ(plataforma->PausaTotal(), 21 * 1000);
@@ -105,7 +121,11 @@ TEST_F(ProductoPrueba, BirchV110CopiaDeAgendaYCopiasDeTerminal) {
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         unidad = std::make_unique<UnidadEmulada>();
-        Instalado(" BIRCH v110", "BRAMBLE", "RUTABDDEMPRESA", "C:\\Programas\\Birch\\BDD", "Programas/Birch/BDD",
+        Instalado(" BIRCH v110",
+                  "BRAMBLE",
+                  "RUTABDDEMPRESA",
+                  "C:\\Programas\\Birch\\BDD",
+                  "Programas/Birch/BDD",
                   {"Programas/Birch/BIRCH.exe", "Programas/Birch/BRAMBLE.exe", "Programas/Birch/WILLOW/WILLOW.exe"});
         if (caso.agendaPresente) EscribeHost(unidad->Host("Programas/Birch/BDD/Agenda.mdb"), "agenda del cliente");
         for (const char* copia : {"BDDAux_T1.mdb", "BDDAux_T7.mdb", "BDDAux_T100.mdb", "BDDAux_T01.mdb"})
@@ -146,18 +166,27 @@ TEST_F(ProductoPrueba, QuinceV204EnSuPropiaCarpeta) {
 }
 
 TEST_F(ProductoPrueba, OliveV235ConLosDosControlesDeMas) {
-    Instalado(" OLIVE v235", "TANSY", "RUTABDDEMPRESA", "C:\\Programas\\Olive\\BDD", "Programas/Olive",
+    Instalado(" OLIVE v235",
+              "TANSY",
+              "RUTABDDEMPRESA",
+              "C:\\Programas\\Olive\\BDD",
+              "Programas/Olive",
               {"Programas/Olive/ROWAN.exe"});
     EscribeHost(unidad->Host(kSistema + "/shcmb70.ocx"), "control anterior");
     EscribeHost(unidad->Host("Programas/Olive/Temp/Temp_T3.mdb"), "copia vieja");
     Ejecuta(" OLIVE v235");
     EsperaFinConBarraLlena(35);
     SinMensajes();
-    EXPECT_EQ(Captiones().mid(26), (QStringList{"Copiando fichero Diccionario.mdb", "Copiando fichero mod_Factura1.doc",
-                                                "Copiando fichero TeeChart.ocx", "Copiando fichero tdbg6.ocx",
-                                                "Copiando fichero tdbgpp.dll", "Copiando fichero todg6.ocx",
-                                                "Copiando fichero todgub6.dll", "Copiando fichero filevw70.ocx",
-                                                "Copiando fichero shcmb70.ocx"}));
+    EXPECT_EQ(Captiones().mid(26),
+              (QStringList{"Copiando fichero Diccionario.mdb",
+                           "Copiando fichero mod_Factura1.doc",
+                           "Copiando fichero TeeChart.ocx",
+                           "Copiando fichero tdbg6.ocx",
+                           "Copiando fichero tdbgpp.dll",
+                           "Copiando fichero todg6.ocx",
+                           "Copiando fichero todgub6.dll",
+                           "Copiando fichero filevw70.ocx",
+                           "Copiando fichero shcmb70.ocx"}));
     EXPECT_EQ(Ficheros(kSistema).size(), 7);
     EXPECT_EQ(LeeHost(unidad->Host(kSistema + "/filevw70.ocx")), Muestra("filevw70.ocx"));
     EXPECT_EQ(LeeHost(unidad->Host(kSistema + "/shcmb70.ocx")), QByteArray("control anterior"));
@@ -183,7 +212,11 @@ TEST_F(ProductoPrueba, CarpetaDelCuadroTalCualEstaEscrita) {
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         unidad = std::make_unique<UnidadEmulada>();
-        Instalado(" ALDER v116", "ALDER", "RUTABDDCOMERCIAL", "C:\\Programas\\Alder\\BDD", "Programas/Alder",
+        Instalado(" ALDER v116",
+                  "ALDER",
+                  "RUTABDDCOMERCIAL",
+                  "C:\\Programas\\Alder\\BDD",
+                  "Programas/Alder",
                   {"Programas/Alder/ALDER.EXE"});
         EscribeHost(unidad->Host("Otra/Alder/ALDER.EXE"), "MZ programa anterior");
         Ejecuta(" ALDER v116", caso.carpeta);
@@ -209,7 +242,8 @@ TEST_F(ProductoPrueba, DaphneV120TerminaEn93ConAgendaPresente) {
     EXPECT_EQ(interfaz->valoresBarra, (std::vector<double>{6, 13, 20, 26, 33, 40, 46, 53, 66, 73, 80, 86, 93}));
     EXPECT_EQ(plataforma->PausaTotal(), 14 * 1000);
     EXPECT_EQ(Captiones()[3], "Copiando fichero MTR_ML_xMCxxxaa_v120.mdb");
-    EXPECT_EQ(LeeHost(unidad->Host("Programas/Daphne/MtrBDD/MTR_xMCxxxaa_v120.mdb")), Muestra("MTR_ML_xMCxxxaa_v120.mdb"));
+    EXPECT_EQ(LeeHost(unidad->Host("Programas/Daphne/MtrBDD/MTR_xMCxxxaa_v120.mdb")),
+              Muestra("MTR_ML_xMCxxxaa_v120.mdb"));
     EXPECT_EQ(LeeHost(unidad->Host("Programas/Daphne/BDD/Agenda.mdb")), QByteArray("agenda del cliente"));
     EXPECT_EQ(LeeHost(unidad->Host("Programas/Daphne/Envios/ENLACE_CONTA.DEF")), QByteArray("enlace del cliente"));
     EXPECT_EQ(LeeHost(unidad->Host("Programas/Daphne/Envios/ENLACE_CONTA_Mod1.DEF")), Muestra("ENLACE_CONTA_Mod1.DEF"));
@@ -230,8 +264,12 @@ TEST_F(ProductoPrueba, DaphneV201SegunElModelo) {
         EXPECT_EQ(Captiones()[3], "Copiando fichero " + variante);
         EXPECT_EQ(LeeHost(unidad->Host("Programas/Daphne/MtrBDD/MTR_xMCxxxaa_v201.mdb")), Muestra(variante));
         EXPECT_EQ(Contenido(unidad->Host("Programas/Daphne/MtrBDD")),
-                  (QStringList{"MTR_AGENDA_v201.mdb", "MTR_DAPHNE_GENERAL_v201.MDB", "MTR_LARCH_GENERAL_v201.mdb",
-                               "MTR_LISTADOS_v201.MDB", "MTR_xMCxxxaa_v201.mdb", "MTR_xNTxxxaa_v201.MDB"}));
+                  (QStringList{"MTR_AGENDA_v201.mdb",
+                               "MTR_DAPHNE_GENERAL_v201.MDB",
+                               "MTR_LARCH_GENERAL_v201.mdb",
+                               "MTR_LISTADOS_v201.MDB",
+                               "MTR_xMCxxxaa_v201.mdb",
+                               "MTR_xNTxxxaa_v201.MDB"}));
         EXPECT_EQ(Contenido(unidad->Host("Programas/Daphne/bin/Imagenes")),
                   (QStringList{"LogoFondo_DAPHNE_v201_1024x768.jpg", "LogoFondo_DAPHNE_v201_800x600.jpg"}));
         EXPECT_TRUE(QFileInfo(unidad->Host("Programas/Daphne/Imagenes")).isDir());
@@ -247,7 +285,8 @@ TEST_F(ProductoPrueba, DaphneV202GuardaLasTresVariantes) {
     EsperaFinConBarraLlena(25);
     SinMensajes();
     EXPECT_EQ(Captiones().mid(4, 3),
-              (QStringList{"Copiando fichero MTR_ST_xMCxxxaa_v202.mdb", "Copiando fichero MTR_ML_xMCxxxaa_v202.mdb",
+              (QStringList{"Copiando fichero MTR_ST_xMCxxxaa_v202.mdb",
+                           "Copiando fichero MTR_ML_xMCxxxaa_v202.mdb",
                            "Copiando fichero MTR_TP_xMCxxxaa_v202.mdb"}));
     const QString mtr = unidad->Host("Programas/Daphne/MtrBDD/");
     EXPECT_EQ(LeeHost(mtr + "MTR_xMCxxxaa_v202.mdb"), Muestra("MTR_TP_xMCxxxaa_v202.mdb"));
@@ -265,7 +304,7 @@ TEST_F(ProductoPrueba, DaphneSeDetiene) {
     struct Caso {
         const char* nombre;
         std::function<void(ProductoPrueba&)> prepara;
-        QString ultimoMensaje;  // start of the last box
+        QString ultimoMensaje; // start of the last box
     } casos[] = {
         {"no company but DEM",
          [](ProductoPrueba& p) {
@@ -313,100 +352,141 @@ QStringList Describe(const Guion& g) {
         const QString nombre = QString::fromUtf8(p.nombre);
         const QString destino = p.base == Base::Sistema ? QString("sistema") : sub.isEmpty() ? QString(".") : sub;
         switch (p.tipo) {
-        case TipoPaso::Instala:
-            lineas << destino + ": " + nombre + (p.reemplazar ? "" : " (no reemplaza)");
-            break;
-        case TipoPaso::Ejecutable:
-            lineas << "ejecutable " + destino + ": " + nombre;
-            break;
-        case TipoPaso::InstalaSiFalta:
-            lineas << "si falta " + destino + ": " + nombre;
-            break;
-        case TipoPaso::CopiaSiFalta:
-            lineas << "copia si falta " + sub + "\\" + nombre + " <- " + QString::fromUtf8(p.origen) + " -> " +
-                          QString::fromUtf8(p.destino);
-            break;
-        case TipoPaso::CarpetaSiFalta:
-            lineas << "carpeta " + sub;
-            break;
-        case TipoPaso::CopiasTerminal:
-            lineas << "terminales " + sub + "\\" + nombre;
-            break;
-        case TipoPaso::ModeloElegido:
-            lineas << "modelo elegido " + sub + " v" + nombre;
-            break;
-        case TipoPaso::ModeloTres:
-            lineas << "modelo tres " + sub + " v" + nombre;
-            break;
-        default:
-            lineas << "otro";
+            case TipoPaso::Instala: lineas << destino + ": " + nombre + (p.reemplazar ? "" : " (no reemplaza)"); break;
+            case TipoPaso::Ejecutable: lineas << "ejecutable " + destino + ": " + nombre; break;
+            case TipoPaso::InstalaSiFalta: lineas << "si falta " + destino + ": " + nombre; break;
+            case TipoPaso::CopiaSiFalta:
+                lineas << "copia si falta " + sub + "\\" + nombre + " <- " + QString::fromUtf8(p.origen) + " -> " +
+                              QString::fromUtf8(p.destino);
+                break;
+            case TipoPaso::CarpetaSiFalta: lineas << "carpeta " + sub; break;
+            case TipoPaso::CopiasTerminal: lineas << "terminales " + sub + "\\" + nombre; break;
+            case TipoPaso::ModeloElegido: lineas << "modelo elegido " + sub + " v" + nombre; break;
+            case TipoPaso::ModeloTres: lineas << "modelo tres " + sub + " v" + nombre; break;
+            default: lineas << "otro";
         }
     }
     return lineas;
 }
 
 TEST(GuionesProducto, PasosComoLosDaLaLista) {
-    const QStringList controles = {"sistema: TeeChart.ocx (no reemplaza)", "sistema: tdbg6.ocx (no reemplaza)",
-                                   "sistema: tdbgpp.dll (no reemplaza)", "sistema: todg6.ocx (no reemplaza)",
+    const QStringList controles = {"sistema: TeeChart.ocx (no reemplaza)",
+                                   "sistema: tdbg6.ocx (no reemplaza)",
+                                   "sistema: tdbgpp.dll (no reemplaza)",
+                                   "sistema: todg6.ocx (no reemplaza)",
                                    "sistema: todgub6.dll (no reemplaza)"};
     struct Caso {
         const char* id;
         QStringList pasos;
     } casos[] = {
         {" HAZEL v104",
-         {".: HAZEL.EXE", "\\BDD: MTR_HZLXXXAA_v104.MDB", "\\BDD: MTR_HAZEL_v104.MDB", "sistema: COMDLG32.OCX (no reemplaza)"}},
+         {".: HAZEL.EXE",
+          "\\BDD: MTR_HZLXXXAA_v104.MDB",
+          "\\BDD: MTR_HAZEL_v104.MDB",
+          "sistema: COMDLG32.OCX (no reemplaza)"}},
         {" ALDER v118",
-         QStringList{"ejecutable .: ALDER.EXE", ".: YARROW.EXE", ".: Configurar.EXE",
-                     "\\MTRBDD: MTR_xMCxxxaa_v118.MDB", "\\MTRBDD: MTR_xNTxxxaa_v118.MDB",
-                     "\\MTRBDD: MTR_LARCH_GENERAL_v118.MDB", "\\MTRBDD: MTR_CONTABLE_v118.mdb",
-                     "\\MTRBDD: MTR_LISTADOS_v118.MDB", "\\MTRBDD: MTR_CAJAxxx_v118.mdb",
-                     "\\MTRBDD: MTR_AGENDA_v118.mdb", "\\MTRBDD: MTR_BDDSMS_v1101.mdb",
-                     "\\MTRBDD: MTR_INVxxxaa_v118.mdb", "\\MtrBDD: MTR_BDDAUX_v118.MDB", "\\Idioma: DICCIONARIO.MDB",
+         QStringList{"ejecutable .: ALDER.EXE",
+                     ".: YARROW.EXE",
+                     ".: Configurar.EXE",
+                     "\\MTRBDD: MTR_xMCxxxaa_v118.MDB",
+                     "\\MTRBDD: MTR_xNTxxxaa_v118.MDB",
+                     "\\MTRBDD: MTR_LARCH_GENERAL_v118.MDB",
+                     "\\MTRBDD: MTR_CONTABLE_v118.mdb",
+                     "\\MTRBDD: MTR_LISTADOS_v118.MDB",
+                     "\\MTRBDD: MTR_CAJAxxx_v118.mdb",
+                     "\\MTRBDD: MTR_AGENDA_v118.mdb",
+                     "\\MTRBDD: MTR_BDDSMS_v1101.mdb",
+                     "\\MTRBDD: MTR_INVxxxaa_v118.mdb",
+                     "\\MtrBDD: MTR_BDDAUX_v118.MDB",
+                     "\\Idioma: DICCIONARIO.MDB",
                      "\\TEMP: BDDAux.mdb"} +
              controles},
         {" BIRCH v110",
-         QStringList{"ejecutable .: BIRCH.exe", "ejecutable .: BRAMBLE.exe", "ejecutable \\WILLOW: WILLOW.exe",
-                     ".: YARROW.EXE", ".: Configurar.EXE", "\\MTRBDD: MTR_xMCxxxaa_v110.MDB",
-                     "\\MTRBDD: MTR_xNTxxxaa_v110.MDB", "\\MTRBDD: MTR_CMC_GENERAL_v110.MDB",
-                     "\\MTRBDD: MTR_LISTADOS_v110.MDB", "\\MTRBDD: MTR_DATOSWILLOW_v110.MDB",
-                     "\\MTRBDD: MTR_DICCIONARIO_v110.MDB", "\\MTRBDD: MTR_BIRCH_CENTRAL_v110.MDB",
-                     "\\MtrBDD: MTR_BDDAUX_v110.MDB", "\\MtrBDD: MTR_AGENDA_v110.MDB", "\\MtrBDD: MTR_BDDSMS_v1101.MDB",
+         QStringList{"ejecutable .: BIRCH.exe",
+                     "ejecutable .: BRAMBLE.exe",
+                     "ejecutable \\WILLOW: WILLOW.exe",
+                     ".: YARROW.EXE",
+                     ".: Configurar.EXE",
+                     "\\MTRBDD: MTR_xMCxxxaa_v110.MDB",
+                     "\\MTRBDD: MTR_xNTxxxaa_v110.MDB",
+                     "\\MTRBDD: MTR_CMC_GENERAL_v110.MDB",
+                     "\\MTRBDD: MTR_LISTADOS_v110.MDB",
+                     "\\MTRBDD: MTR_DATOSWILLOW_v110.MDB",
+                     "\\MTRBDD: MTR_DICCIONARIO_v110.MDB",
+                     "\\MTRBDD: MTR_BIRCH_CENTRAL_v110.MDB",
+                     "\\MtrBDD: MTR_BDDAUX_v110.MDB",
+                     "\\MtrBDD: MTR_AGENDA_v110.MDB",
+                     "\\MtrBDD: MTR_BDDSMS_v1101.MDB",
                      "\\Idioma: DICCIONARIO.MDB",
                      "copia si falta \\BDD\\Agenda.mdb <- \\MTRBDD\\MTR_AGENDA_v110.MDB -> \\BDD\\AGENDA.MDB",
-                     "\\Temp: BDDAux.mdb", "terminales \\Temp\\BDDAux", "\\Ayuda: Manual Usuario BIRCH - Servidor.pdf",
-                     "\\Ayuda: Manual Usuario BIRCH - Punto de Venta.pdf", "\\Ayuda: Manual Usuario BIRCH - WILLOW.pdf",
-                     "\\Ayuda: ErroresSolucionados_BIRCH.pdf", "\\Ayuda: Formatos Tickets.pdf"} +
+                     "\\Temp: BDDAux.mdb",
+                     "terminales \\Temp\\BDDAux",
+                     "\\Ayuda: Manual Usuario BIRCH - Servidor.pdf",
+                     "\\Ayuda: Manual Usuario BIRCH - Punto de Venta.pdf",
+                     "\\Ayuda: Manual Usuario BIRCH - WILLOW.pdf",
+                     "\\Ayuda: ErroresSolucionados_BIRCH.pdf",
+                     "\\Ayuda: Formatos Tickets.pdf"} +
              controles},
         {" DAPHNE v120",
-         {"ejecutable .: DAPHNE.exe", ".: Configurar.EXE", "\\Ayuda: Manual Usuario - DAPHNE.pdf",
-          "modelo elegido \\MtrBDD v120", "\\MtrBDD: MTR_AGENDA_v120.mdb", "\\MtrBDD: MTR_LARCH_GENERAL_v120.mdb",
-          "\\MtrBDD: MTR_xNTxxxaa_v120.MDB", "\\MtrBDD: MTR_LISTADOS_v120.MDB", "\\MtrBDD: MTR_DAPHNE_GENERAL_v120.MDB",
-          "si falta \\BDD: Agenda.mdb", "carpeta \\Idioma", "\\Idioma: DICCIONARIO.MDB", "\\Temp: BDDAux.mdb",
+         {"ejecutable .: DAPHNE.exe",
+          ".: Configurar.EXE",
+          "\\Ayuda: Manual Usuario - DAPHNE.pdf",
+          "modelo elegido \\MtrBDD v120",
+          "\\MtrBDD: MTR_AGENDA_v120.mdb",
+          "\\MtrBDD: MTR_LARCH_GENERAL_v120.mdb",
+          "\\MtrBDD: MTR_xNTxxxaa_v120.MDB",
+          "\\MtrBDD: MTR_LISTADOS_v120.MDB",
+          "\\MtrBDD: MTR_DAPHNE_GENERAL_v120.MDB",
+          "si falta \\BDD: Agenda.mdb",
+          "carpeta \\Idioma",
+          "\\Idioma: DICCIONARIO.MDB",
+          "\\Temp: BDDAux.mdb",
           "\\Envios: ENLACE_CONTA_Mod1.DEF",
           "copia si falta \\Envios\\ENLACE_CONTA.DEF <- \\Envios\\ENLACE_CONTA_Mod1.DEF -> \\Envios\\ENLACE_CONTA.DEF",
           "\\Envios: MTR_DATOSCONTA.mdb"}},
         {" DAPHNE v203",
-         QStringList{"ejecutable .: DAPHNE.exe", ".: Configurar.EXE", ".: YARROW.exe",
-                     "\\Ayuda: Manual Usuario - DAPHNE.pdf", "modelo tres \\MtrBDD v203",
-                     "\\MtrBDD: MTR_AGENDA_v203.mdb", "\\MtrBDD: MTR_LARCH_GENERAL_v203.mdb",
-                     "\\MtrBDD: MTR_xNTxxxaa_v203.MDB", "\\MtrBDD: MTR_LISTADOS_v203.MDB",
-                     "\\MtrBDD: MTR_DAPHNE_GENERAL_v203.MDB", "\\MtrBDD: MTR_BDDSMS_v1101.MDB",
-                     "\\MtrBDD: MTR_BDDAUX_v203.MDB", "carpeta \\Idioma", "\\Idioma: DICCIONARIO.MDB",
-                     "\\Temp: BDDAux.mdb", "terminales \\Temp\\BDDAux", "carpeta \\bin", "carpeta \\Imagenes",
+         QStringList{"ejecutable .: DAPHNE.exe",
+                     ".: Configurar.EXE",
+                     ".: YARROW.exe",
+                     "\\Ayuda: Manual Usuario - DAPHNE.pdf",
+                     "modelo tres \\MtrBDD v203",
+                     "\\MtrBDD: MTR_AGENDA_v203.mdb",
+                     "\\MtrBDD: MTR_LARCH_GENERAL_v203.mdb",
+                     "\\MtrBDD: MTR_xNTxxxaa_v203.MDB",
+                     "\\MtrBDD: MTR_LISTADOS_v203.MDB",
+                     "\\MtrBDD: MTR_DAPHNE_GENERAL_v203.MDB",
+                     "\\MtrBDD: MTR_BDDSMS_v1101.MDB",
+                     "\\MtrBDD: MTR_BDDAUX_v203.MDB",
+                     "carpeta \\Idioma",
+                     "\\Idioma: DICCIONARIO.MDB",
+                     "\\Temp: BDDAux.mdb",
+                     "terminales \\Temp\\BDDAux",
+                     "carpeta \\bin",
+                     "carpeta \\Imagenes",
                      "\\bin\\Imagenes: LogoFondo_DAPHNE_v201_800x600.jpg",
-                     "\\bin\\Imagenes: LogoFondo_DAPHNE_v201_1024x768.jpg", "\\Envios: ENLACE_CONTA_Mod1.DEF",
+                     "\\bin\\Imagenes: LogoFondo_DAPHNE_v201_1024x768.jpg",
+                     "\\Envios: ENLACE_CONTA_Mod1.DEF",
                      "copia si falta \\Envios\\ENLACE_CONTA.DEF <- \\Envios\\ENLACE_CONTA_Mod1.DEF -> "
                      "\\Envios\\ENLACE_CONTA.DEF",
                      "\\Envios: MTR_DATOSCONTA.mdb"} +
              controles},
         {" Maple v104_11-02-02", {".: Maple.EXE", "\\LISTADOS: Listados.mdb", "\\LISTADOS: FacPr006.rpt"}},
         {" FENNEL v124",
-         QStringList{"ejecutable .: FENNEL.exe", ".: Configurar.Exe", ".: YARROW.exe",
-                     "\\MtrBDD: MTR_xMCxxxaa_v124.MDB", "\\MtrBDD: MTR_xNTxxxaa_v124.MDB",
-                     "\\MtrBDD: MTR_LARCH_GENERAL_v124.MDB", "\\MtrBDD: MTR_LISTADOS_v124.MDB",
-                     "\\MtrBDD: MTR_AGENDA_v124.mdb", "\\MtrBDD: MTR_BDDAUX_v124.MDB",
-                     "\\MtrBDD: MTR_BDDSMS_v1101.MDB", "\\Idioma: DICCIONARIO.MDB", "\\Temp: BDDAux.mdb",
-                     "terminales \\Temp\\BDDAux", "\\Documentos: Datos.mdb", "\\Documentos: Carta_1.doc",
+         QStringList{"ejecutable .: FENNEL.exe",
+                     ".: Configurar.Exe",
+                     ".: YARROW.exe",
+                     "\\MtrBDD: MTR_xMCxxxaa_v124.MDB",
+                     "\\MtrBDD: MTR_xNTxxxaa_v124.MDB",
+                     "\\MtrBDD: MTR_LARCH_GENERAL_v124.MDB",
+                     "\\MtrBDD: MTR_LISTADOS_v124.MDB",
+                     "\\MtrBDD: MTR_AGENDA_v124.mdb",
+                     "\\MtrBDD: MTR_BDDAUX_v124.MDB",
+                     "\\MtrBDD: MTR_BDDSMS_v1101.MDB",
+                     "\\Idioma: DICCIONARIO.MDB",
+                     "\\Temp: BDDAux.mdb",
+                     "terminales \\Temp\\BDDAux",
+                     "\\Documentos: Datos.mdb",
+                     "\\Documentos: Carta_1.doc",
                      "\\Documentos: Plantilla_Sobres.doc"} +
              controles},
     };
@@ -420,13 +500,13 @@ TEST(GuionesProducto, PasosComoLosDaLaLista) {
 
 TEST(GuionesProducto, CadaFilaDeProductoTieneSuGuionYSuTotal) {
     const std::pair<const char*, int> totales[] = {
-        {" IRIS v103", 4},    {" JUNIPER v101", 4},  {" KALMIA v105", 2},         {" HAZEL v104", 4},
-        {" BIRCH v109", 26},  {" BIRCH v110", 27},   {" ALDER v116", 7},          {" CEDAR v116", 7},
-        {" ALDER v117", 19},  {" CEDAR v117", 19},   {" ALDER v118", 20},         {" CEDAR v118", 20},
-        {" GORSE v215", 19},  {" GORSE v216", 20},   {" DAPHNE v120", 15},        {" DAPHNE v201", 20},
-        {" DAPHNE v202", 25}, {" DAPHNE v203", 25},  {" FENNEL v123", 20},        {" FENNEL v124", 20},
-        {" PEONY v216", 2},   {" QUINCE v204", 2},   {" LARCH v115", 3},          {" LARCH v116", 14},
-        {" Maple v104_11-02-02", 3}, {" Maple v106", 15}, {" OLIVE v234", 33}, {" OLIVE v235", 35},
+        {" IRIS v103", 4},           {" JUNIPER v101", 4}, {" KALMIA v105", 2},  {" HAZEL v104", 4},
+        {" BIRCH v109", 26},         {" BIRCH v110", 27},  {" ALDER v116", 7},   {" CEDAR v116", 7},
+        {" ALDER v117", 19},         {" CEDAR v117", 19},  {" ALDER v118", 20},  {" CEDAR v118", 20},
+        {" GORSE v215", 19},         {" GORSE v216", 20},  {" DAPHNE v120", 15}, {" DAPHNE v201", 20},
+        {" DAPHNE v202", 25},        {" DAPHNE v203", 25}, {" FENNEL v123", 20}, {" FENNEL v124", 20},
+        {" PEONY v216", 2},          {" QUINCE v204", 2},  {" LARCH v115", 3},   {" LARCH v116", 14},
+        {" Maple v104_11-02-02", 3}, {" Maple v106", 15},  {" OLIVE v234", 33},  {" OLIVE v235", 35},
     };
     int filasProducto = 0;
     for (const FilaCatalogo& fila : CatalogoPaquetes())
@@ -461,4 +541,4 @@ TEST(GuionesProducto, MuestraYComprobacionDeCadaPaquete) {
               (QStringList{"MTR_ST_xMCxxxaa_v201.mdb", "MTR_ML_xMCxxxaa_v201.mdb", "MTR_TP_xMCxxxaa_v201.mdb"}));
 }
 
-}  // namespace
+} // namespace

@@ -28,7 +28,7 @@ protected:
         EscribeHost(lanzador, ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + registro + "'\n").toUtf8());
         QFile::setPermissions(lanzador, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QDir().mkpath(tmp.path() + "/vacia");
-        QDir().mkpath(tmp.path() + "/C");  // a mapped drive must exist
+        QDir().mkpath(tmp.path() + "/C"); // a mapped drive must exist
     }
     Ejecucion Ejecuta(bool conLanzador) {
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
@@ -36,12 +36,14 @@ protected:
         entorno.insert("XDG_CONFIG_HOME", tmp.path() + "/config");
         entorno.insert("CommonProgramFiles", "C:\\Archivos de programa\\Archivos comunes");
         entorno.remove("INSTALADOR_LANZADOR");
-        if (conLanzador) entorno.insert("INSTALADOR_LANZADOR", tmp.path() + "/lanzador.sh");
-        else entorno.insert("PATH", tmp.path() + "/vacia");  // no default launcher either
+        if (conLanzador)
+            entorno.insert("INSTALADOR_LANZADOR", tmp.path() + "/lanzador.sh");
+        else
+            entorno.insert("PATH", tmp.path() + "/vacia"); // no default launcher either
         QProcess proceso;
         proceso.setProcessEnvironment(entorno);
-        proceso.start(RUTA_INSTALADOR, {"--desatendido", "--pausa", "0", "--paquete", paquete, "--unidad",
-                                        "C=" + tmp.path() + "/C"});
+        proceso.start(RUTA_INSTALADOR,
+                      {"--desatendido", "--pausa", "0", "--paquete", paquete, "--unidad", "C=" + tmp.path() + "/C"});
         proceso.waitForFinished(60000);
         return {proceso.exitCode(), QString::fromUtf8(proceso.readAllStandardError())};
     }
@@ -51,15 +53,17 @@ TEST_F(ProgramaPrueba, InstalaCrw10YLanzaAmbosFicherosPorLotes) {
     const Ejecucion e = Ejecuta(true);
     ASSERT_EQ(e.estado, 0) << e.error.toStdString();
     EXPECT_EQ(QDir(tmp.path() + "/C/Archivos de programa/Archivos comunes/Crystal Decisions/2.5/bin")
-                  .entryList(QDir::Files).size(), 28);
+                  .entryList(QDir::Files)
+                  .size(),
+              28);
     EXPECT_EQ(QDir(tmp.path() + "/C/WINDOWS/system32").entryList(QDir::Files).size(), 17);
     QElapsedTimer reloj;
     reloj.start();
     while (LeeHost(registro).count('\n') < 2 && reloj.elapsed() < 10000) QThread::msleep(20);
     QStringList lanzados = QString::fromUtf8(LeeHost(registro)).split('\n', Qt::SkipEmptyParts);
     lanzados.sort();
-    EXPECT_EQ(lanzados, (QStringList{paquete + "/Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat",
-                                     paquete + "/REGISTRO_CRW10.bat"}));
+    EXPECT_EQ(lanzados,
+              (QStringList{paquete + "/Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat", paquete + "/REGISTRO_CRW10.bat"}));
 }
 
 TEST_F(ProgramaPrueba, SinLanzadorTerminaConEstado3) {
@@ -69,7 +73,9 @@ TEST_F(ProgramaPrueba, SinLanzadorTerminaConEstado3) {
     EXPECT_TRUE(e.error.contains("53")) << e.error.toStdString();
     // The report-engine files before the first batch file were installed and stay.
     EXPECT_EQ(QDir(tmp.path() + "/C/Archivos de programa/Archivos comunes/Crystal Decisions/2.5/bin")
-                  .entryList(QDir::Files).size(), 28);
+                  .entryList(QDir::Files)
+                  .size(),
+              28);
 }
 
-}  // namespace
+} // namespace

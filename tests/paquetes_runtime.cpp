@@ -25,13 +25,17 @@ TEST_F(PaquetePrueba, Crw10EnMaquinaLimpia) {
     EXPECT_EQ(Ficheros(kInformes).size(), 28);
     EXPECT_EQ(Ficheros(kSistema).size(), 17);
     EXPECT_EQ(Ficheros("Paquete"),
-              (QStringList{"Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat", "FIC_PREINSTALACIONCRW10.ZIP",
-                           "REGISTRO_CRW10.bat", "REGISTRO_CRW10_CarpetaComunes.REG", "Setup.lst"}));
+              (QStringList{"Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat",
+                           "FIC_PREINSTALACIONCRW10.ZIP",
+                           "REGISTRO_CRW10.bat",
+                           "REGISTRO_CRW10_CarpetaComunes.REG",
+                           "Setup.lst"}));
     EXPECT_EQ(LeeHost(unidad->Host(kInformes + "/crviewer.dll")), QByteArray("muestra: crviewer.dll\r\n"));
     // objectfactory.dll is installed by the package itself before its batch file: the test was
     // made before, so the file still starts.
-    EXPECT_EQ(plataforma->lanzados, (QStringList{"C:\\Paquete\\Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat",
-                                                 "C:\\Paquete\\REGISTRO_CRW10.bat"}));
+    EXPECT_EQ(
+        plataforma->lanzados,
+        (QStringList{"C:\\Paquete\\Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat", "C:\\Paquete\\REGISTRO_CRW10.bat"}));
     EXPECT_EQ(CaptionesAlrededor("LanzaProceso C:\\Paquete\\Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat"),
               std::make_pair(QString("Copiando fichero Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat"),
                              QString("Copiando fichero REGISTRO_CRW10.bat")));
@@ -138,7 +142,7 @@ TEST_F(PaquetePrueba, ZelkovaSegunLaVersion) {
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        unidad = std::make_unique<UnidadEmulada>();  // a fresh drive C per case
+        unidad = std::make_unique<UnidadEmulada>(); // a fresh drive C per case
         Prepara(" DRIVER ZELKOVA", caso.version);
         EscribeHost(unidad->Host(kSistema + "/zelkova.dll"), "viejo");
         Ejecuta(" DRIVER ZELKOVA");
@@ -202,8 +206,9 @@ TEST(LanzadorReal, RutaConBlancosLlegaEnteraComoUnArgumento) {
     const QString carpeta = unidad.Host("Mis Paquetes/CRW 10");
     QStringList lineas = QString::fromUtf8(LeeHost(registro)).split('\n', Qt::SkipEmptyParts);
     lineas.sort();
-    EXPECT_EQ(lineas, (QStringList{"1|" + carpeta + "/Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat",
-                                   "1|" + carpeta + "/REGISTRO_CRW10.bat"}));
+    EXPECT_EQ(lineas,
+              (QStringList{"1|" + carpeta + "/Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat",
+                           "1|" + carpeta + "/REGISTRO_CRW10.bat"}));
 }
 
 // --- The maker's tool ---
@@ -212,8 +217,16 @@ TEST(Muestras, MiembrosNecesariosPorArchivo) {
     const QStringList dll = MiembrosNecesarios(*BuscaPaquete(" PREINSTALACION DLL"));
     // The driver package reads the DLL archive: both scripts, both version branches.
     EXPECT_EQ(MiembrosNecesarios(*BuscaPaquete(" DRIVER ZELKOVA")), dll);
-    EXPECT_EQ(dll, (QStringList{"TeeChart.ocx", "zelkova.dll", "zelkova.oca", "zelkova.ocx", "DESREG_ZELKOVA.bat",
-                                "REG_ZELKOVA.bat", "zelkova.hlp", "zelkova.lib", "zelkova.tlb"}));
+    EXPECT_EQ(dll,
+              (QStringList{"TeeChart.ocx",
+                           "zelkova.dll",
+                           "zelkova.oca",
+                           "zelkova.ocx",
+                           "DESREG_ZELKOVA.bat",
+                           "REG_ZELKOVA.bat",
+                           "zelkova.hlp",
+                           "zelkova.lib",
+                           "zelkova.tlb"}));
     EXPECT_EQ(MiembrosNecesarios(*BuscaPaquete(" PREINSTALACION CRW10")).size(), 48);
     EXPECT_EQ(MiembrosNecesarios(*BuscaPaquete(" PREINSTALACION ADO")).size(), 18);
 }
@@ -227,10 +240,11 @@ TEST(Muestras, CompruebaListaLosQueFaltan) {
     EXPECT_EQ(codigo, 0);
 
     // Members stored under a folder and in another case still count; absent ones are listed.
-    EscribeZip(tmp.path() + "/real.zip", {{"SYSTEM/TEECHART.OCX", "x"}, {"zelkova.dll", "x"}, {"bat/REG_ZELKOVA.bat", "x"}});
-    EXPECT_EQ(MiembrosAusentes(fila, tmp.path() + "/real.zip", codigo),
-              (QStringList{"zelkova.oca", "zelkova.ocx", "DESREG_ZELKOVA.bat", "zelkova.hlp", "zelkova.lib",
-                           "zelkova.tlb"}));
+    EscribeZip(tmp.path() + "/real.zip",
+               {{"SYSTEM/TEECHART.OCX", "x"}, {"zelkova.dll", "x"}, {"bat/REG_ZELKOVA.bat", "x"}});
+    EXPECT_EQ(
+        MiembrosAusentes(fila, tmp.path() + "/real.zip", codigo),
+        (QStringList{"zelkova.oca", "zelkova.ocx", "DESREG_ZELKOVA.bat", "zelkova.hlp", "zelkova.lib", "zelkova.tlb"}));
     EXPECT_TRUE(MiembrosAusentes(fila, tmp.path() + "/no-existe.zip", codigo).isEmpty());
     EXPECT_EQ(codigo, 100);
     const FilaCatalogo sinGuion{" IRIS v104", "IRIS", "FIC_IRIS_V104.ZIP"};
@@ -241,11 +255,14 @@ TEST(Guiones, TotalesYBusqueda) {
     struct Caso {
         const char* id;
         const char* version;
-        int total;  // -1: no script
+        int total; // -1: no script
     } casos[] = {
-        {" PREINSTALACION ADO", "", 18},  {" PREINSTALACION CRW10", "", 48},
-        {" PREINSTALACION DLL", "", 1},   {" DRIVER ZELKOVA", "420", 5},
-        {" DRIVER ZELKOVA", "", 8},       {"PREINSTALACION CRW10", "", -1},
+        {" PREINSTALACION ADO", "", 18},
+        {" PREINSTALACION CRW10", "", 48},
+        {" PREINSTALACION DLL", "", 1},
+        {" DRIVER ZELKOVA", "420", 5},
+        {" DRIVER ZELKOVA", "", 8},
+        {"PREINSTALACION CRW10", "", -1},
         {" PREINSTALACION CRW10 ", "", -1},
     };
     for (const Caso& caso : casos) {
@@ -261,4 +278,4 @@ TEST(Guiones, TotalesYBusqueda) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PrefijoPrueba.h"
-#include "UnidadTemporal.h"  // readable QString in failures
+#include "UnidadTemporal.h" // readable QString in failures
 #include "db/CapaDatos.h"
 #include "motor_apoyo.h"
 #include "packages/CatalogoPaquetes.h"
@@ -73,7 +73,8 @@ TEST_F(PaqueteEnPrefijo, AlderV118ActualizaElProductoDelPrefijo) {
     EXPECT_EQ(Ficheros("Programas/Alder/MTRBDD").size(), 10);
     EXPECT_EQ(Ficheros("Programas/Alder/TEMP"), QStringList{"BDDAux.mdb"});
     // The standard controls go where a 32-bit program's system32 is: syswow64.
-    EXPECT_EQ(Ficheros("windows/syswow64"), (QStringList{"TeeChart.ocx", "tdbg6.ocx", "tdbgpp.dll", "todg6.ocx", "todgub6.dll"}));
+    EXPECT_EQ(Ficheros("windows/syswow64"),
+              (QStringList{"TeeChart.ocx", "tdbg6.ocx", "tdbgpp.dll", "todg6.ocx", "todgub6.dll"}));
     EXPECT_EQ(LeeHost(prefijo.Carpeta("drive_c/windows/syswow64/TeeChart.ocx")), QByteArray("control anterior"));
     EXPECT_TRUE(Ficheros("windows/system32").isEmpty());
     EXPECT_EQ(prefijo.HuellaRegistro(), huella);
@@ -85,10 +86,11 @@ TEST_F(PaqueteEnPrefijo, ProductoQueNoEstaEnUserReg) {
     const QByteArray huella = prefijo.HuellaRegistro();
     EXPECT_EQ(Ejecuta(" ALDER v118"), 1);
     ASSERT_FALSE(interfaz.mensajes.empty());
-    EXPECT_TRUE(interfaz.TextosMensajes().join("").contains("No se ha encontrado ninguna versión anterior del programa ALDER"))
+    EXPECT_TRUE(
+        interfaz.TextosMensajes().join("").contains("No se ha encontrado ninguna versión anterior del programa ALDER"))
         << interfaz.TextosMensajes().join(" | ").toStdString();
     EXPECT_FALSE(QFileInfo::exists(prefijo.Carpeta("drive_c/Programas/Alder")));
     EXPECT_EQ(prefijo.HuellaRegistro(), huella);
 }
 
-}  // namespace
+} // namespace

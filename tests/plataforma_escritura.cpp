@@ -53,7 +53,7 @@ TEST_F(EscrituraPrueba, SinConfirmarNoQuedaNada) {
 }
 
 TEST_F(EscrituraPrueba, ConfirmacionFallidaBorraElTemporalYGuardaErrno) {
-    QDir().mkpath(Ruta("carpeta/dentro"));  // a non-empty folder cannot be replaced by a file
+    QDir().mkpath(Ruta("carpeta/dentro")); // a non-empty folder cannot be replaced by a file
     EscrituraAtomicaPosix escritura(Ruta("carpeta"));
     escritura.Escribe("x", 1);
     try {
@@ -102,13 +102,12 @@ TEST_F(EscrituraPrueba, SenalDeFinBorraLosTemporalesVivos) {
                 EscrituraAtomicaPosix escritura(Ruta("grande.mdb"));
                 escritura.Escribe("a medias", 8);
                 ::raise(senal);
-            } catch (...) {
-            }
-            ::_exit(0);  // not reached when the signal ends the process
+            } catch (...) {}
+            ::_exit(0); // not reached when the signal ends the process
         }
         int estado = 0;
         ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
-        ASSERT_TRUE(WIFSIGNALED(estado));  // still ended by the signal, with its usual status
+        ASSERT_TRUE(WIFSIGNALED(estado)); // still ended by the signal, with its usual status
         EXPECT_EQ(WTERMSIG(estado), senal);
         EXPECT_TRUE(Contenido(tmp.path()).isEmpty());
     }
@@ -149,4 +148,4 @@ TEST(ErrorPlataformaHost, LlamadaRealDelHost) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -25,8 +25,7 @@ int EnHijoConLimite(const std::function<int()>& accion, int segundos = 10) {
         int resultado = 98;
         try {
             resultado = accion();
-        } catch (...) {
-        }
+        } catch (...) {}
         ::_exit(resultado);
     }
     for (int i = 0; i < segundos * 20; ++i) {
@@ -49,9 +48,13 @@ protected:
 TEST_F(LecturaPrueba, AjustesLineaALinea) {
     const QByteArray largo(100000, 'x');
     EscribeHost(Ajustes("PROG.ini"),
-                "\xef\xbb\xbf[Otra]\r\nClave=de otra\r\n; " + largo + "\r\n[" + largo + "]\r\nTras=cabecera larga\r\n"
-                "[Datos]\r\nGrande=" + largo + "\r\nruta = C:\\Programas\\Alder\\BDD\r\n#Clave=comentario\r\n"
-                "Clave=" + largo + "fin\r\n[Cola]\nSinFin=ultima");
+                "\xef\xbb\xbf[Otra]\r\nClave=de otra\r\n; " + largo + "\r\n[" + largo +
+                    "]\r\nTras=cabecera larga\r\n"
+                    "[Datos]\r\nGrande=" +
+                    largo +
+                    "\r\nruta = C:\\Programas\\Alder\\BDD\r\n#Clave=comentario\r\n"
+                    "Clave=" +
+                    largo + "fin\r\n[Cola]\nSinFin=ultima");
     PlataformaPosix plataforma(conf);
     struct Caso {
         const char* nombre;
@@ -84,19 +87,21 @@ TEST_F(LecturaPrueba, UnValorEnormeDeOtraClaveNoOcupaMemoria) {
     }
     // With the address space capped at what the process holds now and 64 MiB more, reading the
     // whole 200 MiB file would fail.
-    const int resultado = EnHijoConLimite([&] {
-        long paginas = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &paginas) != 1) paginas = 0;
-            std::fclose(statm);
-        }
-        if (paginas == 0) return 97;
-        const rlim_t limite = rlim_t(paginas) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
-        const rlimit r{limite, limite};
-        ::setrlimit(RLIMIT_AS, &r);
-        PlataformaPosix plataforma(conf);
-        return plataforma.LeeAjuste("PROG", "Datos", "Clave") == "buscada" ? 0 : 1;
-    }, 60);
+    const int resultado = EnHijoConLimite(
+        [&] {
+            long paginas = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld", &paginas) != 1) paginas = 0;
+                std::fclose(statm);
+            }
+            if (paginas == 0) return 97;
+            const rlim_t limite = rlim_t(paginas) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+            const rlimit r{limite, limite};
+            ::setrlimit(RLIMIT_AS, &r);
+            PlataformaPosix plataforma(conf);
+            return plataforma.LeeAjuste("PROG", "Datos", "Clave") == "buscada" ? 0 : 1;
+        },
+        60);
     EXPECT_EQ(resultado, 0);
 }
 
@@ -109,11 +114,13 @@ TEST_F(LecturaPrueba, FifoODispositivoNoBloquean) {
         const char* nombre;
         std::function<int()> accion;
     } casos[] = {
-        {"settings file", [&] {
+        {"settings file",
+         [&] {
              PlataformaPosix plataforma(conf);
              return plataforma.LeeAjuste("PROG", "Datos", "Clave").isEmpty() ? 0 : 1;
          }},
-        {"package description", [&] {
+        {"package description",
+         [&] {
              PlataformaPosix plataforma(conf);
              try {
                  plataforma.AbreLectura("C:\\Paquete\\Setup.lst");
@@ -122,11 +129,16 @@ TEST_F(LecturaPrueba, FifoODispositivoNoBloquean) {
              }
              return 1;
          }},
-        {"archive", [&] {
+        {"archive",
+         [&] {
              PlataformaPosix plataforma(conf);
-             return ExtraeFichero(plataforma, "C:\\Destino", "C:\\Paquete\\FIC.ZIP", "f.dll") == CodigoZip::ArchivoDanado ? 0 : 1;
+             return ExtraeFichero(plataforma, "C:\\Destino", "C:\\Paquete\\FIC.ZIP", "f.dll") ==
+                            CodigoZip::ArchivoDanado
+                        ? 0
+                        : 1;
          }},
-        {"a device as archive", [&] {
+        {"a device as archive",
+         [&] {
              ArchivoZip zip;
              return zip.Abre("/dev/zero") == CodigoZip::ArchivoDanado ? 0 : 1;
          }},
@@ -137,4 +149,4 @@ TEST_F(LecturaPrueba, FifoODispositivoNoBloquean) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -39,8 +39,8 @@ protected:
 struct CasoRuta {
     const char* nombre;
     QString ruta;
-    QString esperada;  // relative host path under C:, or an absolute one
-    int error;         // expected error number, 0 for none
+    QString esperada; // relative host path under C:, or an absolute one
+    int error;        // expected error number, 0 for none
 };
 
 TEST_F(PlataformaRutas, RutaHostSigueLasReglasDeLaUnidad) {
@@ -56,8 +56,14 @@ TEST_F(PlataformaRutas, RutaHostSigueLasReglasDeLaUnidad) {
         {"letra de unidad minuscula", QStringLiteral("c:\\Setup.lst"), QStringLiteral("Setup.lst"), 0},
         {"barra normal", QStringLiteral("C:/Programas/Alder/BDD"), QStringLiteral("Programas/Alder/BDD"), 0},
         {"mayusculas distintas", QStringLiteral("C:\\PROGRAMAS\\alder\\bdd"), QStringLiteral("Programas/Alder/BDD"), 0},
-        {"nivel nuevo conserva su caso", QStringLiteral("C:\\programas\\NuevaCarpeta\\Sub.TXT"), QStringLiteral("Programas/NuevaCarpeta/Sub.TXT"), 0},
-        {"punto y punto punto", QStringLiteral("C:\\Programas\\Alder\\..\\Alder\\.\\BDD"), QStringLiteral("Programas/Alder/BDD"), 0},
+        {"nivel nuevo conserva su caso",
+         QStringLiteral("C:\\programas\\NuevaCarpeta\\Sub.TXT"),
+         QStringLiteral("Programas/NuevaCarpeta/Sub.TXT"),
+         0},
+        {"punto y punto punto",
+         QStringLiteral("C:\\Programas\\Alder\\..\\Alder\\.\\BDD"),
+         QStringLiteral("Programas/Alder/BDD"),
+         0},
         {"punto punto no sube de la raiz", QStringLiteral("C:\\..\\..\\Setup.lst"), QStringLiteral("Setup.lst"), 0},
         {"raiz de la unidad", QStringLiteral("C:\\"), QString(), 0},
         {"unidad Z es la raiz del sistema", QStringLiteral("Z:\\tmp\\..\\etc"), QStringLiteral("/etc"), 0},
@@ -66,21 +72,26 @@ TEST_F(PlataformaRutas, RutaHostSigueLasReglasDeLaUnidad) {
         {"comillas", QStringLiteral("C:\\a\"b"), {}, ErrorPlataforma::NombreIncorrecto},
         {"dos puntos en un nombre", QStringLiteral("C:\\a\\b:c"), {}, ErrorPlataforma::NombreIncorrecto},
         {"caracter de control", QStringLiteral("C:\\a") + QChar(7), {}, ErrorPlataforma::NombreIncorrecto},
-        {"caracter nulo", QStringLiteral("C:\\a") + QChar(0) + QStringLiteral("b"), {}, ErrorPlataforma::NombreIncorrecto},
+        {"caracter nulo",
+         QStringLiteral("C:\\a") + QChar(0) + QStringLiteral("b"),
+         {},
+         ErrorPlataforma::NombreIncorrecto},
         {"comodin fuera de un listado", QStringLiteral("C:\\*.lst"), {}, ErrorPlataforma::NombreIncorrecto},
         {"texto vacio", QString(), {}, ErrorPlataforma::NombreIncorrecto},
         {"unidad sin asignar", QStringLiteral("Q:\\Programas"), {}, ErrorPlataforma::DispositivoNoDisponible},
         {"unidad sin carpeta", QStringLiteral("D:\\"), {}, ErrorPlataforma::DispositivoNoDisponible},
         {"ruta de red", QStringLiteral("\\\\servidor\\recurso\\x"), {}, ErrorPlataforma::RutaNoEncontrada},
-        {"ruta de red con barras normales", QStringLiteral("//servidor/recurso"), {}, ErrorPlataforma::RutaNoEncontrada},
+        {"ruta de red con barras normales",
+         QStringLiteral("//servidor/recurso"),
+         {},
+         ErrorPlataforma::RutaNoEncontrada},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         QString obtenida;
         EXPECT_EQ(NumeroError([&] { obtenida = plataforma.RutaHost(caso.ruta); }), caso.error);
         if (caso.error == 0) {
-            const QString esperada =
-                caso.esperada.startsWith(u'/') ? caso.esperada : unidad.Host(caso.esperada);
+            const QString esperada = caso.esperada.startsWith(u'/') ? caso.esperada : unidad.Host(caso.esperada);
             EXPECT_EQ(QDir::cleanPath(obtenida), QDir::cleanPath(esperada));
         }
     }
@@ -103,8 +114,7 @@ TEST_F(PlataformaRutas, RutaWindowsEligeLaUnidadMasLarga) {
               QStringLiteral("C:\\Programas\\Alder"));
     EXPECT_EQ(plataforma.RutaWindows(unidad.Host()), QStringLiteral("C:\\"));
     EXPECT_EQ(plataforma.RutaWindows(unidad.Host() + u'/'), QStringLiteral("C:\\"));
-    EXPECT_EQ(plataforma.RutaWindows(unidad.Host(QStringLiteral("Datos/x.mdb"))),
-              QStringLiteral("D:\\x.mdb"));
+    EXPECT_EQ(plataforma.RutaWindows(unidad.Host(QStringLiteral("Datos/x.mdb"))), QStringLiteral("D:\\x.mdb"));
     // A sibling whose name only starts like the drive's folder is not on the drive.
     EXPECT_EQ(plataforma.RutaWindows(unidad.Host() + QStringLiteral("otra/x")),
               QStringLiteral("Z:") + QString(unidad.Host() + QStringLiteral("otra/x")).replace(u'/', u'\\'));
@@ -155,8 +165,7 @@ protected:
         unidad.Fichero(QStringLiteral("Datos/.oculto"));
         unidad.Fichero(QStringLiteral("Datos/solo.txt"));
         unidad.Carpeta(QStringLiteral("Datos/sub"));
-        QFile::setPermissions(unidad.Host(QStringLiteral("Datos/solo.txt")),
-                              QFile::ReadOwner | QFile::ReadGroup);
+        QFile::setPermissions(unidad.Host(QStringLiteral("Datos/solo.txt")), QFile::ReadOwner | QFile::ReadGroup);
     }
     UnidadTemporal unidad;
 };
@@ -171,21 +180,32 @@ TEST_F(PlataformaListado, FiltroDeAtributosYComodines) {
     };
     const unsigned kDir = Atributo::Directorio;
     const std::vector<Caso> casos = {
-        {"extension en cualquier caso", QStringLiteral("C:\\Datos\\*.txt"), Atributo::Normal,
+        {"extension en cualquier caso",
+         QStringLiteral("C:\\Datos\\*.txt"),
+         Atributo::Normal,
          {"a.txt", "B.TXT", "solo.txt"}},
-        {"*.* coge nombres sin punto", QStringLiteral("C:\\Datos\\*.*"), Atributo::Normal,
+        {"*.* coge nombres sin punto",
+         QStringLiteral("C:\\Datos\\*.*"),
+         Atributo::Normal,
          {"a.txt", "B.TXT", "leeme", "solo.txt"}},
-        {"carpetas pedidas", QStringLiteral("C:\\Datos\\*.*"), kDir,
+        {"carpetas pedidas",
+         QStringLiteral("C:\\Datos\\*.*"),
+         kDir,
          {".", "..", "a.txt", "B.TXT", "leeme", "solo.txt", "sub"}},
-        {"ocultos pedidos", QStringLiteral("C:\\Datos\\*"), Atributo::Oculto,
+        {"ocultos pedidos",
+         QStringLiteral("C:\\Datos\\*"),
+         Atributo::Oculto,
          {".oculto", "a.txt", "B.TXT", "leeme", "solo.txt"}},
-        {"interrogacion es un caracter", QStringLiteral("C:\\Datos\\?.txt"), Atributo::Normal,
-         {"a.txt", "B.TXT"}},
+        {"interrogacion es un caracter", QStringLiteral("C:\\Datos\\?.txt"), Atributo::Normal, {"a.txt", "B.TXT"}},
         {"*. coge nombres sin extension", QStringLiteral("C:\\Datos\\*."), Atributo::Normal, {"leeme"}},
         {"nombre.* coge el nombre sin punto", QStringLiteral("C:\\Datos\\leeme.*"), Atributo::Normal, {"leeme"}},
-        {"barra final lista el contenido", QStringLiteral("C:\\Datos\\"), Atributo::Normal,
+        {"barra final lista el contenido",
+         QStringLiteral("C:\\Datos\\"),
+         Atributo::Normal,
          {"a.txt", "B.TXT", "leeme", "solo.txt"}},
-        {"barra final con carpetas da el punto", QStringLiteral("C:\\datos\\"), kDir,
+        {"barra final con carpetas da el punto",
+         QStringLiteral("C:\\datos\\"),
+         kDir,
          {".", "..", "a.txt", "B.TXT", "leeme", "solo.txt", "sub"}},
         {"carpeta sin pedirla", QStringLiteral("C:\\Datos\\SUB"), Atributo::Normal, {}},
         {"carpeta pedida, nombre guardado", QStringLiteral("C:\\Datos\\SUB"), kDir, {"sub"}},
@@ -282,8 +302,7 @@ TEST_F(PlataformaFicheros, CreaYBorraCarpetas) {
               ErrorPlataforma::ArchivoYaExiste);
     EXPECT_EQ(NumeroError([&] { plataforma.CreaCarpeta(QStringLiteral("C:\\Falta\\Nivel")); }),
               ErrorPlataforma::RutaNoEncontrada);
-    EXPECT_EQ(NumeroError([&] { plataforma.CreaCarpeta(QStringLiteral("C:\\")); }),
-              ErrorPlataforma::ErrorAcceso);
+    EXPECT_EQ(NumeroError([&] { plataforma.CreaCarpeta(QStringLiteral("C:\\")); }), ErrorPlataforma::ErrorAcceso);
     EXPECT_EQ(NumeroError([&] { plataforma.CreaCarpeta(QStringLiteral("C:\\Nuevo*")); }),
               ErrorPlataforma::NombreIncorrecto);
 
@@ -345,15 +364,25 @@ TEST_F(PlataformaFicheros, CopiaArchivoSustituyeElDestino) {
         int error;
     };
     const std::vector<Caso> casos = {
-        {"falta el origen", QStringLiteral("C:\\origen\\no.dll"), QStringLiteral("C:\\destino\\no.dll"),
+        {"falta el origen",
+         QStringLiteral("C:\\origen\\no.dll"),
+         QStringLiteral("C:\\destino\\no.dll"),
          ErrorPlataforma::ArchivoNoEncontrado},
-        {"falta la carpeta del origen", QStringLiteral("C:\\nada\\no.dll"), QStringLiteral("C:\\destino\\no.dll"),
+        {"falta la carpeta del origen",
+         QStringLiteral("C:\\nada\\no.dll"),
+         QStringLiteral("C:\\destino\\no.dll"),
          ErrorPlataforma::RutaNoEncontrada},
-        {"falta la carpeta de destino", QStringLiteral("C:\\origen\\Nuevo.dll"), QStringLiteral("C:\\nada\\x.dll"),
+        {"falta la carpeta de destino",
+         QStringLiteral("C:\\origen\\Nuevo.dll"),
+         QStringLiteral("C:\\nada\\x.dll"),
          ErrorPlataforma::RutaNoEncontrada},
-        {"destino de solo lectura", QStringLiteral("C:\\origen\\Nuevo.dll"), QStringLiteral("C:\\destino\\fijo.dll"),
+        {"destino de solo lectura",
+         QStringLiteral("C:\\origen\\Nuevo.dll"),
+         QStringLiteral("C:\\destino\\fijo.dll"),
          ErrorPlataforma::PermisoDenegado},
-        {"destino es una carpeta", QStringLiteral("C:\\origen\\Nuevo.dll"), QStringLiteral("C:\\destino"),
+        {"destino es una carpeta",
+         QStringLiteral("C:\\origen\\Nuevo.dll"),
+         QStringLiteral("C:\\destino"),
          ErrorPlataforma::PermisoDenegado},
     };
     for (const auto& caso : casos) {
@@ -393,4 +422,4 @@ TEST_F(PlataformaFicheros, EscribeBytesSinTruncar) {
     EXPECT_EQ(unidad.Lee(QStringLiteral("p.exe")), QByteArray("01ab456789"));
 }
 
-}  // namespace
+} // namespace

@@ -60,7 +60,8 @@ TEST_F(PlataformaAjustes, LeeValoresLiteralesSinDistinguirMayusculas) {
             "CONIGUAL=a=b\r\n"
             "[Otra]\r\nRUTAEXE=C:\\otra\r\n");
     Escribe(QStringLiteral("umbel.INI"), "[bdd]\nrutabddempresa=C:\\Peony\\BDD\n");
-    Escribe(QStringLiteral("TANSY.ini"), CodificaWindows1252(QStringLiteral("[BDD]\r\nRUTABDDEMPRESA=C:\\Compañía\\Año\r\n")));
+    Escribe(QStringLiteral("TANSY.ini"),
+            CodificaWindows1252(QStringLiteral("[BDD]\r\nRUTABDDEMPRESA=C:\\Compañía\\Año\r\n")));
     Escribe(QStringLiteral("GORSE2.ini"), "\xEF\xBB\xBF[BDD]\r\nRUTABDDCOMERCIAL=C:\\Año\r\n");
     PlataformaPosix plataforma(unidad.Configuracion());
 
@@ -101,9 +102,12 @@ TEST_F(PlataformaAjustes, CarpetaPorDefectoSigueXdg) {
     f.write("[BDD]\nRUTABDDEMPRESA=C:\\Programas\\Larch\\BDD\n");
     f.close();
     PlataformaPosix plataforma(configuracion);
-    const QString valor = plataforma.LeeAjuste(QStringLiteral("LARCH"), QStringLiteral("BDD"),
-                                               QStringLiteral("RUTABDDEMPRESA"));
-    if (anterior.isNull()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", anterior);
+    const QString valor =
+        plataforma.LeeAjuste(QStringLiteral("LARCH"), QStringLiteral("BDD"), QStringLiteral("RUTABDDEMPRESA"));
+    if (anterior.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", anterior);
     EXPECT_EQ(valor, QStringLiteral("C:\\Programas\\Larch\\BDD"));
 }
 
@@ -268,7 +272,6 @@ TEST_F(PlataformaLanzador, VariableDeEntornoYErrores) {
               ErrorPlataforma::ArchivoNoEncontrado);
 }
 
-
 // State letter of a process ("Z": ended, waiting to be reaped); empty when there is none.
 QByteArray EstadoProceso(const QByteArray& pid) {
     QFile f(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
@@ -291,16 +294,21 @@ TEST(LanzadorSeparado, EmpiezaLimpioYSeRecogeAlTerminar) {
         const QByteArray destino = QFile::encodeName(salida);
         // Builtins only until the status is written: while the shell forks a child it blocks
         // signals for a moment, and a child reading the shell's status could see that mask.
-        f.write("#!/bin/sh\nwhile IFS= read -r l; do case \"$l\" in SigBlk:*|SigIgn:*) echo \"$l\";;"
-                " esac; done < /proc/$$/status > '" + destino + ".tmp'\n"
-                "read -r _ _ _ _ _ sid _ < /proc/$$/stat\n"
-                "echo \"pid $$\" >> '" + destino + ".tmp'\necho \"sid $sid\" >> '" + destino +
-                ".tmp'\nmv '" + destino + ".tmp' '" + destino + "'\n");
+        f.write(
+            "#!/bin/sh\nwhile IFS= read -r l; do case \"$l\" in SigBlk:*|SigIgn:*) echo \"$l\";;"
+            " esac; done < /proc/$$/status > '" +
+            destino +
+            ".tmp'\n"
+            "read -r _ _ _ _ _ sid _ < /proc/$$/stat\n"
+            "echo \"pid $$\" >> '" +
+            destino + ".tmp'\necho \"sid $sid\" >> '" + destino + ".tmp'\nmv '" + destino + ".tmp' '" + destino +
+            "'\n");
     }
     QFile::setPermissions(lanzador, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // What a process may have set for itself: SIGPIPE ignored, SIGUSR1 blocked.
-    struct sigaction ignorar {}, anterior {};
+    struct sigaction ignorar {
+    }, anterior{};
     ignorar.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignorar, &anterior);
     sigset_t usr1, mascaraAnterior;
@@ -338,4 +346,4 @@ TEST(LanzadorSeparado, EmpiezaLimpioYSeRecogeAlTerminar) {
     EXPECT_EQ(EstadoProceso(pid), QByteArray());
 }
 
-}  // namespace
+} // namespace

@@ -33,7 +33,7 @@ QString MensajeError(F&& operacion) {
 
 QByteArray EsperaFichero(const QString& ruta, int milisegundos = 5000) {
     for (int i = 0; i < milisegundos / 25 && !QFile::exists(ruta); ++i) QThread::msleep(25);
-    QThread::msleep(50);  // the writer may still be finishing its line
+    QThread::msleep(50); // the writer may still be finishing its line
     QFile f(ruta);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sin salida>");
 }
@@ -117,7 +117,9 @@ TEST(RegistroWine, FicherosDanadosDanUnMensajeClaro) {
         {"key without ]", kCabeceraUsuario + "[Software\\\\VB and VBA Program Settings\\\\ALDER\n", "línea 6"},
         {"backslash at the end", kCabeceraUsuario + clave + "\"RUTA\"=\"C:\\\\Programas\\\n", "línea 7"},
         {"\\x without digits", kCabeceraUsuario + clave + "\"RUTA\"=\"caf\\x\"\n", "línea 7"},
-        {"string not closed", kCabeceraUsuario + clave + "\"RUTA\"=\"C:\\\\Programas\n", "el texto del valor está cortado"},
+        {"string not closed",
+         kCabeceraUsuario + clave + "\"RUTA\"=\"C:\\\\Programas\n",
+         "el texto del valor está cortado"},
         {"name not closed", kCabeceraUsuario + clave + "\"RUTA=\"x\"\n", "falta «=»"},
         {"no equals sign", kCabeceraUsuario + clave + "\"RUTA\" \"x\"\n", "falta «=»"},
         {"text after the string", kCabeceraUsuario + clave + "\"RUTA\"=\"x\" y\n", "hay texto tras el valor"},
@@ -148,10 +150,10 @@ TEST(RegistroWine, FicheroEnormeOAusente) {
     QFile f(enorme);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(kCabeceraUsuario);
-    ASSERT_TRUE(f.resize(RegistroWine::kTamanoMaximo + 1));  // sparse: costs no disk
+    ASSERT_TRUE(f.resize(RegistroWine::kTamanoMaximo + 1)); // sparse: costs no disk
     f.close();
-    EXPECT_TRUE(MensajeError([&] { RegistroWine::LeeFichero(enorme, {kClaveAjustesProgramas}); })
-                    .contains("demasiado grande"));
+    EXPECT_TRUE(
+        MensajeError([&] { RegistroWine::LeeFichero(enorme, {kClaveAjustesProgramas}); }).contains("demasiado grande"));
     const RegistroWine vacio = RegistroWine::LeeFichero(tmp.path() + "/no-existe.reg", {kClaveAjustesProgramas});
     EXPECT_EQ(vacio.Valor(kClaveAlder, "RUTA"), "");
 }
@@ -186,23 +188,35 @@ TEST(PrefijoWine, PrefijosInutilizables) {
     struct Caso {
         const char* nombre;
         std::function<void(PrefijoPrueba&)> prepara;
-        QString carpeta;  // empty: the prefix itself
+        QString carpeta; // empty: the prefix itself
         const char* contiene;
     };
     const std::vector<Caso> casos = {
         {"folder does not exist", {}, "no-existe", "no existe"},
         {"a file, not a folder", [](PrefijoPrueba& p) { p.Escribe("../fichero", "x"); }, "fichero", "no es un prefijo"},
-        {"no drive_c", [](PrefijoPrueba& p) { QDir(p.Carpeta("drive_c")).removeRecursively(); }, {},
+        {"no drive_c",
+         [](PrefijoPrueba& p) { QDir(p.Carpeta("drive_c")).removeRecursively(); },
+         {},
          "no tiene la carpeta drive_c"},
         {"c: leads nowhere", [](PrefijoPrueba& p) { p.Enlace("c:", "../drive_x"); }, {}, "no lleva a ninguna carpeta"},
-        {"c: leads outside", [](PrefijoPrueba& p) { QDir().mkpath(p.Fuera("otra")); p.Enlace("c:", p.Fuera("otra")); },
-         {}, "lleva fuera del prefijo"},
-        {"damaged user.reg", [](PrefijoPrueba& p) { p.PonClaveAjustes("ALDER\\\\BDD", "\"RUTA\"=\"\\x"); }, {},
+        {"c: leads outside",
+         [](PrefijoPrueba& p) {
+             QDir().mkpath(p.Fuera("otra"));
+             p.Enlace("c:", p.Fuera("otra"));
+         },
+         {},
+         "lleva fuera del prefijo"},
+        {"damaged user.reg",
+         [](PrefijoPrueba& p) { p.PonClaveAjustes("ALDER\\\\BDD", "\"RUTA\"=\"\\x"); },
+         {},
          "user.reg está dañado: línea"},
         {"damaged system.reg",
-         [](PrefijoPrueba& p) { p.Escribe("system.reg", kSistemaReg32 + "\"CommonFilesDir\"=\"C:\\\n"); }, {},
+         [](PrefijoPrueba& p) { p.Escribe("system.reg", kSistemaReg32 + "\"CommonFilesDir\"=\"C:\\\n"); },
+         {},
          "system.reg está dañado"},
-        {"user.reg in another format", [](PrefijoPrueba& p) { p.Escribe("user.reg", "REGEDIT4\r\n"); }, {},
+        {"user.reg in another format",
+         [](PrefijoPrueba& p) { p.Escribe("user.reg", "REGEDIT4\r\n"); },
+         {},
          "no es un registro de Wine"},
     };
     for (const Caso& caso : casos) {
@@ -231,7 +245,8 @@ PlataformaPosix PlataformaDe(const PrefijoPrueba& prefijo, std::map<QString, QSt
 TEST(PrefijoWine, AjustesDeUserReg) {
     PrefijoPrueba prefijo;
     prefijo.PonClaveAjustes("ALDER\\\\BDD", "\"RUTABDDCOMERCIAL\"=\"C:\\\\Programas\\\\Alder\\\\BDD\"");
-    prefijo.PonClaveAjustes("TANSY\\\\VERSION", "\"VERSION\"=\"v7 \\\"Año\\\" \\x00e9\"\n\"NUM_REVISION\"=dword:00000003");
+    prefijo.PonClaveAjustes("TANSY\\\\VERSION",
+                            "\"VERSION\"=\"v7 \\\"Año\\\" \\x00e9\"\n\"NUM_REVISION\"=dword:00000003");
     const QByteArray huella = prefijo.HuellaRegistro();
     PlataformaPosix plataforma = PlataformaDe(prefijo);
 
@@ -311,8 +326,8 @@ protected:
         const QString guion = prefijo.Fuera("bin/wine");
         QFile f(guion);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nprintf '%s\\n' \"$WINEPREFIX\" \"$@\" > '" + QFile::encodeName(salida) +
-                ".tmp'\nmv '" + QFile::encodeName(salida) + ".tmp' '" + QFile::encodeName(salida) + "'\n");
+        f.write("#!/bin/sh\nprintf '%s\\n' \"$WINEPREFIX\" \"$@\" > '" + QFile::encodeName(salida) + ".tmp'\nmv '" +
+                QFile::encodeName(salida) + ".tmp' '" + QFile::encodeName(salida) + "'\n");
         f.close();
         QFile::setPermissions(guion, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         rutaAnterior = qgetenv("PATH");
@@ -323,8 +338,10 @@ protected:
     }
     void TearDown() override {
         qputenv("PATH", rutaAnterior);
-        if (lanzadorAnterior.isNull()) qunsetenv("INSTALADOR_LANZADOR");
-        else qputenv("INSTALADOR_LANZADOR", lanzadorAnterior);
+        if (lanzadorAnterior.isNull())
+            qunsetenv("INSTALADOR_LANZADOR");
+        else
+            qputenv("INSTALADOR_LANZADOR", lanzadorAnterior);
     }
     PrefijoPrueba prefijo;
     QByteArray rutaAnterior, lanzadorAnterior;
@@ -387,4 +404,4 @@ TEST(WineReal, FicheroPorLotesEnUnPrefijoDeVerdad) {
     fin.waitForFinished(30000);
 }
 
-}  // namespace
+} // namespace

@@ -43,11 +43,14 @@ protected:
         proceso.setProcessEnvironment(entorno);
         proceso.start(programa, argumentos);
         proceso.waitForFinished(60000);
-        return {proceso.exitCode(), QString::fromUtf8(proceso.readAllStandardOutput() + proceso.readAllStandardError())};
+        return {proceso.exitCode(),
+                QString::fromUtf8(proceso.readAllStandardOutput() + proceso.readAllStandardError())};
     }
     Salida Instalador(const PrefijoPrueba& prefijo, QStringList mas = {}) {
-        return Ejecuta(RUTA_INSTALADOR, QStringList{"--desatendido", "--pausa", "0", "--paquete", paquete,
-                                                    "--prefijo-wine", prefijo.Carpeta()} + mas);
+        return Ejecuta(
+            RUTA_INSTALADOR,
+            QStringList{"--desatendido", "--pausa", "0", "--paquete", paquete, "--prefijo-wine", prefijo.Carpeta()} +
+                mas);
     }
     QStringList Lanzados(int cuantos) {
         QElapsedTimer reloj;
@@ -63,8 +66,8 @@ TEST_F(ProgramaWine, Crw10EnPrefijosDe32YDe64Bits) {
     struct Caso {
         const char* nombre;
         bool win64;
-        const char* informes;  // the report-engine folder, below drive_c
-        const char* sistema;   // where the system folder's files land
+        const char* informes; // the report-engine folder, below drive_c
+        const char* sistema;  // where the system folder's files land
     };
     const Caso casos[] = {
         {"32-bit prefix", false, "Program Files/Common Files/Crystal Decisions/2.5/bin", "windows/system32"},
@@ -80,8 +83,9 @@ TEST_F(ProgramaWine, Crw10EnPrefijosDe32YDe64Bits) {
         ASSERT_EQ(s.estado, 0) << s.texto.toStdString();
         EXPECT_EQ(QDir(prefijo.Carpeta("drive_c/") + caso.informes).entryList(QDir::Files).size(), 28);
         EXPECT_EQ(QDir(prefijo.Carpeta("drive_c/") + caso.sistema).entryList(QDir::Files).size(), 17);
-        EXPECT_EQ(Lanzados(2), (QStringList{prefijo.Carpeta() + " " + paquete + "/Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat",
-                                            prefijo.Carpeta() + " " + paquete + "/REGISTRO_CRW10.bat"}));
+        EXPECT_EQ(Lanzados(2),
+                  (QStringList{prefijo.Carpeta() + " " + paquete + "/Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat",
+                               prefijo.Carpeta() + " " + paquete + "/REGISTRO_CRW10.bat"}));
         EXPECT_EQ(prefijo.HuellaRegistro(), huella);
         // Nothing went to the emulated drive C of the user.
         EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/datos/instalador/C/windows"));
@@ -106,9 +110,12 @@ TEST_F(ProgramaWine, PrefijoInutilizableTerminaConEstado1) {
         const char* contiene;
     };
     const Caso casos[] = {
-        {"no drive_c", [](PrefijoPrueba& p) { QDir(p.Carpeta("drive_c")).removeRecursively(); }, "no tiene la carpeta drive_c"},
+        {"no drive_c",
+         [](PrefijoPrueba& p) { QDir(p.Carpeta("drive_c")).removeRecursively(); },
+         "no tiene la carpeta drive_c"},
         {"user.reg with a truncated escape",
-         [](PrefijoPrueba& p) { p.PonClaveAjustes("CRW10\\\\VERSION", "\"VERSION\"=\"1\\"); }, "user.reg está dañado"},
+         [](PrefijoPrueba& p) { p.PonClaveAjustes("CRW10\\\\VERSION", "\"VERSION\"=\"1\\"); },
+         "user.reg está dañado"},
         {"c: leads nowhere", [](PrefijoPrueba& p) { p.Enlace("c:", "/no/existe"); }, "no lleva a ninguna carpeta"},
     };
     for (const Caso& caso : casos) {
@@ -144,15 +151,20 @@ TEST_F(ProgramaWine, BddYEmpaquetaUsanLasUnidadesDelPrefijo) {
     EXPECT_TRUE(s.texto.contains("no existe")) << s.texto.toStdString();
 
     const QString empaqueta = kCarpetaHerramientas + "/empaqueta";
-    s = Ejecuta(empaqueta, {"--prefijo-wine", prefijo.Carpeta(), "muestra", " PREINSTALACION DLL", "C:\\Paquetes\\DLL"});
+    s = Ejecuta(empaqueta,
+                {"--prefijo-wine", prefijo.Carpeta(), "muestra", " PREINSTALACION DLL", "C:\\Paquetes\\DLL"});
     ASSERT_EQ(s.estado, 0) << s.texto.toStdString();
     EXPECT_TRUE(QFile::exists(prefijo.Carpeta("drive_c/Paquetes/DLL/FIC_PREINSTALACIONDLL.ZIP")));
-    s = Ejecuta(empaqueta, {"--prefijo-wine", prefijo.Carpeta(), "comprueba", " PREINSTALACION DLL",
-                            "c:\\paquetes\\dll\\fic_preinstalaciondll.zip"});
+    s = Ejecuta(empaqueta,
+                {"--prefijo-wine",
+                 prefijo.Carpeta(),
+                 "comprueba",
+                 " PREINSTALACION DLL",
+                 "c:\\paquetes\\dll\\fic_preinstalaciondll.zip"});
     EXPECT_EQ(s.estado, 0) << s.texto.toStdString();
     s = Ejecuta(empaqueta, {"--prefijo-wine", prefijo.Fuera("no-existe"), "muestra", " PREINSTALACION DLL", "C:\\x"});
     EXPECT_EQ(s.estado, 2) << s.texto.toStdString();
     EXPECT_EQ(prefijo.HuellaRegistro(), huella);
 }
 
-}  // namespace
+} // namespace

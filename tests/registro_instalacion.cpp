@@ -33,9 +33,10 @@ protected:
         for (const auto& [nombre, valor] : variables) entorno.insert(nombre, valor);
         QProcess proceso;
         proceso.setProcessEnvironment(entorno);
-        proceso.start(RUTA_INSTALADOR, QStringList{"--desatendido", "--pausa", "0", "--paquete", paquete, "--unidad",
-                                                   "C=" + tmp.path() + "/C"} +
-                                           opciones);
+        proceso.start(
+            RUTA_INSTALADOR,
+            QStringList{"--desatendido", "--pausa", "0", "--paquete", paquete, "--unidad", "C=" + tmp.path() + "/C"} +
+                opciones);
         proceso.closeWriteChannel();
         if (!proceso.waitForFinished(60000)) return {-1, {}};
         return {proceso.exitCode(), QString::fromUtf8(proceso.readAllStandardError())};
@@ -78,11 +79,14 @@ TEST_F(RegistroPrograma, CadaClaseDeLineaDeUnaInstalacionCompleta) {
         {"folder screen", "PANTALLA 3 Carpeta de destino$"},
         {"progress screen", "PANTALLA 4 Progreso$"},
         {"finish screen", "PANTALLA 5 Fin$"},
-        {"box with its answer", "MENSAJE CrearDirectorio pregunta respuesta=Si texto=El directorio especificado no "
-                                "existe\\. ¿Desea crearlo\\?$"},
-        {"first step", "PASO Copiando fichero craxdrt\\.dll \\| miembro=craxdrt\\.dll \\| destino=C:\\\\Archivos de "
-                       "programa\\\\Archivos comunes\\\\Crystal Decisions\\\\2\\.5\\\\bin \\| codigo=0$"},
-        {"last step", "PASO Copiando fichero REGISTRO_CRW10\\.bat \\| miembro=REGISTRO_CRW10\\.bat \\| .* \\| codigo=0$"},
+        {"box with its answer",
+         "MENSAJE CrearDirectorio pregunta respuesta=Si texto=El directorio especificado no "
+         "existe\\. ¿Desea crearlo\\?$"},
+        {"first step",
+         "PASO Copiando fichero craxdrt\\.dll \\| miembro=craxdrt\\.dll \\| destino=C:\\\\Archivos de "
+         "programa\\\\Archivos comunes\\\\Crystal Decisions\\\\2\\.5\\\\bin \\| codigo=0$"},
+        {"last step",
+         "PASO Copiando fichero REGISTRO_CRW10\\.bat \\| miembro=REGISTRO_CRW10\\.bat \\| .* \\| codigo=0$"},
         {"batch start", "LOTE .*REGISTRO_CRW10\\.bat$"},
         {"batch started", "LOTE .*REGISTRO_CRW10\\.bat \\| iniciado$"},
         {"address request", "DIRECCION pedida a 127\\.0\\.0\\.1:\\d+/ZazuziIP\\.asp$"},
@@ -113,8 +117,9 @@ TEST_F(RegistroPrograma, UnaSegundaEjecucionAnadeAlMismoFicheroPorLaVariable) {
     ASSERT_GT(lineas.size(), primera);
     EXPECT_TRUE(lineas[primera].contains(" INICIO ")) << lineas[primera].toStdString();
     // Line breaks inside a box text are written as \r\n, so the box stays on one line.
-    EXPECT_TRUE(lineas.filter(QStringLiteral("MENSAJE Aviso critico respuesta=Aceptar texto=La ruta de instalación "
-                                             "deber ser completa e incluir la especificación de unidad \\r\\n\\r\\n"))
+    EXPECT_TRUE(lineas
+                    .filter(QStringLiteral("MENSAJE Aviso critico respuesta=Aceptar texto=La ruta de instalación "
+                                           "deber ser completa e incluir la especificación de unidad \\r\\n\\r\\n"))
                     .size() == 1)
         << lineas.join(u'\n').toStdString();
     EXPECT_TRUE(lineas.last().endsWith(" FIN estado=4")) << lineas.last().toStdString();
@@ -139,9 +144,10 @@ TEST(Registro, UnaLineaPorSucesoConSaltosVisibles) {
         Registro r(ruta, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 4)); });
         r.Anota("INICIO", "otra vez");
     }
-    EXPECT_EQ(LeeHost(ruta), QByteArray("2027-03-05 01:02:03.045 MENSAJE uno\\r\\ndos\\tfin\n"
-                                        "2027-03-05 01:02:03.045 FIN\n"
-                                        "2027-03-05 01:02:04.000 INICIO otra vez\n"));
+    EXPECT_EQ(LeeHost(ruta),
+              QByteArray("2027-03-05 01:02:03.045 MENSAJE uno\\r\\ndos\\tfin\n"
+                         "2027-03-05 01:02:03.045 FIN\n"
+                         "2027-03-05 01:02:04.000 INICIO otra vez\n"));
 }
 
-}  // namespace
+} // namespace

@@ -42,7 +42,9 @@ public:
     QString DirectorioSistema() override { return real_.DirectorioSistema(); }
     QString VariableEntorno(const QString& n) override { return real_.VariableEntorno(n); }
     QString DirectorioAplicacion() override { return real_.DirectorioAplicacion(); }
-    QString LeeAjuste(const QString& a, const QString& s, const QString& c) override { return real_.LeeAjuste(a, s, c); }
+    QString LeeAjuste(const QString& a, const QString& s, const QString& c) override {
+        return real_.LeeAjuste(a, s, c);
+    }
     void LanzaProceso(const QString& r) override { real_.LanzaProceso(r); }
     bool OtraInstanciaEnMarcha() override { return real_.OtraInstanciaEnMarcha(); }
     void Espera(int ms) override { real_.Espera(ms); }
@@ -54,8 +56,8 @@ private:
 
 QString MensajeCreaDirectorio(const QString& ruta, int numero, const QString& descripcion) {
     return QStringLiteral("CreaDirectorio ") + ruta + CRLF + CRLF +
-           QStringLiteral("Se ha producido el siguiente error:") + CRLF + CRLF +
-           QStringLiteral("Error: ") + QString::number(numero) + QStringLiteral(" - ") + descripcion;
+           QStringLiteral("Se ha producido el siguiente error:") + CRLF + CRLF + QStringLiteral("Error: ") +
+           QString::number(numero) + QStringLiteral(" - ") + descripcion;
 }
 
 class Varios : public ::testing::Test {
@@ -119,17 +121,24 @@ TEST_F(Varios, CreaDirectorioNivelANivel) {
         QStringList listados, creadas;
     };
     const std::vector<Caso> casos = {
-        {"dos niveles nuevos", QStringLiteral("C:\\Programas\\Alder\\BDD"),
-         {"C:\\Programas\\Alder\\BDD", "C:\\", "C:\\Programas\\", "C:\\Programas\\Alder\\",
+        {"dos niveles nuevos",
+         QStringLiteral("C:\\Programas\\Alder\\BDD"),
+         {"C:\\Programas\\Alder\\BDD",
+          "C:\\",
+          "C:\\Programas\\",
+          "C:\\Programas\\Alder\\",
           "C:\\Programas\\Alder\\BDD\\"},
          {"C:\\Programas\\Alder", "C:\\Programas\\Alder\\BDD"}},
-        {"barra final sin nivel vacio", QStringLiteral("C:\\Programas\\Cedar\\"),
+        {"barra final sin nivel vacio",
+         QStringLiteral("C:\\Programas\\Cedar\\"),
          {"C:\\Programas\\Cedar\\", "C:\\", "C:\\Programas\\", "C:\\Programas\\Cedar\\"},
          {"C:\\Programas\\Cedar"}},
-        {"separador doble tras la unidad", QStringLiteral("C:\\\\Iris"),
+        {"separador doble tras la unidad",
+         QStringLiteral("C:\\\\Iris"),
          {"C:\\\\Iris", "C:\\", "C:\\\\", "C:\\\\Iris\\"},
          {"C:\\\\Iris"}},
-        {"nivel existente en otro caso", QStringLiteral("C:\\PROGRAMAS\\Larch"),
+        {"nivel existente en otro caso",
+         QStringLiteral("C:\\PROGRAMAS\\Larch"),
          {"C:\\PROGRAMAS\\Larch", "C:\\", "C:\\PROGRAMAS\\", "C:\\PROGRAMAS\\Larch\\"},
          {"C:\\PROGRAMAS\\Larch"}},
     };
@@ -159,8 +168,10 @@ TEST_F(Varios, CreaDirectorioInformaDelErrorYDevuelveFalso) {
         {"unidad que no existe", QStringLiteral("Q:\\Programas\\Alder"), {}, ErrorPlataforma::DispositivoNoDisponible},
         {"ruta de red", QStringLiteral("\\\\servidor\\recurso\\Alder"), {}, ErrorPlataforma::RutaNoEncontrada},
         {"nombre mal formado", QStringLiteral("C:\\Programas\\Al|der"), {}, ErrorPlataforma::NombreIncorrecto},
-        {"fallo en el segundo nivel", QStringLiteral("C:\\Programas\\Birch\\BDD"),
-         QStringLiteral("C:\\Programas\\Birch\\BDD"), ErrorPlataforma::PermisoDenegado},
+        {"fallo en el segundo nivel",
+         QStringLiteral("C:\\Programas\\Birch\\BDD"),
+         QStringLiteral("C:\\Programas\\Birch\\BDD"),
+         ErrorPlataforma::PermisoDenegado},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -188,7 +199,8 @@ TEST_F(Varios, CreaDirectorioDeRedPruebaElServidorSinBarra) {
 TEST_F(Varios, BorraFichero) {
     unidad.Fichero(QStringLiteral("Programas/viejo.dll"));
     QFile::setPermissions(unidad.Host(QStringLiteral("Programas/viejo.dll")), QFile::ReadOwner);
-    real.PonAtributos(QStringLiteral("C:\\Programas\\viejo.dll"), Atributo::SoloLectura | Atributo::Oculto | Atributo::Sistema);
+    real.PonAtributos(QStringLiteral("C:\\Programas\\viejo.dll"),
+                      Atributo::SoloLectura | Atributo::Oculto | Atributo::Sistema);
 
     BorraFichero(plataforma, interfaz, QStringLiteral("C:\\programas\\VIEJO.DLL"));
     EXPECT_FALSE(unidad.Existe(QStringLiteral("Programas/viejo.dll")));
@@ -220,10 +232,12 @@ TEST_F(Varios, BorraFichero) {
 TEST_F(Varios, CopiaFicheroSustituyeYPasaLosErrores) {
     unidad.Fichero(QStringLiteral("Programas/MTR_EMPRESA.MDB"), "maestra nueva");
     unidad.Fichero(QStringLiteral("Programas/EMPRESA.MDB"), "copia vieja de la terminal");
-    CopiaFichero(plataforma, QStringLiteral("C:\\Programas\\MTR_EMPRESA.MDB"), QStringLiteral("C:\\Programas\\EMPRESA.MDB"));
+    CopiaFichero(
+        plataforma, QStringLiteral("C:\\Programas\\MTR_EMPRESA.MDB"), QStringLiteral("C:\\Programas\\EMPRESA.MDB"));
     EXPECT_EQ(unidad.Lee(QStringLiteral("Programas/EMPRESA.MDB")), QByteArray("maestra nueva"));
     EXPECT_EQ(NumeroError([&] {
-                  CopiaFichero(plataforma, QStringLiteral("C:\\Programas\\NO.MDB"), QStringLiteral("C:\\Programas\\X.MDB"));
+                  CopiaFichero(
+                      plataforma, QStringLiteral("C:\\Programas\\NO.MDB"), QStringLiteral("C:\\Programas\\X.MDB"));
               }),
               ErrorPlataforma::ArchivoNoEncontrado);
     EXPECT_TRUE(interfaz.mensajes.empty());
@@ -232,7 +246,9 @@ TEST_F(Varios, CopiaFicheroSustituyeYPasaLosErrores) {
 TEST_F(Varios, RestauraCabeceraEjecutable) {
     unidad.Fichero(QStringLiteral("Programas/prog.exe"), "0123456789");
     RestauraCabeceraEjecutable(plataforma, QStringLiteral("C:\\Programas\\prog.exe"));
-    EXPECT_EQ(unidad.Lee(QStringLiteral("Programas/prog.exe")), QByteArray("\x4D\x5A\x90" "3456789"));
+    EXPECT_EQ(unidad.Lee(QStringLiteral("Programas/prog.exe")),
+              QByteArray("\x4D\x5A\x90"
+                         "3456789"));
 
     RestauraCabeceraEjecutable(plataforma, QStringLiteral("C:\\Programas\\nuevo.exe"));
     EXPECT_EQ(unidad.Lee(QStringLiteral("Programas/nuevo.exe")), QByteArray("\x4D\x5A\x90"));
@@ -308,4 +324,4 @@ TEST(VariosPuros, Conectores) {
     }
 }
 
-}  // namespace
+} // namespace

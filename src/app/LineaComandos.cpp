@@ -62,7 +62,8 @@ std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QStr
             }
             // Z: is the host root, so every host folder keeps a Windows path.
             if (letra[0].toUpper() == u'Z') {
-                error = QStringLiteral("La unidad Z: es siempre la raíz del sistema (/) y no se puede asociar a otra carpeta.");
+                error = QStringLiteral(
+                    "La unidad Z: es siempre la raíz del sistema (/) y no se puede asociar a otra carpeta.");
                 return std::nullopt;
             }
             opciones.unidades[letra[0].toUpper()] = v->mid(igual + 1);

@@ -11,12 +11,12 @@ struct Opciones {
     bool ayuda = false;
     bool desatendido = false;
     bool consola = false;
-    std::optional<QString> carpeta;      // --carpeta (unattended only): folder box text when leaving the folder screen
-    std::map<QChar, QString> unidades;   // --unidad C=/host/folder
-    QString paquete;                     // --paquete: host folder standing for the installer's folder
-    std::optional<int> pausa;            // --pausa MS
-    QString registro;                    // --registro FICHERO: installation log (host path)
-    QString prefijoWine;                 // --prefijo-wine: host folder of a Wine prefix
+    std::optional<QString> carpeta;    // --carpeta (unattended only): folder box text when leaving the folder screen
+    std::map<QChar, QString> unidades; // --unidad C=/host/folder
+    QString paquete;                   // --paquete: host folder standing for the installer's folder
+    std::optional<int> pausa;          // --pausa MS
+    QString registro;                  // --registro FICHERO: installation log (host path)
+    QString prefijoWine;               // --prefijo-wine: host folder of a Wine prefix
 };
 
 // Parses the arguments (without the program name). On an error returns nullopt and puts a

@@ -44,9 +44,7 @@ QString UnidadCPorDefecto() {
     return base + "/instalador/C";
 }
 
-QString CarpetaEjecutable() {
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-}
+QString CarpetaEjecutable() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath(); }
 
 // Raises ErrorPrefijoWine when --prefijo-wine names a folder that cannot be used.
 ConfiguracionPosix Configura(const Opciones& opciones) {
@@ -69,16 +67,15 @@ ConfiguracionPosix Configura(const Opciones& opciones) {
 // load it: this program hands the same arguments over to it in the same process. Returns only
 // when that program cannot be started.
 void PasaAVentana(char** argv) {
-    QByteArray ruta =
-        QFile::encodeName(CarpetaEjecutable() + QStringLiteral("/" INSTALADOR_PROGRAMA_VENTANA));
+    QByteArray ruta = QFile::encodeName(CarpetaEjecutable() + QStringLiteral("/" INSTALADOR_PROGRAMA_VENTANA));
     argv[0] = ruta.data();
     ::execv(ruta.constData(), argv);
-    std::cerr << "instalador: no se puede abrir la ventana (" << ruta.constData() << ": "
-              << std::strerror(errno) << "); se usa la consola.\n";
+    std::cerr << "instalador: no se puede abrir la ventana (" << ruta.constData() << ": " << std::strerror(errno)
+              << "); se usa la consola.\n";
 }
 #endif
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QStringList argumentos;
@@ -172,4 +169,3 @@ int main(int argc, char** argv) {
     Anota(registro.get(), QStringLiteral("FIN"), QStringLiteral("estado=%1").arg(estado));
     return estado;
 }
-

@@ -11,7 +11,8 @@ CapaDatos::CapaDatos(Plataforma& plataforma_, Interfaz& interfaz_) : plataforma(
     motor.PonClaveMarcada(SQL_MarcaClave(), [] { return SQL_ClaveBaseDatos(); });
     // Seconds, possibly with decimals; anything else keeps the engine's 30 s.
     bool valido = false;
-    const double segundos = plataforma.VariableEntorno(QStringLiteral("INSTALADOR_ESPERA_BLOQUEO")).trimmed().toDouble(&valido);
+    const double segundos =
+        plataforma.VariableEntorno(QStringLiteral("INSTALADOR_ESPERA_BLOQUEO")).trimmed().toDouble(&valido);
     if (valido && segundos >= 0 && segundos <= 3600) motor.PonEsperaBloqueo(static_cast<int>(segundos * 1000));
 }
 

@@ -25,11 +25,11 @@ public:
     Interfaz& interfaz;
 
     // --- Company and terminal ---
-    bool MultiEmpresa = false;  // company and terminal filters apply
-    QString EmpresaActual;      // company being worked on (IDEMPRESA)
-    qint16 TerminalActual = 0;  // this workstation (IDTERMINAL)
-    QString RutaDatos;          // the SQL error log lies in RutaDatos + "\SQLLOG"
-    QString RutaBaseDatos;      // main database, for SQL_ReferenciaPrincipal
+    bool MultiEmpresa = false; // company and terminal filters apply
+    QString EmpresaActual;     // company being worked on (IDEMPRESA)
+    qint16 TerminalActual = 0; // this workstation (IDTERMINAL)
+    QString RutaDatos;         // the SQL error log lies in RutaDatos + "\SQLLOG"
+    QString RutaBaseDatos;     // main database, for SQL_ReferenciaPrincipal
 
     // --- Last failed SQL_RecordsetActualizaEstado ---
     qint32 ErrorNumero = 0;
@@ -39,7 +39,7 @@ public:
     jet::MotorJet motor;
 
 private:
-    jet::Ambito<CapaDatos> ambito_{*this};  // last member: installed once whole
+    jet::Ambito<CapaDatos> ambito_{*this}; // last member: installed once whole
 };
 
 // Starts the layer for the life of the returned object; when it ends, the layer that was current

@@ -11,25 +11,48 @@ namespace {
 using namespace jet::Tipo;
 
 constexpr CampoConocido kConfigConsultas[] = {
-    {"ID", dbLong, 0, true},       {"USUARIO", dbText, 5},   {"CONSULTA", dbText, 50},
-    {"CAMPO_INI", dbByte},         {"CODIGO_ALFANUMERICO", dbBoolean},
-    {"CAMPO1", dbText, 50},        {"CAMPO2", dbText, 50},   {"VER_BAJAS", dbBoolean},
+    {"ID", dbLong, 0, true},
+    {"USUARIO", dbText, 5},
+    {"CONSULTA", dbText, 50},
+    {"CAMPO_INI", dbByte},
+    {"CODIGO_ALFANUMERICO", dbBoolean},
+    {"CAMPO1", dbText, 50},
+    {"CAMPO2", dbText, 50},
+    {"VER_BAJAS", dbBoolean},
 };
 constexpr CampoConocido kConfForm[] = {
-    {"USUARIO", dbText, 5}, {"FORM", dbText, 50}, {"POSTOP", dbLong},
-    {"POSLEFT", dbLong},    {"POSHEIGHT", dbLong}, {"POSWIDTH", dbLong},
+    {"USUARIO", dbText, 5},
+    {"FORM", dbText, 50},
+    {"POSTOP", dbLong},
+    {"POSLEFT", dbLong},
+    {"POSHEIGHT", dbLong},
+    {"POSWIDTH", dbLong},
 };
 constexpr CampoConocido kVersion[] = {
-    {"ID", dbLong, 0, true}, {"VERSION", dbText, 10}, {"VER_MEJORAS", dbBoolean}, {"INFO_ACTUALIZADA", dbBoolean},
+    {"ID", dbLong, 0, true},
+    {"VERSION", dbText, 10},
+    {"VER_MEJORAS", dbBoolean},
+    {"INFO_ACTUALIZADA", dbBoolean},
 };
 constexpr CampoConocido kMaster[] = {
-    {"Taula", dbText, 100},   {"Camp", dbText, 100},    {"TipusM", dbText, 100}, {"TipusL", dbText, 100},
-    {"TamanyM", dbText, 100}, {"TamanyL", dbText, 100}, {"Omple", dbText, 100},
+    {"Taula", dbText, 100},
+    {"Camp", dbText, 100},
+    {"TipusM", dbText, 100},
+    {"TipusL", dbText, 100},
+    {"TamanyM", dbText, 100},
+    {"TamanyL", dbText, 100},
+    {"Omple", dbText, 100},
 };
 constexpr CampoConocido kInformacion[] = {
-    {"TIPO_FICHERO", dbText, 10},    {"IDEMPRESA", dbText, 5},        {"NOMBRE_EMPRESA", dbText, 50},
-    {"NOMBRE_PROGRAMA", dbText, 20}, {"VERSION_PROGRAMA", dbText, 10}, {"FECHA_VERSION_PROGRAMA", dbText, 10},
-    {"IDALMACEN", dbText, 5},        {"FECHA_INI", dbText, 10},       {"FECHA_FIN", dbText, 10},
+    {"TIPO_FICHERO", dbText, 10},
+    {"IDEMPRESA", dbText, 5},
+    {"NOMBRE_EMPRESA", dbText, 50},
+    {"NOMBRE_PROGRAMA", dbText, 20},
+    {"VERSION_PROGRAMA", dbText, 10},
+    {"FECHA_VERSION_PROGRAMA", dbText, 10},
+    {"IDALMACEN", dbText, 5},
+    {"FECHA_INI", dbText, 10},
+    {"FECHA_FIN", dbText, 10},
 };
 constexpr const char* kClaveConfForm[] = {"USUARIO", "FORM"};
 constexpr const char* kClaveInformacion[] = {"IDEMPRESA"};
@@ -43,13 +66,20 @@ constexpr TablaConocida kTablas[] = {
 };
 
 constexpr const char* kPiezasG[] = {
-    "[ID] AUTOINCREMENT  ,",      "[DIAMETRE] TEXT(10) NULL  ,", "[S_CILINDRE] TEXT(1) NULL  ,",
-    "[S_ESFERA] TEXT(1) NULL  ,", "[FILA] BYTE NULL  ,",
+    "[ID] AUTOINCREMENT  ,",
+    "[DIAMETRE] TEXT(10) NULL  ,",
+    "[S_CILINDRE] TEXT(1) NULL  ,",
+    "[S_ESFERA] TEXT(1) NULL  ,",
+    "[FILA] BYTE NULL  ,",
 };
 constexpr const char* kClaveG = "([DIAMETRE],[S_CILINDRE],[S_ESFERA],[FILA]) )";
 constexpr const char* kPiezasL[] = {
-    "[DIAMETRE] TEXT(10) NULL  ,",       "[S_CILINDRE] TEXT(1) NULL  ,", "[S_ESFERA] TEXT(1) NULL  ,",
-    "[CILINDRE] TEXT(5) NULL  ,",        "[ESFERA] TEXT(5) NULL  ,",     "[CONTROL_STOCK] YESNO NULL  ,",
+    "[DIAMETRE] TEXT(10) NULL  ,",
+    "[S_CILINDRE] TEXT(1) NULL  ,",
+    "[S_ESFERA] TEXT(1) NULL  ,",
+    "[CILINDRE] TEXT(5) NULL  ,",
+    "[ESFERA] TEXT(5) NULL  ,",
+    "[CONTROL_STOCK] YESNO NULL  ,",
     "[PERMETRE_FABRICAR] YESNO NULL  ,",
 };
 constexpr const char* kClaveL = "([DIAMETRE],[S_CILINDRE],[CILINDRE],[S_ESFERA],[ESFERA]) )";
@@ -68,7 +98,7 @@ void CreaTablaConocida(jet::Database& bd, const TablaConocida& t) {
     td->Indexes().Append(indice);
 }
 
-}  // namespace
+} // namespace
 
 std::span<const TablaConocida> TablasConocidas() { return kTablas; }
 
@@ -97,6 +127,6 @@ void SQL_DAO_TablaCreaEstructura(const QString& tabla, const DatabaseDAO& bd) {
         SQL_DatabaseEjecuta(bd, sql);
         return;
     }
-    SQL_CapaInterfaz().Mensaje(QStringLiteral("No se puede crear la tabla: ") + tabla, Icono::Ninguno,
-                               Botones::Aceptar, IdMensaje::Aviso);
+    SQL_CapaInterfaz().Mensaje(
+        QStringLiteral("No se puede crear la tabla: ") + tabla, Icono::Ninguno, Botones::Aceptar, IdMensaje::Aviso);
 }

@@ -10,14 +10,14 @@
 struct CampoConocido {
     const char* nombre;
     int tipo;
-    long tamano = 0;            // text fields only
-    bool autonumerico = false;  // the table's field 0 numbers new records by itself
+    long tamano = 0;           // text fields only
+    bool autonumerico = false; // the table's field 0 numbers new records by itself
 };
 
 struct TablaConocida {
     const char* nombre;
     std::span<const CampoConocido> campos;
-    std::span<const char* const> clave;  // fields of the primary index "PrimaryKey", if any
+    std::span<const char* const> clave; // fields of the primary index "PrimaryKey", if any
 };
 
 // The five tables known by exact name, in the order they are matched.

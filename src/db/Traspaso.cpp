@@ -21,7 +21,9 @@ QString ConCondicion(const QString& sql, const QString& condicion) {
 void AvisaFallo(const QString& tabla, const QString& descripcion) {
     SQL_CapaInterfaz().Mensaje(QStringLiteral(" Se ha producido un error al crear la tabla : ") + tabla + CRLF + CRLF +
                                    QStringLiteral("[Error: ") + SQL_OcultaClave(descripcion) + u']',
-                               Icono::Ninguno, Botones::Aceptar, IdMensaje::Aviso);
+                               Icono::Ninguno,
+                               Botones::Aceptar,
+                               IdMensaje::Aviso);
 }
 
 QString SentenciaCopia(jet::Database& origen, const QString& tabla, const QString& condicion) {
@@ -100,7 +102,7 @@ bool TraspasaConsulta(const DatabaseDAO& destino, const DatabaseDAO& origen, con
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool SQL_DAO_TablaTraspasa(const DatabaseDAO& destino, const DatabaseDAO& origen, const QString& tabla, bool vaciar,
                            const QString& condicion) {

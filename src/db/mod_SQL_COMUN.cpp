@@ -79,7 +79,9 @@ void SQL_ConsultaVincula(const DatabaseDAO& bd, const QString& nombre, const QSt
     SQL_DAO_ConsultaVincula(bd, nombre, referencia, otroMotor);
 }
 
-void SQL_FiltroEmpresa(QString& sql, const DatabaseDAO& bd, const QString& tabla) { SQL_DAO_FiltroEmpresa(sql, bd, tabla); }
+void SQL_FiltroEmpresa(QString& sql, const DatabaseDAO& bd, const QString& tabla) {
+    SQL_DAO_FiltroEmpresa(sql, bd, tabla);
+}
 void SQL_FiltroEmpresaInforme(QString& formula, const DatabaseDAO& bd, const QString& tabla) {
     SQL_DAO_FiltroEmpresaInforme(formula, bd, tabla);
 }
@@ -120,8 +122,8 @@ QString SQL_QuitaExtensionMDB(const QString& nombre) {
     return nombre.toUpper().contains(QLatin1String(".MDB")) ? nombre.left(nombre.size() - 4) : nombre;
 }
 
-bool SQL_TablaTraspasa(const DatabaseDAO& destino, const DatabaseDAO& origen, const QString& tabla,
-                       bool vaciar, const QString& condicion) {
+bool SQL_TablaTraspasa(const DatabaseDAO& destino, const DatabaseDAO& origen, const QString& tabla, bool vaciar,
+                       const QString& condicion) {
     return SQL_DAO_TablaTraspasa(destino, origen, tabla, vaciar, condicion);
 }
 void SQL_TablaCreaEstructura(const QString& tabla, const DatabaseDAO& bd) { SQL_DAO_TablaCreaEstructura(tabla, bd); }

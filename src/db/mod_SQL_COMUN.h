@@ -28,8 +28,7 @@ bool SQL_DatabaseExiste(const QString& ruta);
 QString SQL_DatabaseNombre(const DatabaseDAO& bd);
 // False after a failure, which is appended to the SQL error log and, unless mostrar is false,
 // shown in one box per engine error.
-bool SQL_DatabaseEjecuta(const DatabaseDAO& bd, const QString& sql, const QVariant& opcion = {},
-                         bool mostrar = true);
+bool SQL_DatabaseEjecuta(const DatabaseDAO& bd, const QString& sql, const QVariant& opcion = {}, bool mostrar = true);
 // False, silently, when the table does not exist; other failures are shown.
 bool SQL_TablaBorra(const DatabaseDAO& bd, const QString& tabla);
 
@@ -94,8 +93,8 @@ QString SQL_QuitaExtensionMDB(const QString& nombre);
 // --- Table transfer and known tables ---
 // Brings a table (rows, numeric defaults, indexes) or, for a "V_" name, a live query of it from
 // the master database origen into destino. True when the table or query is in place.
-bool SQL_TablaTraspasa(const DatabaseDAO& destino, const DatabaseDAO& origen, const QString& tabla,
-                       bool vaciar, const QString& condicion);
+bool SQL_TablaTraspasa(const DatabaseDAO& destino, const DatabaseDAO& origen, const QString& tabla, bool vaciar,
+                       const QString& condicion);
 // Creates one of the known configuration tables; any other name is refused with a message.
 void SQL_TablaCreaEstructura(const QString& tabla, const DatabaseDAO& bd);
 

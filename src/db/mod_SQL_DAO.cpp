@@ -48,7 +48,7 @@ bool ValorLegible(jet::Recordset& rs, const QString& campo) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 QString SQL_MarcaClave() { return QStringLiteral("{INSTALADOR_CLAVE_BDD}"); }
 
@@ -116,8 +116,7 @@ void SQL_DAO_DatabaseAbre(BaseDatos& bd, const QString& ruta, const QVariant&) {
 void SQL_DAO_DatabaseCierra(BaseDatos& bd) {
     try {
         if (bd.dao) bd.dao->Close();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     bd.dao.reset();
     SQL_CapaInterfaz().Cede();
 }
@@ -126,7 +125,7 @@ QString SQL_DAO_DatabaseNombre(const DatabaseDAO& bd) { return Bd(bd).Name(); }
 
 bool SQL_DAO_DatabaseEjecuta(const DatabaseDAO& bd, const QString& sql, const QVariant&, bool mostrar) {
     jet::Database& base = Bd(bd);
-    std::vector<jet::ErrorJet> errores;  // the engine's Errors collection for this failure
+    std::vector<jet::ErrorJet> errores; // the engine's Errors collection for this failure
     try {
         base.Execute(sql, jet::dbFailOnError);
         return true;
@@ -149,9 +148,8 @@ bool SQL_DAO_DatabaseEjecuta(const DatabaseDAO& bd, const QString& sql, const QV
     }
     const QString sentencia = SQL_OcultaClave(sql);
     for (const auto& error : errores) {
-        const QString m = SQL_OcultaClave(QStringLiteral("Número de error: ") + QString::number(error.Number) +
-                                          u'\r' + error.Description + CRLF + CRLF +
-                                          QStringLiteral("Base datos: ") + nombre);
+        const QString m = SQL_OcultaClave(QStringLiteral("Número de error: ") + QString::number(error.Number) + u'\r' +
+                                          error.Description + CRLF + CRLF + QStringLiteral("Base datos: ") + nombre);
         const QDateTime ahora = plataforma.Ahora();
         const QString registro = CRLF + ahora.toString(QStringLiteral("dd/MM/yyyy")) + u';' +
                                  ahora.toString(QStringLiteral("HH:mm:ss")) + u';' + capa.EmpresaActual + u';' +
@@ -191,8 +189,7 @@ void SQL_DAO_RecordsetAbreVacio(BaseDatos& bd, RecordsetDAO& rs, const QString& 
 void SQL_DAO_RecordsetCierra(RecordsetDAO& rs) {
     try {
         if (rs) rs->Close();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     rs.reset();
 }
 
@@ -203,8 +200,7 @@ bool SQL_DAO_RecordsetTieneRegistros(const RecordsetDAO& rs) { return Rs(rs).Rec
 long SQL_DAO_RecordsetCuenta(const QVariant&, const RecordsetDAO& rs, const QString&) {
     try {
         Rs(rs).MoveLast();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     try {
         return Rs(rs).RecordCount();
     } catch (const std::exception&) {
@@ -216,8 +212,8 @@ void SQL_DAO_RecordsetBuscaPrimero(const RecordsetDAO& rs, const QString& criter
 
 bool SQL_DAO_RecordsetSinCoincidencia(const RecordsetDAO& rs) { return Rs(rs).NoMatch(); }
 
-void SQL_DAO_RecordsetLocalizaPrimero(const QString&, const RecordsetDAO& rs, const QString& criterio,
-                                      qint32& posicion, const QVariant&) {
+void SQL_DAO_RecordsetLocalizaPrimero(const QString&, const RecordsetDAO& rs, const QString& criterio, qint32& posicion,
+                                      const QVariant&) {
     Rs(rs).FindFirst(criterio);
     posicion = rs->NoMatch() ? 0 : static_cast<qint32>(rs->AbsolutePosition() + 1);
 }
@@ -304,10 +300,11 @@ void SQL_DAO_ConsultaCrea(const DatabaseDAO& bd, const QString& nombre, const QS
     try {
         Bd(bd).CreateQueryDef(nombre, sql);
         return;
-    } catch (const jet::ErrorMotor&) {
-    }
-    if (SQL_DAO_ConsultaExiste(nombre, bd)) SQL_DAO_ConsultaBorra(bd, nombre);
-    else if (SQL_DAO_TablaExiste(nombre, bd)) SQL_DAO_TablaBorra(bd, nombre);
+    } catch (const jet::ErrorMotor&) {}
+    if (SQL_DAO_ConsultaExiste(nombre, bd))
+        SQL_DAO_ConsultaBorra(bd, nombre);
+    else if (SQL_DAO_TablaExiste(nombre, bd))
+        SQL_DAO_TablaBorra(bd, nombre);
     bd->CreateQueryDef(nombre, sql);
 }
 
@@ -316,7 +313,8 @@ void SQL_DAO_ConsultaVincula(const DatabaseDAO& bd, const QString& nombre, const
     QString vinculo = referencia;
     const QString clave = SQL_ClaveBaseDatos();
     if (!clave.isEmpty())
-        vinculo.replace(QStringLiteral(";pwd=") + clave + u']', QStringLiteral(";pwd=") + SQL_MarcaClave() + u']',
+        vinculo.replace(QStringLiteral(";pwd=") + clave + u']',
+                        QStringLiteral(";pwd=") + SQL_MarcaClave() + u']',
                         Qt::CaseSensitive);
     Bd(bd).CreateQueryDef(nombre, QStringLiteral("select * from ") + vinculo + nombre);
 }
@@ -349,12 +347,10 @@ void SQL_DAO_RegistroMarcaEmpresa(const RecordsetDAO& rs) {
     if (!capa.MultiEmpresa) return;
     try {
         Rs(rs).Fields()[QStringLiteral("IDEMPRESA")].SetValue(capa.EmpresaActual);
-    } catch (const jet::ErrorMotor&) {
-    }
+    } catch (const jet::ErrorMotor&) {}
     try {
         Rs(rs).Fields()[QStringLiteral("IDTERMINAL")].SetValue(static_cast<int>(capa.TerminalActual));
-    } catch (const jet::ErrorMotor&) {
-    }
+    } catch (const jet::ErrorMotor&) {}
 }
 
 void SQL_DAO_DatosInicializa(const RecordsetDAO& rs, const QString& tabla) {
@@ -364,9 +360,12 @@ void SQL_DAO_DatosInicializa(const RecordsetDAO& rs, const QString& tabla) {
     for (int i = 0; i < campos.Count(); ++i) {
         jet::Field& campo = campos[i];
         const QString inicial = campo.Name().left(1);
-        if (inicial == QLatin1String("N") || inicial == QLatin1String("C")) campo.SetValue(static_cast<qint16>(0));
-        else if (inicial == QLatin1String("T") || inicial == QLatin1String("M")) campo.SetValue(QStringLiteral(""));
-        else if (inicial == QLatin1String("F")) campo.SetValue(QVariant());
+        if (inicial == QLatin1String("N") || inicial == QLatin1String("C"))
+            campo.SetValue(static_cast<qint16>(0));
+        else if (inicial == QLatin1String("T") || inicial == QLatin1String("M"))
+            campo.SetValue(QStringLiteral(""));
+        else if (inicial == QLatin1String("F"))
+            campo.SetValue(QVariant());
     }
 }
 
@@ -404,7 +403,9 @@ bool SQL_DAO_DatabaseCompacta(const QString& origen, const QString& destino, con
 
 void SQL_DAO_DatabaseRepara(const QString& ruta) {
     Interfaz& interfaz = SQL_CapaInterfaz();
-    if (interfaz.Mensaje(QStringLiteral("¿Desea reparar la base de datos ?"), Icono::Pregunta, Botones::SiNo,
+    if (interfaz.Mensaje(QStringLiteral("¿Desea reparar la base de datos ?"),
+                         Icono::Pregunta,
+                         Botones::SiNo,
                          IdMensaje::RepararBaseDatos) != Respuesta::Si)
         return;
     jet::InformeReparacion informe;

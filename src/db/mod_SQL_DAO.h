@@ -39,8 +39,7 @@ bool SQL_DAO_DatabaseEjecuta(const DatabaseDAO& bd, const QString& sql, const QV
 bool SQL_DAO_TablaBorra(const DatabaseDAO& bd, const QString& tabla);
 
 // --- Recordsets ---
-void SQL_DAO_RecordsetAbre(BaseDatos& bd, RecordsetDAO& rs, const QString& origen,
-                           const QVariant& otroMotor = {});
+void SQL_DAO_RecordsetAbre(BaseDatos& bd, RecordsetDAO& rs, const QString& origen, const QVariant& otroMotor = {});
 void SQL_DAO_RecordsetAbreVacio(BaseDatos& bd, RecordsetDAO& rs, const QString& tabla);
 void SQL_DAO_RecordsetCierra(RecordsetDAO& rs);
 bool SQL_DAO_RecordsetAsignado(const RecordsetDAO& rs);
@@ -87,8 +86,8 @@ QString SQL_DAO_ControlDatosFuente(const ControlDatos& control);
 void SQL_DAO_ControlDatosRuta(const ControlDatos& control, QString& fichero, QString& carpeta);
 
 // --- Table transfer and known tables ---
-bool SQL_DAO_TablaTraspasa(const DatabaseDAO& destino, const DatabaseDAO& origen, const QString& tabla,
-                           bool vaciar, const QString& condicion);
+bool SQL_DAO_TablaTraspasa(const DatabaseDAO& destino, const DatabaseDAO& origen, const QString& tabla, bool vaciar,
+                           const QString& condicion);
 void SQL_DAO_TablaCreaEstructura(const QString& tabla, const DatabaseDAO& bd);
 
 // --- Whole files ---

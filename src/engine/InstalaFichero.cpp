@@ -16,9 +16,7 @@ double ValorProgreso(qint16 contador, qint16 total) {
     return std::trunc(cociente * 100.0);
 }
 
-QString NombreAlmacenado(const QString& fichero) {
-    return (fichero.left(fichero.size() - 1) + u'_').trimmed();
-}
+QString NombreAlmacenado(const QString& fichero) { return (fichero.left(fichero.size() - 1) + u'_').trimmed(); }
 
 void InstalaFichero(ContextoInstalacion& c, qint16& contador, qint16 total, const QString& fichero,
                     const QString& carpeta, bool reemplazar) {
@@ -26,19 +24,21 @@ void InstalaFichero(ContextoInstalacion& c, qint16& contador, qint16 total, cons
     Refresca(c);
     c.interfaz.Cede();
     const qint16 codigo = DescomprimeFichero(c, carpeta, fichero, reemplazar);
-    Anota(c.registro, QStringLiteral("PASO"),
-          QStringLiteral("%1 | miembro=%2 | destino=%3 | codigo=%4").arg(c.ventana.copiando, fichero, carpeta).arg(codigo));
+    Anota(c.registro,
+          QStringLiteral("PASO"),
+          QStringLiteral("%1 | miembro=%2 | destino=%3 | codigo=%4")
+              .arg(c.ventana.copiando, fichero, carpeta)
+              .arg(codigo));
     // A total of 0 or a count beyond it cannot be shown; the bar keeps its last value then.
-    if (total > 0 && contador >= 0 && contador <= total)
-        c.ventana.valorBarra = ValorProgreso(contador, total);
+    if (total > 0 && contador >= 0 && contador <= total) c.ventana.valorBarra = ValorProgreso(contador, total);
     Refresca(c);
     c.interfaz.Cede();
     ++contador;
     c.plataforma.Espera(c.PausaMs);
 }
 
-void InstalaEjecutable(ContextoInstalacion& c, qint16& contador, qint16 total,
-                       const QString& carpeta, const QString& fichero) {
+void InstalaEjecutable(ContextoInstalacion& c, qint16& contador, qint16 total, const QString& carpeta,
+                       const QString& fichero) {
     const QString almacenado = NombreAlmacenado(fichero);
     const QString instalado = carpeta + u'\\' + fichero;
     const QString copia = carpeta + u'\\' + almacenado;

@@ -18,10 +18,14 @@ class Registro;
 // archive is opened at the first extraction of the run and every later one reads that same
 // open file.
 struct ContextoInstalacion {
-    ContextoInstalacion(Plataforma& plataforma, Interfaz& interfaz, EstadoVentana& ventana,
-                        QString rutaFicheroZip, int pausaMs = 1000)
-        : plataforma(plataforma), interfaz(interfaz), ventana(ventana), RutaFicheroZip(rutaFicheroZip),
-          PausaMs(pausaMs), archivo(std::make_unique<ArchivoPaquete>(std::move(rutaFicheroZip))) {}
+    ContextoInstalacion(Plataforma& plataforma, Interfaz& interfaz, EstadoVentana& ventana, QString rutaFicheroZip,
+                        int pausaMs = 1000)
+        : plataforma(plataforma),
+          interfaz(interfaz),
+          ventana(ventana),
+          RutaFicheroZip(rutaFicheroZip),
+          PausaMs(pausaMs),
+          archivo(std::make_unique<ArchivoPaquete>(std::move(rutaFicheroZip))) {}
 
     Plataforma& plataforma;
     Interfaz& interfaz;
@@ -31,7 +35,7 @@ struct ContextoInstalacion {
     std::unique_ptr<ArchivoPaquete> archivo;
     QString IdPaquete;
     QString VersionPaquete;
-    Registro* registro = nullptr;  // installation log, null: none
+    Registro* registro = nullptr; // installation log, null: none
 };
 
 // Shows the changed window state; every caption, bar and pointer change goes through here.
@@ -50,5 +54,5 @@ void InstalaFichero(ContextoInstalacion& c, qint16& contador, qint16 total, cons
 
 // Installs an executable from its stored member: one counted step. A copy or header write that
 // fails raises ErrorPlataforma.
-void InstalaEjecutable(ContextoInstalacion& c, qint16& contador, qint16 total,
-                       const QString& carpeta, const QString& fichero);
+void InstalaEjecutable(ContextoInstalacion& c, qint16& contador, qint16 total, const QString& carpeta,
+                       const QString& fichero);

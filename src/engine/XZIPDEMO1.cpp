@@ -25,8 +25,10 @@ constexpr FilaResultadoZip kTabla[] = {
     {140, nullptr, Icono::Ninguno},
     {150, nullptr, Icono::Ninguno},
     {160, "The archive file is corrupted. Try using the Fix option on it.", Error},
-    {180, "Another application is currently performing a similar task. Wait until the other "
-          "application has completed its operation.", Error},
+    {180,
+     "Another application is currently performing a similar task. Wait until the other "
+     "application has completed its operation.",
+     Error},
     {190, "The %1 operation was aborted.", Aviso},
     {200, "Test failed - errors in the archive.", Error},
     {210, "No files ended up being tested in the archive.", Error},
@@ -36,8 +38,7 @@ constexpr FilaResultadoZip kTabla[] = {
     {310, "Problem creating file while %1.", Error},
     {350, "Attempt to remove parent directory.", Error},
     {370, "Names repeated in archive after discarding pathnames.", Error},
-    {380, "Could not update the Zip archive date. Archive only contains directories or is empty.",
-     Error},
+    {380, "Could not update the Zip archive date. Archive only contains directories or is empty.", Error},
     {400, "Read/Write error with the Zip file or one of the files to process.", Error},
     {410, "Cannot work on multiple-disk archives when not in Multidisk mode.", Error},
     {420, "Wrong disk was inserted too many times.", Error},
@@ -50,22 +51,18 @@ constexpr FilaResultadoZip kTabla[] = {
     {510, "Problem creating destination directory while %1.", Error},
 };
 
-constexpr FilaResultadoZip kDesconocido = {-1, "An error occured while %1 the specified files.",
-                                           Error};
+constexpr FilaResultadoZip kDesconocido = {-1, "An error occured while %1 the specified files.", Error};
 
 static_assert(std::is_sorted(std::begin(kTabla), std::end(kTabla),
-                             [](const FilaResultadoZip& a, const FilaResultadoZip& b) {
-                                 return a.codigo < b.codigo;
-                             }));
+                             [](const FilaResultadoZip& a, const FilaResultadoZip& b) { return a.codigo < b.codigo; }));
 
 const FilaResultadoZip& BuscaFila(qint16 codigo) {
     const auto fila = std::lower_bound(
-        std::begin(kTabla), std::end(kTabla), codigo,
-        [](const FilaResultadoZip& f, qint16 c) { return f.codigo < c; });
+        std::begin(kTabla), std::end(kTabla), codigo, [](const FilaResultadoZip& f, qint16 c) { return f.codigo < c; });
     return (fila != std::end(kTabla) && fila->codigo == codigo) ? *fila : kDesconocido;
 }
 
-}  // namespace
+} // namespace
 
 const FilaResultadoZip* TablaResultadoZip(std::size_t& filas) {
     filas = std::size(kTabla);

@@ -10,18 +10,18 @@
 // codes of the table are kept so any code reads the same message.
 namespace CodigoZip {
 constexpr qint16 Correcto = 0;
-constexpr qint16 ArchivoVacio = 50;          // a valid archive with no members
-constexpr qint16 ArchivoNoEncontrado = 100;  // the archive file is missing
-constexpr qint16 ArchivoDanado = 110;        // not an archive, damaged, truncated, bad CRC
-constexpr qint16 CarpetaDestino = 510;       // the destination folder cannot be created
+constexpr qint16 ArchivoVacio = 50;         // a valid archive with no members
+constexpr qint16 ArchivoNoEncontrado = 100; // the archive file is missing
+constexpr qint16 ArchivoDanado = 110;       // not an archive, damaged, truncated, bad CRC
+constexpr qint16 CarpetaDestino = 510;      // the destination folder cannot be created
 // Not in the table, so they read "An error occured while ... the specified files.":
-constexpr qint16 MiembroAusente = 1000;      // no member of that name
-constexpr qint16 ErrorExtraccion = 1001;     // anything else (write, full disk, method, ...)
-}  // namespace CodigoZip
+constexpr qint16 MiembroAusente = 1000;  // no member of that name
+constexpr qint16 ErrorExtraccion = 1001; // anything else (write, full disk, method, ...)
+} // namespace CodigoZip
 
 struct FilaResultadoZip {
     qint16 codigo;
-    const char* texto;  // nullptr: the code shows nothing; "%1" stands for the operation word
+    const char* texto; // nullptr: the code shows nothing; "%1" stands for the operation word
     Icono icono;
 };
 

@@ -7,9 +7,9 @@
 namespace {
 
 enum class Regla {
-    Fija,      // the row's folder, whatever the setting holds
-    Derivada,  // the setting without its last four characters ("\BDD")
-    Leida,     // the setting itself
+    Fija,     // the row's folder, whatever the setting holds
+    Derivada, // the setting without its last four characters ("\BDD")
+    Leida,    // the setting itself
 };
 
 struct FilaProducto {
@@ -17,7 +17,7 @@ struct FilaProducto {
     const char* aplicacion;
     const char* clave;
     Regla regla;
-    const char* carpeta;  // fixed rows only
+    const char* carpeta; // fixed rows only
 };
 
 constexpr std::array<FilaProducto, 16> kProductos{{
@@ -39,7 +39,7 @@ constexpr std::array<FilaProducto, 16> kProductos{{
     {"HAZEL", "HAZEL", "RUTABDDGENERAL", Regla::Fija, "C:\\Programas\\Hazel"},
 }};
 
-}  // namespace
+} // namespace
 
 bool BuscaProductoInstalado(Plataforma& plataforma, const QString& codigoPrograma, QString& carpeta) {
     carpeta.clear();
@@ -52,21 +52,17 @@ bool BuscaProductoInstalado(Plataforma& plataforma, const QString& codigoProgram
     }
     if (fila == nullptr) return false;
 
-    const QString ajuste = plataforma.LeeAjuste(QLatin1String(fila->aplicacion), QStringLiteral("BDD"),
-                                                QLatin1String(fila->clave));
+    const QString ajuste =
+        plataforma.LeeAjuste(QLatin1String(fila->aplicacion), QStringLiteral("BDD"), QLatin1String(fila->clave));
     switch (fila->regla) {
-    case Regla::Fija:
-        carpeta = QLatin1String(fila->carpeta);
-        break;
-    case Regla::Derivada:
-        // Exactly "\BDD" long leaves an empty folder but the product is installed; a shorter
-        // setting cannot name a folder and counts as not installed.
-        if (ajuste.size() < 4) return false;
-        carpeta = ajuste.left(ajuste.size() - 4);
-        break;
-    case Regla::Leida:
-        carpeta = ajuste;
-        break;
+        case Regla::Fija: carpeta = QLatin1String(fila->carpeta); break;
+        case Regla::Derivada:
+            // Exactly "\BDD" long leaves an empty folder but the product is installed; a shorter
+            // setting cannot name a folder and counts as not installed.
+            if (ajuste.size() < 4) return false;
+            carpeta = ajuste.left(ajuste.size() - 4);
+            break;
+        case Regla::Leida: carpeta = ajuste; break;
     }
     // Folders recorded on another drive move to the same path on drive C.
     if (!carpeta.isEmpty() && !carpeta.startsWith(QLatin1String("C:"))) carpeta = QStringLiteral("C:") + carpeta.mid(2);

@@ -32,10 +32,9 @@ bool CreaDirectorio(Plataforma& plataforma, Interfaz& interfaz, const QString& r
             construido = actual + u'\\';
             // The server part of a network path is tested as it is; every other level as a
             // folder's contents.
-            const bool soloServidor = actual.startsWith(QLatin1String("\\\\")) &&
-                                      actual.indexOf(u'\\', 2) < 0;
-            const bool existe = soloServidor ? ExisteDirectorio(plataforma, actual)
-                                             : ExisteDirectorio(plataforma, actual + u'\\');
+            const bool soloServidor = actual.startsWith(QLatin1String("\\\\")) && actual.indexOf(u'\\', 2) < 0;
+            const bool existe =
+                soloServidor ? ExisteDirectorio(plataforma, actual) : ExisteDirectorio(plataforma, actual + u'\\');
             if (!existe) plataforma.CreaCarpeta(actual);
             if (p >= 0) {
                 resto = resto.mid(p + 1);
@@ -46,9 +45,10 @@ bool CreaDirectorio(Plataforma& plataforma, Interfaz& interfaz, const QString& r
     } catch (const ErrorPlataforma& error) {
         interfaz.Mensaje(QStringLiteral("CreaDirectorio ") + ruta + CRLF + CRLF +
                              QStringLiteral("Se ha producido el siguiente error:") + CRLF + CRLF +
-                             QStringLiteral("Error: ") + QString::number(error.Numero()) +
-                             QStringLiteral(" - ") + error.Descripcion(),
-                         Icono::Ninguno, Botones::Aceptar);
+                             QStringLiteral("Error: ") + QString::number(error.Numero()) + QStringLiteral(" - ") +
+                             error.Descripcion(),
+                         Icono::Ninguno,
+                         Botones::Aceptar);
         return false;
     }
 }
@@ -58,8 +58,8 @@ void BorraFichero(Plataforma& plataforma, Interfaz& interfaz, const QString& rut
         plataforma.PonAtributos(ruta, Atributo::Normal);
         plataforma.BorraArchivo(ruta);
     } catch (const ErrorPlataforma&) {
-        interfaz.Mensaje(QStringLiteral("No se ha podido borrar el fichero") + CRLF + CRLF + ruta,
-                         Icono::Ninguno, Botones::Aceptar);
+        interfaz.Mensaje(
+            QStringLiteral("No se ha podido borrar el fichero") + CRLF + CRLF + ruta, Icono::Ninguno, Botones::Aceptar);
     }
 }
 
@@ -86,8 +86,7 @@ QPoint CentraFormulario(QSize pantallaTwips, QSize ventanaTwips) {
 }
 
 QString ConectorWhere(const QString& sql) {
-    return sql.toUpper().contains(QLatin1String("WHERE")) ? QStringLiteral(" AND ")
-                                                          : QStringLiteral(" WHERE ");
+    return sql.toUpper().contains(QLatin1String("WHERE")) ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
 }
 
 QString ConectorAnd(const QString& filtro) {

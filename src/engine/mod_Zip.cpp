@@ -32,10 +32,10 @@
 
 namespace {
 
-constexpr std::size_t kTamBloque = std::size_t{1} << 20;  // one write
-constexpr int kBloques = 4;                               // bounds memory whatever the size
+constexpr std::size_t kTamBloque = std::size_t{1} << 20; // one write
+constexpr int kBloques = 4;                              // bounds memory whatever the size
 constexpr std::size_t kTamEntrada = std::size_t{256} << 10;
-constexpr zip_uint64_t kMiembroGrande = zip_uint64_t{8} << 20;  // written on a second thread
+constexpr zip_uint64_t kMiembroGrande = zip_uint64_t{8} << 20; // written on a second thread
 
 // Writes blocks on a second thread when the member is large, so decoding and writing overlap;
 // small members are written inline (a thread hand-off per block costs more than it saves).
@@ -148,18 +148,15 @@ private:
 // Damaged data of the archive itself; anything else (method, encryption, memory) is unlisted.
 qint16 CodigoDeErrorZip(int ze) {
     switch (ze) {
-    case ZIP_ER_NOENT:
-        return CodigoZip::ArchivoNoEncontrado;
-    case ZIP_ER_NOZIP:
-    case ZIP_ER_INCONS:
-    case ZIP_ER_CRC:
-    case ZIP_ER_ZLIB:
-    case ZIP_ER_READ:
-    case ZIP_ER_SEEK:
-    case ZIP_ER_EOF:
-        return CodigoZip::ArchivoDanado;
-    default:
-        return CodigoZip::ErrorExtraccion;
+        case ZIP_ER_NOENT: return CodigoZip::ArchivoNoEncontrado;
+        case ZIP_ER_NOZIP:
+        case ZIP_ER_INCONS:
+        case ZIP_ER_CRC:
+        case ZIP_ER_ZLIB:
+        case ZIP_ER_READ:
+        case ZIP_ER_SEEK:
+        case ZIP_ER_EOF: return CodigoZip::ArchivoDanado;
+        default: return CodigoZip::ErrorExtraccion;
     }
 }
 
@@ -168,7 +165,7 @@ QString UltimoComponente(const QString& nombre) {
     return corte >= 0 ? nombre.mid(corte + 1) : nombre;
 }
 
-}  // namespace
+} // namespace
 
 struct ArchivoZip::Estado {
     zip_t* zip = nullptr;
@@ -209,7 +206,7 @@ qint16 ArchivoZip::Abre(const QString& rutaHost) {
     // The archive keeps this one descriptor: every member comes from the file opened here.
     estado_->zip = zip_fdopen(fd, ZIP_CHECKCONS, &error);
     if (!estado_->zip) {
-        ::close(fd);  // closed by libzip only on success
+        ::close(fd); // closed by libzip only on success
         return CodigoDeErrorZip(error);
     }
     const qint64 total = NumeroMiembros();
@@ -225,9 +222,7 @@ qint16 ArchivoZip::Abre(const QString& rutaHost) {
     return CodigoZip::Correcto;
 }
 
-qint64 ArchivoZip::NumeroMiembros() const {
-    return estado_->zip ? zip_get_num_entries(estado_->zip, 0) : 0;
-}
+qint64 ArchivoZip::NumeroMiembros() const { return estado_->zip ? zip_get_num_entries(estado_->zip, 0) : 0; }
 
 QString ArchivoZip::NombreMiembro(qint64 indice) const {
     const char* nombre = zip_get_name(estado_->zip, static_cast<zip_uint64_t>(indice), 0);
@@ -264,8 +259,7 @@ qint16 ArchivoZip::Extrae(qint64 indice, EscrituraAtomica& destino, ViaExtraccio
 #ifdef INSTALADOR_CON_ISAL
     rapido = via == ViaExtraccion::Automatica && (st.valid & ZIP_STAT_COMP_METHOD) &&
              st.comp_method == ZIP_CM_DEFLATE && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
-             st.encryption_method == ZIP_EM_NONE && (st.valid & ZIP_STAT_CRC) &&
-             (st.valid & ZIP_STAT_SIZE);
+             st.encryption_method == ZIP_EM_NONE && (st.valid & ZIP_STAT_CRC) && (st.valid & ZIP_STAT_SIZE);
 #else
     (void)via;
 #endif
@@ -328,8 +322,7 @@ qint16 ArchivoZip::Extrae(qint64 indice, EscrituraAtomica& destino, ViaExtraccio
                     break;
                 }
                 const std::size_t lleno = kTamBloque - estado->avail_out;
-                if (estado->avail_out == 0 ||
-                    (estado->block_state == ISAL_BLOCK_FINISH && lleno > 0)) {
+                if (estado->avail_out == 0 || (estado->block_state == ISAL_BLOCK_FINISH && lleno > 0)) {
                     total += lleno;
                     escritor.Entrega(bloque, lleno);
                     if (escritor.Fallo()) {
@@ -345,8 +338,7 @@ qint16 ArchivoZip::Extrae(qint64 indice, EscrituraAtomica& destino, ViaExtraccio
                 }
             }
             if (bloque) escritor.Devuelve(bloque);
-            if (codigo == CodigoZip::Correcto && estado->block_state == ISAL_BLOCK_FINISH &&
-                estado->crc != st.crc)
+            if (codigo == CodigoZip::Correcto && estado->block_state == ISAL_BLOCK_FINISH && estado->crc != st.crc)
                 codigo = CodigoZip::ArchivoDanado;
         }
 #endif
@@ -388,7 +380,7 @@ void CreaCarpetaDestino(Plataforma& plataforma, const QString& carpeta) {
     }
 }
 
-}  // namespace
+} // namespace
 
 ArchivoPaquete::ArchivoPaquete(QString ruta) : ruta_(std::move(ruta)) {}
 ArchivoPaquete::~ArchivoPaquete() = default;
@@ -407,8 +399,8 @@ qint16 ArchivoPaquete::Abre(Plataforma& plataforma) {
     return *codigo_;
 }
 
-qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, ArchivoPaquete& archivo,
-                     const QString& fichero, ViaExtraccion via) {
+qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, ArchivoPaquete& archivo, const QString& fichero,
+                     ViaExtraccion via) {
     if (const qint16 codigo = archivo.Abre(plataforma); codigo != CodigoZip::Correcto) return codigo;
     const ArchivoZip& zip = *archivo.Zip();
     if (!EsNombreSimple(fichero)) return CodigoZip::ErrorExtraccion;
@@ -431,14 +423,13 @@ qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, ArchivoPaqu
     return zip.Extrae(indice, *escritura, via);
 }
 
-qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, const QString& archivo,
-                     const QString& fichero, ViaExtraccion via) {
+qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, const QString& archivo, const QString& fichero,
+                     ViaExtraccion via) {
     ArchivoPaquete paquete(archivo);
     return ExtraeFichero(plataforma, carpeta, paquete, fichero, via);
 }
 
-qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero,
-                          bool reemplazar) {
+qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero, bool reemplazar) {
     const QString destino = carpeta + u'\\' + fichero;
     if (ExisteFichero(c.plataforma, destino)) {
         if (!reemplazar) return CodigoZip::Correcto;
@@ -449,8 +440,8 @@ qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const 
     const qint16 codigo = ExtraeFichero(c.plataforma, carpeta, *c.archivo, fichero);
     if (codigo != CodigoZip::Correcto) {
         MuestraResultadoZip(c.interfaz, codigo, QStringLiteral("extracting"));
-        c.interfaz.Mensaje(QStringLiteral("Error al descomprimir el fichero: ") + c.archivo->Ruta(),
-                           Icono::Critico, Botones::Aceptar);
+        c.interfaz.Mensaje(
+            QStringLiteral("Error al descomprimir el fichero: ") + c.archivo->Ruta(), Icono::Critico, Botones::Aceptar);
     }
     c.ventana.cursorEspera = false;
     Refresca(c);

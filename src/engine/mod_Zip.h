@@ -52,11 +52,9 @@ public:
     // Stored name of a member (UTF-8; old CP437 names converted).
     QString NombreMiembro(qint64 indice) const;
     // Streams member `indice` into `destino` and commits it; 0 or the result code.
-    qint16 Extrae(qint64 indice, EscrituraAtomica& destino,
-                  ViaExtraccion via = ViaExtraccion::Automatica) const;
+    qint16 Extrae(qint64 indice, EscrituraAtomica& destino, ViaExtraccion via = ViaExtraccion::Automatica) const;
     // The same into the host file `destinoHost`.
-    qint16 Extrae(qint64 indice, const QString& destinoHost,
-                  ViaExtraccion via = ViaExtraccion::Automatica) const;
+    qint16 Extrae(qint64 indice, const QString& destinoHost, ViaExtraccion via = ViaExtraccion::Automatica) const;
 
 private:
     struct Estado;
@@ -90,14 +88,13 @@ bool EsNombreSimple(const QString& nombre);
 // The extraction of the archive component: member `fichero` of the archive `archivo` into the
 // folder `carpeta` (Windows paths), creating the missing levels of the folder. Returns the
 // result code; shows nothing.
-qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, ArchivoPaquete& archivo,
-                     const QString& fichero, ViaExtraccion via = ViaExtraccion::Automatica);
+qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, ArchivoPaquete& archivo, const QString& fichero,
+                     ViaExtraccion via = ViaExtraccion::Automatica);
 // The same from an archive opened for this one call.
-qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, const QString& archivo,
-                     const QString& fichero, ViaExtraccion via = ViaExtraccion::Automatica);
+qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, const QString& archivo, const QString& fichero,
+                     ViaExtraccion via = ViaExtraccion::Automatica);
 
 // The extraction from the context's archive with its existing-file rule, its messages (naming
 // the archive's path) and the hourglass. Returns the result code (0 also when an existing file
 // was kept).
-qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero,
-                          bool reemplazar);
+qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero, bool reemplazar);

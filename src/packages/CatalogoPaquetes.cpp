@@ -44,7 +44,7 @@ constexpr std::array<FilaCatalogo, 32> kCatalogo{{
 
 constexpr std::array<const char*, 4> kCodigosRuntime{"ADO", "CRW10", "DLL", "ZELKOVA"};
 
-}  // namespace
+} // namespace
 
 std::span<const FilaCatalogo> CatalogoPaquetes() { return kCatalogo; }
 

@@ -5,9 +5,9 @@
 #include <span>
 
 struct FilaCatalogo {
-    const char* IdPaquete;       // begins with one blank; compared exactly
-    const char* CodigoPrograma;  // product code
-    const char* FicheroZip;      // archive beside the installer
+    const char* IdPaquete;      // begins with one blank; compared exactly
+    const char* CodigoPrograma; // product code
+    const char* FicheroZip;     // archive beside the installer
 };
 
 // All rows, in table order.

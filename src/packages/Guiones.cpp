@@ -16,10 +16,8 @@ namespace {
 
 using enum TipoPaso;
 
-constexpr Paso Fichero(Base base, const char* nombre, bool reemplazar = false,
-                       const char* subcarpeta = "") {
-    return {.tipo = Instala, .base = base, .nombre = nombre, .subcarpeta = subcarpeta,
-            .reemplazar = reemplazar};
+constexpr Paso Fichero(Base base, const char* nombre, bool reemplazar = false, const char* subcarpeta = "") {
+    return {.tipo = Instala, .base = base, .nombre = nombre, .subcarpeta = subcarpeta, .reemplazar = reemplazar};
 }
 constexpr Paso MarcaSiFalta(Base base, const char* nombre, Bandera bandera) {
     return {.tipo = Marca, .base = base, .nombre = nombre, .bandera = bandera};
@@ -157,23 +155,28 @@ constexpr Paso Carpeta(const char* subcarpeta) {
     return {.tipo = CarpetaSiFalta, .base = Base::Instalacion, .subcarpeta = subcarpeta};
 }
 // Copies origen to destino when subcarpeta\nombre is missing.
-constexpr Paso CopiaSiNoEsta(const char* subcarpeta, const char* nombre, const char* origen,
-                             const char* destino) {
-    return {.tipo = CopiaSiFalta, .base = Base::Instalacion, .nombre = nombre, .subcarpeta = subcarpeta,
-            .origen = origen, .destino = destino};
+constexpr Paso CopiaSiNoEsta(const char* subcarpeta, const char* nombre, const char* origen, const char* destino) {
+    return {.tipo = CopiaSiFalta,
+            .base = Base::Instalacion,
+            .nombre = nombre,
+            .subcarpeta = subcarpeta,
+            .origen = origen,
+            .destino = destino};
 }
 constexpr Paso Terminales(const char* base) {
     return {.tipo = CopiasTerminal, .base = Base::Instalacion, .nombre = base, .subcarpeta = "\\Temp"};
 }
 constexpr Paso Modelo(TipoPaso forma, const char* version) {
-    return {.tipo = forma, .base = Base::Instalacion, .nombre = version, .subcarpeta = "\\MtrBDD",
-            .reemplazar = true};
+    return {.tipo = forma, .base = Base::Instalacion, .nombre = version, .subcarpeta = "\\MtrBDD", .reemplazar = true};
 }
 
 // The shared controls, last steps of the scripts that carry them.
 constexpr std::array<Paso, 5> kControles = {
-    AlSistema("TeeChart.ocx"), AlSistema("tdbg6.ocx"), AlSistema("tdbgpp.dll"),
-    AlSistema("todg6.ocx"),    AlSistema("todgub6.dll"),
+    AlSistema("TeeChart.ocx"),
+    AlSistema("tdbg6.ocx"),
+    AlSistema("tdbgpp.dll"),
+    AlSistema("todg6.ocx"),
+    AlSistema("todgub6.dll"),
 };
 
 template <std::size_t N, std::size_t M>
@@ -606,15 +609,12 @@ constexpr Guion kGuiones[] = {
 // Steps a kind adds to ContadorFicheros.
 constexpr qint16 Cuenta(TipoPaso tipo) {
     switch (tipo) {
-    case Instala:
-    case Ejecutable:
-    case InstalaSiFalta:
-    case ModeloElegido:
-        return 1;
-    case ModeloTres:
-        return 3;
-    default:
-        return 0;
+        case Instala:
+        case Ejecutable:
+        case InstalaSiFalta:
+        case ModeloElegido: return 1;
+        case ModeloTres: return 3;
+        default: return 0;
     }
 }
 constexpr qint16 PasosContados(std::span<const Paso> pasos) {
@@ -635,16 +635,12 @@ QString Texto(const char* s) { return QString::fromUtf8(s); }
 
 QString CarpetaBase(ContextoInstalacion& c, Base base) {
     switch (base) {
-    case Base::Instalacion:
-        return c.interfaz.TextoCarpeta();
-    case Base::Sistema:
-        return DirectorioSistema(c.plataforma);
-    case Base::Aplicacion:
-        return DirectorioAplicacion(c.plataforma);
-    case Base::Informes:
-        return DirectorioArchivosComunes(c.plataforma) + QStringLiteral("\\Crystal Decisions\\2.5\\bin");
-    case Base::OleDb:
-        return QStringLiteral("C:\\Archivos de programa\\Archivos comunes\\System\\Ole DB");
+        case Base::Instalacion: return c.interfaz.TextoCarpeta();
+        case Base::Sistema: return DirectorioSistema(c.plataforma);
+        case Base::Aplicacion: return DirectorioAplicacion(c.plataforma);
+        case Base::Informes:
+            return DirectorioArchivosComunes(c.plataforma) + QStringLiteral("\\Crystal Decisions\\2.5\\bin");
+        case Base::OleDb: return QStringLiteral("C:\\Archivos de programa\\Archivos comunes\\System\\Ole DB");
     }
     return {};
 }
@@ -665,7 +661,8 @@ void LanzaLote(ContextoInstalacion& c, const QString& ruta) {
     try {
         c.plataforma.LanzaProceso(ruta);
     } catch (const ErrorPlataforma& error) {
-        Anota(c.registro, QStringLiteral("LOTE"),
+        Anota(c.registro,
+              QStringLiteral("LOTE"),
               QStringLiteral("%1 | no iniciado: error %2 - %3").arg(ruta).arg(error.Numero()).arg(error.Descripcion()));
         throw;
     }
@@ -679,7 +676,7 @@ bool VersionCumple(const Guion& g, const QString& version) {
     return g.condicion == CondicionVersion::EnLista ? enLista : !enLista;
 }
 
-}  // namespace
+} // namespace
 
 std::span<const Guion> TablaGuiones() { return kGuiones; }
 
@@ -697,8 +694,10 @@ QString NombreVariante(const QString& infijo, const QString& version) {
 QStringList MiembrosGuion(const Guion& guion) {
     QStringList miembros;
     for (const Paso& p : guion.pasos) {
-        if (p.tipo == Instala || p.tipo == InstalaSiFalta) miembros << Texto(p.nombre);
-        else if (p.tipo == Ejecutable) miembros << NombreAlmacenado(Texto(p.nombre));
+        if (p.tipo == Instala || p.tipo == InstalaSiFalta)
+            miembros << Texto(p.nombre);
+        else if (p.tipo == Ejecutable)
+            miembros << NombreAlmacenado(Texto(p.nombre));
         else if (p.tipo == ModeloElegido || p.tipo == ModeloTres)
             for (const char* infijo : kInfijosModelo) miembros << NombreVariante(Texto(infijo), Texto(p.nombre));
     }
@@ -712,62 +711,57 @@ void EjecutaGuion(ContextoInstalacion& c, const Guion& guion, qint16& contador, 
         const QString carpeta = CarpetaBase(c, p.base) + Texto(p.subcarpeta);
         const QString ruta = carpeta + u'\\' + Texto(p.nombre);
         switch (p.tipo) {
-        case Instala:
-            InstalaFichero(c, contador, total, Texto(p.nombre), carpeta, p.reemplazar);
-            break;
-        case Ejecutable:
-            InstalaEjecutable(c, contador, total, carpeta, Texto(p.nombre));
-            break;
-        case InstalaSiFalta:
-            // A present file only counts: no caption, no bar, no pause.
-            if (ExisteFichero(c.plataforma, ruta)) ++contador;
-            else InstalaFichero(c, contador, total, Texto(p.nombre), carpeta, false);
-            break;
-        case CopiaSiFalta: {
-            const QString base = CarpetaBase(c, p.base);
-            if (!ExisteFichero(c.plataforma, ruta))
-                CopiaFichero(c.plataforma, base + Texto(p.origen), base + Texto(p.destino));
-            break;
-        }
-        case CarpetaSiFalta:
-            if (!ExisteDirectorio(c.plataforma, carpeta)) c.plataforma.CreaCarpeta(carpeta);
-            break;
-        case CopiasTerminal: {
-            const QString origen = ruta + QStringLiteral(".mdb");
-            for (int i = 1; i <= 99; ++i) {
-                const QString copia = ruta + QStringLiteral("_T") + QString::number(i) +
-                                      QStringLiteral(".mdb");
-                if (ExisteFichero(c.plataforma, copia)) CopiaFichero(c.plataforma, origen, copia);
+            case Instala: InstalaFichero(c, contador, total, Texto(p.nombre), carpeta, p.reemplazar); break;
+            case Ejecutable: InstalaEjecutable(c, contador, total, carpeta, Texto(p.nombre)); break;
+            case InstalaSiFalta:
+                // A present file only counts: no caption, no bar, no pause.
+                if (ExisteFichero(c.plataforma, ruta))
+                    ++contador;
+                else
+                    InstalaFichero(c, contador, total, Texto(p.nombre), carpeta, false);
+                break;
+            case CopiaSiFalta: {
+                const QString base = CarpetaBase(c, p.base);
+                if (!ExisteFichero(c.plataforma, ruta))
+                    CopiaFichero(c.plataforma, base + Texto(p.origen), base + Texto(p.destino));
+                break;
             }
-            break;
-        }
-        case CreaCarpeta:
-            if (!ExisteDirectorio(c.plataforma, carpeta))
-                CreaDirectorio(c.plataforma, c.interfaz, carpeta);
-            break;
-        case Marca:
-            banderas[static_cast<int>(p.bandera)] = !ExisteFichero(c.plataforma, ruta);
-            break;
-        case Lanza:
-            if (p.bandera == Bandera::Ninguna || banderas[static_cast<int>(p.bandera)])
-                LanzaLote(c, ruta);
-            break;
-        case ModeloElegido: {
-            // Only the chosen variant is extracted, and it does not stay under its own name.
-            const QString version = Texto(p.nombre);
-            const QString variante = VarianteElegida(c, version);
-            InstalaFichero(c, contador, total, variante, carpeta, p.reemplazar);
-            CopiaFichero(c.plataforma, carpeta + u'\\' + variante, carpeta + u'\\' + NombreVariante({}, version));
-            BorraFichero(c.plataforma, c.interfaz, carpeta + u'\\' + variante);
-            break;
-        }
-        case ModeloTres: {
-            const QString version = Texto(p.nombre);
-            for (const char* infijo : kInfijosModelo)
-                InstalaFichero(c, contador, total, NombreVariante(Texto(infijo), version), carpeta, p.reemplazar);
-            CopiaFichero(c.plataforma, carpeta + u'\\' + VarianteElegida(c, version), carpeta + u'\\' + NombreVariante({}, version));
-            break;
-        }
+            case CarpetaSiFalta:
+                if (!ExisteDirectorio(c.plataforma, carpeta)) c.plataforma.CreaCarpeta(carpeta);
+                break;
+            case CopiasTerminal: {
+                const QString origen = ruta + QStringLiteral(".mdb");
+                for (int i = 1; i <= 99; ++i) {
+                    const QString copia = ruta + QStringLiteral("_T") + QString::number(i) + QStringLiteral(".mdb");
+                    if (ExisteFichero(c.plataforma, copia)) CopiaFichero(c.plataforma, origen, copia);
+                }
+                break;
+            }
+            case CreaCarpeta:
+                if (!ExisteDirectorio(c.plataforma, carpeta)) CreaDirectorio(c.plataforma, c.interfaz, carpeta);
+                break;
+            case Marca: banderas[static_cast<int>(p.bandera)] = !ExisteFichero(c.plataforma, ruta); break;
+            case Lanza:
+                if (p.bandera == Bandera::Ninguna || banderas[static_cast<int>(p.bandera)]) LanzaLote(c, ruta);
+                break;
+            case ModeloElegido: {
+                // Only the chosen variant is extracted, and it does not stay under its own name.
+                const QString version = Texto(p.nombre);
+                const QString variante = VarianteElegida(c, version);
+                InstalaFichero(c, contador, total, variante, carpeta, p.reemplazar);
+                CopiaFichero(c.plataforma, carpeta + u'\\' + variante, carpeta + u'\\' + NombreVariante({}, version));
+                BorraFichero(c.plataforma, c.interfaz, carpeta + u'\\' + variante);
+                break;
+            }
+            case ModeloTres: {
+                const QString version = Texto(p.nombre);
+                for (const char* infijo : kInfijosModelo)
+                    InstalaFichero(c, contador, total, NombreVariante(Texto(infijo), version), carpeta, p.reemplazar);
+                CopiaFichero(c.plataforma,
+                             carpeta + u'\\' + VarianteElegida(c, version),
+                             carpeta + u'\\' + NombreVariante({}, version));
+                break;
+            }
         }
     }
 }

@@ -9,28 +9,28 @@
 struct ContextoInstalacion;
 
 enum class TipoPaso {
-    Instala,         // InstalaFichero: member into base+subcarpeta (counts 1)
-    Ejecutable,      // InstalaEjecutable: member stored under its stored name (counts 1)
-    InstalaSiFalta,  // base+subcarpeta\nombre present: count only; else Instala, replace false
-    CopiaSiFalta,    // base+origen copied to base+destino when base+subcarpeta\nombre is missing
-    CarpetaSiFalta,  // base+subcarpeta made (one level) when missing
-    CopiasTerminal,  // base+subcarpeta\nombre_T<i>.mdb refreshed from nombre.mdb, i = 1..99
-    CreaCarpeta,     // base+subcarpeta made level by level when missing (CreaDirectorio)
-    Marca,           // bandera := base+subcarpeta\nombre does not exist
-    Lanza,           // starts base+subcarpeta\nombre; only when bandera is set, if one is named
+    Instala,        // InstalaFichero: member into base+subcarpeta (counts 1)
+    Ejecutable,     // InstalaEjecutable: member stored under its stored name (counts 1)
+    InstalaSiFalta, // base+subcarpeta\nombre present: count only; else Instala, replace false
+    CopiaSiFalta,   // base+origen copied to base+destino when base+subcarpeta\nombre is missing
+    CarpetaSiFalta, // base+subcarpeta made (one level) when missing
+    CopiasTerminal, // base+subcarpeta\nombre_T<i>.mdb refreshed from nombre.mdb, i = 1..99
+    CreaCarpeta,    // base+subcarpeta made level by level when missing (CreaDirectorio)
+    Marca,          // bandera := base+subcarpeta\nombre does not exist
+    Lanza,          // starts base+subcarpeta\nombre; only when bandera is set, if one is named
     // Master variant chosen by the company database's model (nombre: the version text "120"),
     // in base+subcarpeta.
-    ModeloElegido,   // probe, extract the chosen variant, copy it to the master's name, delete it (counts 1)
-    ModeloTres,      // extract the three variants, probe, copy the chosen one (counts 3)
+    ModeloElegido, // probe, extract the chosen variant, copy it to the master's name, delete it (counts 1)
+    ModeloTres,    // extract the three variants, probe, copy the chosen one (counts 3)
 };
 
 // Folder a step starts from, read when the step runs.
 enum class Base {
-    Instalacion,  // the folder box text (product scripts)
-    Sistema,      // DirectorioSistema
-    Aplicacion,   // DirectorioAplicacion: the installer's folder
-    Informes,     // DirectorioArchivosComunes + "\Crystal Decisions\2.5\bin"
-    OleDb,        // fixed "C:\Archivos de programa\Archivos comunes\System\Ole DB"
+    Instalacion, // the folder box text (product scripts)
+    Sistema,     // DirectorioSistema
+    Aplicacion,  // DirectorioAplicacion: the installer's folder
+    Informes,    // DirectorioArchivosComunes + "\Crystal Decisions\2.5\bin"
+    OleDb,       // fixed "C:\Archivos de programa\Archivos comunes\System\Ole DB"
 };
 
 // Script flags; each starts false in every run.
@@ -46,12 +46,12 @@ constexpr int kNumBanderas = 4;
 struct Paso {
     TipoPaso tipo;
     Base base;
-    const char* nombre = "";      // member, file, folder or batch file name
-    const char* subcarpeta = "";  // appended to the base as it is ("\MTRBDD")
+    const char* nombre = "";     // member, file, folder or batch file name
+    const char* subcarpeta = ""; // appended to the base as it is ("\MTRBDD")
     bool reemplazar = false;
     Bandera bandera = Bandera::Ninguna;
-    const char* origen = "";      // CopiaSiFalta: source, appended to the base
-    const char* destino = "";     // CopiaSiFalta: target, appended to the base
+    const char* origen = "";  // CopiaSiFalta: source, appended to the base
+    const char* destino = ""; // CopiaSiFalta: target, appended to the base
 };
 
 // Which VersionPaquete values a script applies to.

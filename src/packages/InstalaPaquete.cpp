@@ -16,7 +16,8 @@ void InstalaPaquete(ContextoInstalacion& c) {
     const Guion* guion = BuscaGuion(c.IdPaquete, c.VersionPaquete);
     if (!guion) {
         c.interfaz.Mensaje(QStringLiteral("No se ha encontrado información para la instalación."),
-                           Icono::Informacion, Botones::Aceptar);
+                           Icono::Informacion,
+                           Botones::Aceptar);
         throw FinPrograma(CodigoSalida::ErrorInstalacion);
     }
     EjecutaGuion(c, *guion, contador, total);

@@ -24,7 +24,7 @@ QByteArray ContenidoMuestra(const QString& miembro) {
     return "muestra: " + nombre + "\r\n";
 }
 
-}  // namespace
+} // namespace
 
 QStringList MiembrosNecesarios(const FilaCatalogo& fila) {
     QStringList miembros;
@@ -67,8 +67,7 @@ void EscribeZip(const QString& rutaHost, const std::vector<std::pair<QString, QB
     }
 }
 
-QStringList ConstruyeMuestra(const FilaCatalogo& fila, const QString& carpetaHost,
-                             const QString& version) {
+QStringList ConstruyeMuestra(const FilaCatalogo& fila, const QString& carpetaHost, const QString& version) {
     const QStringList miembros = MiembrosNecesarios(fila);
     if (miembros.isEmpty())
         throw std::runtime_error(std::string("no hay guion para el paquete \"") + fila.IdPaquete + "\"");
@@ -83,8 +82,8 @@ QStringList ConstruyeMuestra(const FilaCatalogo& fila, const QString& carpetaHos
                           QStringLiteral("\r\n[VERSION]\r\n") + version +
                           QStringLiteral("\r\n[REVISION]\r\n1\r\n[FECHA VERSION]\r\n01/01/2026\r\n");
     QFile fichero(carpetaHost + QStringLiteral("/Setup.lst"));
-    if (!fichero.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        fichero.write(CodificaWindows1252(setup)) < 0 || !fichero.flush())
+    if (!fichero.open(QIODevice::WriteOnly | QIODevice::Truncate) || fichero.write(CodificaWindows1252(setup)) < 0 ||
+        !fichero.flush())
         throw std::runtime_error("no se puede escribir " + fichero.fileName().toStdString());
     return miembros;
 }

@@ -23,8 +23,7 @@ void EscribeZip(const QString& rutaHost, const std::vector<std::pair<QString, QB
 // the archive under its catalogue name with one small member per needed name, and Setup.lst
 // with the product code as program name and `version`. Returns the members written. Raises
 // std::runtime_error when the package has no script or a file cannot be written.
-QStringList ConstruyeMuestra(const FilaCatalogo& fila, const QString& carpetaHost,
-                             const QString& version);
+QStringList ConstruyeMuestra(const FilaCatalogo& fila, const QString& carpetaHost, const QString& version);
 
 // The needed members of `fila` that the archive at `archivoHost` lacks, by the extraction's
 // lookup rule. `codigo` gets 0 or the archive's result code (missing, damaged, ...).

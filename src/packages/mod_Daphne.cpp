@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kTipoMemo = 12;  // Jet's field type of a memo column
+constexpr int kTipoMemo = 12; // Jet's field type of a memo column
 
 [[noreturn]] void Termina(Interfaz& interfaz, const QString& texto) {
     interfaz.Mensaje(texto, Icono::Ninguno, Botones::Aceptar);
@@ -21,11 +21,11 @@ bool IdEmpresaValido(const QString& id) {
     return !id.contains(u'\\') && !id.contains(u'/') && !id.contains(u':') && !id.contains(QLatin1String(".."));
 }
 
-}  // namespace
+} // namespace
 
 qint16 DimeModeloBDD(Plataforma& plataforma, Interfaz& interfaz) {
-    const QString ruta = plataforma.LeeAjuste(QStringLiteral("DAPHNE"), QStringLiteral("BDD"),
-                                              QStringLiteral("RUTABDDCOMERCIAL"));
+    const QString ruta =
+        plataforma.LeeAjuste(QStringLiteral("DAPHNE"), QStringLiteral("BDD"), QStringLiteral("RUTABDDCOMERCIAL"));
     QString general = ruta + QStringLiteral("\\GENERAL.MDB");
     if (!ExisteFichero(plataforma, general)) {
         general = ruta + QStringLiteral("\\CMC_GENERAL.MDB");

@@ -69,7 +69,7 @@ int VuelcaCarpeta(const QByteArray& ruta) {
     return error;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray PrefijoTemporal(const QByteArray& nombre) {
     // Cut so the temporary's name stays within the host's 255-byte limit.
@@ -84,8 +84,8 @@ EscrituraAtomicaPosix::EscrituraAtomicaPosix(const QString& destinoHost, unsigne
     BorraTemporalesAbandonados(carpeta, nombre);
     int error = 0;
     for (int intento = 0; intento < 16 && fd_ < 0; ++intento) {
-        temporal_ = carpeta + PrefijoTemporal(nombre) +
-                    QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        temporal_ =
+            carpeta + PrefijoTemporal(nombre) + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         fd_ = ::open(temporal_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(modo));
         error = errno;
         if (fd_ < 0 && error != EEXIST) break;
@@ -131,7 +131,9 @@ void EscrituraAtomicaPosix::AdelantaVolcado() {
     // Only a hint: the flush at the commit is what makes the file durable, and reports errors.
     ::sync_file_range(fd_, off_t(enviados_), off_t(escritos_ - enviados_), SYNC_FILE_RANGE_WRITE);
     if (enviados_ > esperados_)
-        ::sync_file_range(fd_, off_t(esperados_), off_t(enviados_ - esperados_),
+        ::sync_file_range(fd_,
+                          off_t(esperados_),
+                          off_t(enviados_ - esperados_),
                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
     esperados_ = enviados_;
     enviados_ = escritos_;

@@ -51,10 +51,10 @@ private:
     QByteArray destino_;
     QByteArray temporal_;
     int fd_ = -1;
-    int ranura_ = -1;  // entry in the table the signal handler empties
-    std::uint64_t escritos_ = 0;   // bytes written
-    std::uint64_t enviados_ = 0;   // bytes whose writeback was started
-    std::uint64_t esperados_ = 0;  // bytes whose writeback was waited for
+    int ranura_ = -1;             // entry in the table the signal handler empties
+    std::uint64_t escritos_ = 0;  // bytes written
+    std::uint64_t enviados_ = 0;  // bytes whose writeback was started
+    std::uint64_t esperados_ = 0; // bytes whose writeback was waited for
 };
 
 // Prefix shared by every temporary of a target name: ".<name>.parte-".

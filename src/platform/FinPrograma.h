@@ -6,12 +6,12 @@
 
 // Exit statuses of the installer, the same in every frontend.
 enum class CodigoSalida : int {
-    Terminada = 0,          // the finish screen was reached
-    FalloArranque = 1,      // a start-up check failed (second copy, product, archive, Setup.lst)
-    CanceladaUsuario = 2,   // the user answered Yes to the cancel question
-    ErrorInstalacion = 3,   // the installation stopped with an error (no script, platform error, database)
-    CarpetaRechazada = 4,   // unattended: the destination folder was not accepted
-    ErrorUso = 64,          // wrong command line
+    Terminada = 0,        // the finish screen was reached
+    FalloArranque = 1,    // a start-up check failed (second copy, product, archive, Setup.lst)
+    CanceladaUsuario = 2, // the user answered Yes to the cancel question
+    ErrorInstalacion = 3, // the installation stopped with an error (no script, platform error, database)
+    CarpetaRechazada = 4, // unattended: the destination folder was not accepted
+    ErrorUso = 64,        // wrong command line
 };
 
 class FinPrograma : public std::exception {

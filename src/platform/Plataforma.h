@@ -23,11 +23,11 @@ constexpr unsigned Oculto = 2;
 constexpr unsigned Sistema = 4;
 constexpr unsigned Directorio = 16;
 constexpr unsigned Archivo = 32;
-}  // namespace Atributo
+} // namespace Atributo
 
 struct EntradaListado {
-    QString nombre;       // name as stored, without folder
-    unsigned atributos;   // Atributo bits
+    QString nombre;     // name as stored, without folder
+    unsigned atributos; // Atributo bits
 };
 
 class Plataforma {
@@ -83,8 +83,7 @@ public:
     // --- Per-user application settings store (read only) ---
 
     // One text value by application, section and key; a missing value reads as empty text.
-    virtual QString LeeAjuste(const QString& aplicacion, const QString& seccion,
-                              const QString& clave) = 0;
+    virtual QString LeeAjuste(const QString& aplicacion, const QString& seccion, const QString& clave) = 0;
 
     // --- Processes and time ---
 

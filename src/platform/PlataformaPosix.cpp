@@ -42,8 +42,7 @@ bool EsComodin(QChar c) { return c == u'*' || c == u'?'; }
 
 bool NombreMalFormado(const QString& componente, bool permiteComodin) {
     for (const QChar c : componente) {
-        if (c.unicode() < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|')
-            return true;
+        if (c.unicode() < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|') return true;
         if (!permiteComodin && EsComodin(c)) return true;
     }
     return false;
@@ -63,15 +62,14 @@ RutaAnalizada Analiza(const QString& ruta, bool permiteComodin) {
         const QChar letra = texto[0];
         if (letra.unicode() >= 0x80 || !letra.isLetter()) Lanza(ErrorPlataforma::NombreIncorrecto);
         r.unidad = letra.toUpper();
-        texto = texto.mid(2);  // "C:x" is relative to the drive's current folder, its root
+        texto = texto.mid(2); // "C:x" is relative to the drive's current folder, its root
     }
     r.barraFinal = texto.endsWith(u'\\');
 
     const QStringList partes = texto.split(u'\\', Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < partes.size(); ++i) {
         const bool ultima = i == partes.size() - 1 && !r.barraFinal;
-        if (NombreMalFormado(partes[i], permiteComodin && ultima))
-            Lanza(ErrorPlataforma::NombreIncorrecto);
+        if (NombreMalFormado(partes[i], permiteComodin && ultima)) Lanza(ErrorPlataforma::NombreIncorrecto);
     }
     for (const QString& parte : partes) {
         if (parte == QLatin1String(".")) continue;
@@ -120,8 +118,8 @@ QString Une(const QString& carpeta, const QString& nombre) {
 }
 
 QStringList NombresDe(const QString& carpetaHost) {
-    return QDir(carpetaHost).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(carpetaHost)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // The stored name of an entry of the folder, found without regard to case (exact case first).
@@ -140,8 +138,7 @@ bool CoincideSimple(const QString& patron, const QString& nombre) {
         if (p < patron.size() && patron[p] == u'*') {
             estrella = p++;
             marca = n;
-        } else if (p < patron.size() &&
-                   (patron[p] == u'?' || patron[p].toCaseFolded() == nombre[n].toCaseFolded())) {
+        } else if (p < patron.size() && (patron[p] == u'?' || patron[p].toCaseFolded() == nombre[n].toCaseFolded())) {
             ++p;
             ++n;
         } else if (estrella >= 0) {
@@ -157,18 +154,15 @@ bool CoincideSimple(const QString& patron, const QString& nombre) {
 
 bool Coincide(const QString& patron, const QString& nombre) {
     if (CoincideSimple(patron, nombre)) return true;
-    if (patron.endsWith(QLatin1String(".*")) && CoincideSimple(patron.chopped(2), nombre))
-        return true;
-    if (patron.endsWith(u'.') && !nombre.contains(u'.') && CoincideSimple(patron.chopped(1), nombre))
-        return true;
+    if (patron.endsWith(QLatin1String(".*")) && CoincideSimple(patron.chopped(2), nombre)) return true;
+    if (patron.endsWith(u'.') && !nombre.contains(u'.') && CoincideSimple(patron.chopped(1), nombre)) return true;
     return false;
 }
 
 // "H" and/or "S" from the extended attribute; empty where the file system has none.
 QString LeeAtributoExtendido(const QString& rutaHost) {
     char valor[16] = {};
-    const ssize_t n = ::getxattr(Codifica(rutaHost).constData(), kAtributoExtendido, valor,
-                                 sizeof valor - 1);
+    const ssize_t n = ::getxattr(Codifica(rutaHost).constData(), kAtributoExtendido, valor, sizeof valor - 1);
     if (n <= 0) return {};
     return QString::fromLatin1(valor, n).toUpper();
 }
@@ -178,8 +172,7 @@ QString LeeAtributoExtendido(const QString& rutaHost) {
 std::optional<unsigned> AtributosHost(const QString& rutaHost, const QString& nombre) {
     struct stat st {};
     const QByteArray ruta = Codifica(rutaHost);
-    if (::stat(ruta.constData(), &st) != 0 && ::lstat(ruta.constData(), &st) != 0)
-        return std::nullopt;
+    if (::stat(ruta.constData(), &st) != 0 && ::lstat(ruta.constData(), &st) != 0) return std::nullopt;
     unsigned a = S_ISDIR(st.st_mode) ? Atributo::Directorio : Atributo::Archivo;
     if ((st.st_mode & S_IWUSR) == 0) a |= Atributo::SoloLectura;
     if (nombre.startsWith(u'.')) a |= Atributo::Oculto;
@@ -198,8 +191,7 @@ bool PasaFiltro(unsigned atributosEntrada, unsigned pedidos) {
 // A link is never read-only itself: the test must not look through it at a file elsewhere.
 bool EsSoloLectura(const QString& rutaHost) {
     struct stat st {};
-    return ::lstat(Codifica(rutaHost).constData(), &st) == 0 && !S_ISLNK(st.st_mode) &&
-           (st.st_mode & S_IWUSR) == 0;
+    return ::lstat(Codifica(rutaHost).constData(), &st) == 0 && !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
 
 [[noreturn]] void LanzaErrno(int error) { throw ErrorPlataforma::DeErrno(error); }
@@ -207,8 +199,8 @@ bool EsSoloLectura(const QString& rutaHost) {
 // Writes all bytes at a position; false with errno set on failure.
 bool EscribeTodo(int fd, const char* datos, qint64 cuantos, qint64 posicion) {
     while (cuantos > 0) {
-        const ssize_t n = posicion >= 0 ? ::pwrite(fd, datos, size_t(cuantos), off_t(posicion))
-                                        : ::write(fd, datos, size_t(cuantos));
+        const ssize_t n =
+            posicion >= 0 ? ::pwrite(fd, datos, size_t(cuantos), off_t(posicion)) : ::write(fd, datos, size_t(cuantos));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -237,7 +229,7 @@ QString CarpetaUnidad(const ConfiguracionPosix& configuracion, QChar unidad) {
 // Host path of the first `cuantos` components; existing levels keep their stored case.
 struct Resolucion {
     QString host;
-    bool existe = true;  // every level was found
+    bool existe = true; // every level was found
 };
 
 Resolucion Resuelve(const QString& raiz, const QStringList& componentes, qsizetype cuantos) {
@@ -296,8 +288,10 @@ QString BuscaAjuste(QIODevice& fichero, const QString& seccion, const QString& c
             if (m <= 0) break;
             const QByteArray parte(trozo, m);
             completa = parte.endsWith('\n');
-            if (guarda) linea += parte;
-            else cola = (cola + parte).right(16);
+            if (guarda)
+                linea += parte;
+            else
+                cola = (cola + parte).right(16);
         }
         if (guarda) {
             if (auto valor = procesa(sinFinDeLinea(linea))) return *valor;
@@ -310,14 +304,12 @@ QString BuscaAjuste(QIODevice& fichero, const QString& seccion, const QString& c
     }
 }
 
-}  // namespace
+} // namespace
 
-PlataformaPosix::PlataformaPosix(ConfiguracionPosix configuracion)
-    : configuracion_(std::move(configuracion)) {
+PlataformaPosix::PlataformaPosix(ConfiguracionPosix configuracion) : configuracion_(std::move(configuracion)) {
     std::map<QChar, QString> unidades;
     for (const auto& [letra, carpeta] : configuracion_.unidades)
-        unidades[letra.toUpper()] =
-            carpeta.isEmpty() ? QString() : QDir::cleanPath(QDir(carpeta).absolutePath());
+        unidades[letra.toUpper()] = carpeta.isEmpty() ? QString() : QDir::cleanPath(QDir(carpeta).absolutePath());
     unidades.emplace(u'Z', QStringLiteral("/"));
     configuracion_.unidades = std::move(unidades);
 }
@@ -345,8 +337,7 @@ std::vector<EntradaListado> PlataformaPosix::Lista(const QString& ruta, unsigned
 
     const bool conComodines = std::any_of(patron.begin(), patron.end(), EsComodin);
     if (!conComodines) {
-        if (const auto nombre = BuscaNombre(carpeta.host, patron))
-            anade(*nombre, Une(carpeta.host, *nombre), *nombre);
+        if (const auto nombre = BuscaNombre(carpeta.host, patron)) anade(*nombre, Une(carpeta.host, *nombre), *nombre);
         return entradas;
     }
     // The folder's own "." entry: also at a drive's root, so an empty drive is seen to exist.
@@ -361,12 +352,11 @@ std::vector<EntradaListado> PlataformaPosix::Lista(const QString& ruta, unsigned
 void PlataformaPosix::CreaCarpeta(const QString& ruta) {
     const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
-    if (r.componentes.isEmpty()) Lanza(ErrorPlataforma::ErrorAcceso);  // a drive's root
+    if (r.componentes.isEmpty()) Lanza(ErrorPlataforma::ErrorAcceso); // a drive's root
     const Resolucion padre = Resuelve(raiz, r.componentes, r.componentes.size() - 1);
     if (!padre.existe || !EsCarpetaHost(padre.host)) Lanza(ErrorPlataforma::RutaNoEncontrada);
     if (BuscaNombre(padre.host, r.componentes.last())) Lanza(ErrorPlataforma::ArchivoYaExiste);
-    if (::mkdir(Codifica(Une(padre.host, r.componentes.last())).constData(), 0777) != 0)
-        LanzaErrno(errno);
+    if (::mkdir(Codifica(Une(padre.host, r.componentes.last())).constData(), 0777) != 0) LanzaErrno(errno);
 }
 
 void PlataformaPosix::BorraCarpeta(const QString& ruta) {
@@ -399,12 +389,11 @@ void PlataformaPosix::PonAtributos(const QString& ruta, unsigned atributos) {
     QByteArray valor;
     if (atributos & Atributo::Oculto) valor += 'H';
     if (atributos & Atributo::Sistema) valor += 'S';
-    const int resultado = valor.isEmpty()
-        ? ::removexattr(host.constData(), kAtributoExtendido)
-        : ::setxattr(host.constData(), kAtributoExtendido, valor.constData(), size_t(valor.size()), 0);
+    const int resultado =
+        valor.isEmpty() ? ::removexattr(host.constData(), kAtributoExtendido)
+                        : ::setxattr(host.constData(), kAtributoExtendido, valor.constData(), size_t(valor.size()), 0);
     // File systems without extended attributes keep only read-only and the dot-name rule.
-    if (resultado != 0 && errno != ENODATA && errno != ENOTSUP && errno != EOPNOTSUPP)
-        LanzaErrno(errno);
+    if (resultado != 0 && errno != ENODATA && errno != ENOTSUP && errno != EOPNOTSUPP) LanzaErrno(errno);
 }
 
 void PlataformaPosix::BorraArchivo(const QString& ruta) {
@@ -429,13 +418,11 @@ void PlataformaPosix::CopiaArchivo(const QString& origen, const QString& destino
     }
     // A destination ending in "\" names the folder that receives the file under its own name.
     QString rutaDestino = destino;
-    if (rutaDestino.endsWith(u'\\') || rutaDestino.endsWith(u'/'))
-        rutaDestino += QFileInfo(hostOrigen).fileName();
+    if (rutaDestino.endsWith(u'\\') || rutaDestino.endsWith(u'/')) rutaDestino += QFileInfo(hostOrigen).fileName();
     const QString hostDestino = RutaHost(rutaDestino);
     const QString carpetaDestino = QFileInfo(hostDestino).path();
     if (!EsCarpetaHost(carpetaDestino)) Lanza(ErrorPlataforma::RutaNoEncontrada);
-    if (EsCarpetaHost(hostDestino) || EsSoloLectura(hostDestino))
-        Lanza(ErrorPlataforma::PermisoDenegado);
+    if (EsCarpetaHost(hostDestino) || EsSoloLectura(hostDestino)) Lanza(ErrorPlataforma::PermisoDenegado);
 
     const int entrada = ::open(Codifica(hostOrigen).constData(), O_RDONLY | O_CLOEXEC);
     if (entrada < 0) LanzaErrno(errno);
@@ -460,8 +447,8 @@ void PlataformaPosix::CopiaArchivo(const QString& origen, const QString& destino
     if (::fchmod(salida.Descriptor(), st.st_mode & 07777) != 0) LanzaErrno(errno);
     const QString extendido = LeeAtributoExtendido(hostOrigen);
     if (!extendido.isEmpty())
-        ::fsetxattr(salida.Descriptor(), kAtributoExtendido, extendido.toLatin1().constData(),
-                    size_t(extendido.size()), 0);
+        ::fsetxattr(
+            salida.Descriptor(), kAtributoExtendido, extendido.toLatin1().constData(), size_t(extendido.size()), 0);
     salida.Confirma();
 }
 
@@ -529,8 +516,7 @@ QString PlataformaPosix::VariableEntorno(const QString& nombre) {
         QString hallada;
         for (const auto& [clave, valor] : pares) {
             if (clave == nombre) return valor;
-            if (hallada.isNull() && QString::compare(clave, nombre, Qt::CaseInsensitive) == 0)
-                hallada = valor;
+            if (hallada.isNull() && QString::compare(clave, nombre, Qt::CaseInsensitive) == 0) hallada = valor;
         }
         return hallada.isNull() ? QString() : hallada;
     };
@@ -548,36 +534,36 @@ QString PlataformaPosix::VariableEntorno(const QString& nombre) {
 
 QString PlataformaPosix::DirectorioAplicacion() {
     QString host = configuracion_.directorioAplicacionHost;
-    if (host.isEmpty() && QCoreApplication::instance())
-        host = QCoreApplication::applicationDirPath();
+    if (host.isEmpty() && QCoreApplication::instance()) host = QCoreApplication::applicationDirPath();
     if (host.isEmpty()) host = QDir::currentPath();
     QString ruta = RutaWindows(host);
     if (ruta.size() > 3 && ruta.endsWith(u'\\')) ruta.chop(1);
     return ruta;
 }
 
-QString PlataformaPosix::LeeAjuste(const QString& aplicacion, const QString& seccion,
-                                   const QString& clave) {
+QString PlataformaPosix::LeeAjuste(const QString& aplicacion, const QString& seccion, const QString& clave) {
     if (configuracion_.leeAjuste) return configuracion_.leeAjuste(aplicacion, seccion, clave);
     if (aplicacion.isEmpty() || seccion.isEmpty() || clave.isEmpty()) return {};
     const QString carpeta = configuracion_.carpetaAjustes.isEmpty()
-        ? CarpetaConfiguracionUsuario() + QStringLiteral("/ajustes-programas")
-        : configuracion_.carpetaAjustes;
+                                ? CarpetaConfiguracionUsuario() + QStringLiteral("/ajustes-programas")
+                                : configuracion_.carpetaAjustes;
     // The file is found by comparing names in the folder, never by building a path from the
     // application text, so that text cannot reach outside the folder.
     const QString buscado = aplicacion + QStringLiteral(".ini");
     QString fichero;
     for (const QString& nombre : QDir(carpeta).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (nombre == buscado) { fichero = nombre; break; }
-        if (fichero.isEmpty() && QString::compare(nombre, buscado, Qt::CaseInsensitive) == 0)
+        if (nombre == buscado) {
             fichero = nombre;
+            break;
+        }
+        if (fichero.isEmpty() && QString::compare(nombre, buscado, Qt::CaseInsensitive) == 0) fichero = nombre;
     }
     if (fichero.isEmpty()) return {};
     int fd = -1;
     try {
         fd = AbreFicheroRegular(Une(carpeta, fichero));
     } catch (const ErrorPlataforma&) {
-        return {};  // also a FIFO or a device under that name: nothing waits on it
+        return {}; // also a FIFO or a device under that name: nothing waits on it
     }
     QFile archivo;
     if (!archivo.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -596,8 +582,8 @@ void PlataformaPosix::LanzaProceso(const QString& ruta) {
     if (programa.isEmpty()) programa = qEnvironmentVariable("INSTALADOR_LANZADOR");
     if (programa.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty()) {
         programa = QStringLiteral("wine");
-        argumentos = {QStringLiteral("cmd"), QStringLiteral("/c"),
-                      QStringLiteral("Z:") + QString(host).replace(u'/', u'\\')};
+        argumentos = {
+            QStringLiteral("cmd"), QStringLiteral("/c"), QStringLiteral("Z:") + QString(host).replace(u'/', u'\\')};
     }
     if (programa.isEmpty())
         throw ErrorPlataforma(ErrorPlataforma::ArchivoNoEncontrado,
@@ -630,8 +616,7 @@ void PlataformaPosix::LanzaProceso(const QString& ruta) {
     sigfillset(&todas);
     posix_spawnattr_setsigmask(&atributos, &ninguna);
     posix_spawnattr_setsigdefault(&atributos, &todas);
-    posix_spawnattr_setflags(&atributos,
-                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
     pid_t pid = 0;
     const int error = ::posix_spawnp(&pid, argv[0], nullptr, &atributos, argv.data(), entorno.data());
     posix_spawnattr_destroy(&atributos);

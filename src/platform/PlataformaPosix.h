@@ -109,8 +109,7 @@ public:
     QString VariableEntorno(const QString& nombre) override;
     QString DirectorioAplicacion() override;
 
-    QString LeeAjuste(const QString& aplicacion, const QString& seccion,
-                      const QString& clave) override;
+    QString LeeAjuste(const QString& aplicacion, const QString& seccion, const QString& clave) override;
 
     void LanzaProceso(const QString& ruta) override;
     bool OtraInstanciaEnMarcha() override;
@@ -128,5 +127,5 @@ private:
     std::unique_ptr<QLockFile> bloqueo_;
     std::optional<bool> otraInstancia_;
     qint64 pausaTotal_ = 0;
-    std::vector<pid_t> lanzados_;  // started launchers not yet reaped
+    std::vector<pid_t> lanzados_; // started launchers not yet reaped
 };

@@ -14,9 +14,7 @@ const QString kClaveVersionWindows = QStringLiteral("Software\\Microsoft\\Window
 // The 32-bit view of the same key on a 64-bit prefix: the family's programs are 32-bit.
 const QString kClaveVersionWindows32 = QStringLiteral("Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion");
 
-bool EsLetraAscii(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
+bool EsLetraAscii(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 // Target of a symbolic link as written, made absolute against the link's folder and cleaned
 // by text; the entry's own path when it is not a link.
@@ -29,9 +27,7 @@ QString DestinoEnlace(const QString& rutaEnlace) {
     return QDir::cleanPath(QFileInfo(rutaEnlace).dir().absoluteFilePath(QFile::decodeName(destino)));
 }
 
-bool Dentro(const QString& ruta, const QString& carpeta) {
-    return ruta == carpeta || ruta.startsWith(carpeta + u'/');
-}
+bool Dentro(const QString& ruta, const QString& carpeta) { return ruta == carpeta || ruta.startsWith(carpeta + u'/'); }
 
 // CommonFilesDir as a 32-bit program of the prefix sees it.
 QString ArchivosComunes(const RegistroWine& sistema, bool win64) {
@@ -43,15 +39,15 @@ QString ArchivosComunes(const RegistroWine& sistema, bool win64) {
     return sistema.Valor(kClaveVersionWindows, QStringLiteral("CommonFilesDir"));
 }
 
-}  // namespace
+} // namespace
 
 std::map<QChar, QString> UnidadesPrefijoWine(const QString& carpetaHost, QStringList& avisos) {
     const QString prefijo = QDir::cleanPath(QDir(carpetaHost).absolutePath());
     std::map<QChar, QString> unidades;
     const QDir dispositivos(prefijo + QStringLiteral("/dosdevices"));
     // QDir::System lists links that lead nowhere too.
-    const QStringList nombres = dispositivos.entryList(
-        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList nombres =
+        dispositivos.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& nombre : nombres) {
         if (nombre.size() != 2 || nombre[1] != u':' || !EsLetraAscii(nombre[0])) continue;
         const QChar letra = nombre[0].toUpper();
@@ -59,14 +55,18 @@ std::map<QChar, QString> UnidadesPrefijoWine(const QString& carpetaHost, QString
         const bool esCarpeta = QFileInfo(destino).isDir();
         if (letra == u'C') {
             if (!esCarpeta)
-                throw ErrorPrefijoWine(QStringLiteral("La unidad C: del prefijo de Wine (%1) no lleva a ninguna carpeta: %2")
-                                           .arg(dispositivos.filePath(nombre), destino));
+                throw ErrorPrefijoWine(
+                    QStringLiteral("La unidad C: del prefijo de Wine (%1) no lleva a ninguna carpeta: %2")
+                        .arg(dispositivos.filePath(nombre), destino));
             if (!Dentro(destino, prefijo))
-                throw ErrorPrefijoWine(QStringLiteral("La unidad C: del prefijo de Wine (%1) lleva fuera del prefijo: %2")
-                                           .arg(dispositivos.filePath(nombre), destino));
+                throw ErrorPrefijoWine(
+                    QStringLiteral("La unidad C: del prefijo de Wine (%1) lleva fuera del prefijo: %2")
+                        .arg(dispositivos.filePath(nombre), destino));
         } else if (!esCarpeta) {
-            avisos << QStringLiteral("La unidad %1: del prefijo de Wine (%2) no lleva a ninguna carpeta (%3); queda sin asignar.")
-                          .arg(letra).arg(dispositivos.filePath(nombre), destino);
+            avisos << QStringLiteral(
+                          "La unidad %1: del prefijo de Wine (%2) no lleva a ninguna carpeta (%3); queda sin asignar.")
+                          .arg(letra)
+                          .arg(dispositivos.filePath(nombre), destino);
             continue;
         }
         unidades[letra] = destino;
@@ -81,7 +81,8 @@ QStringList ConfiguraPrefijoWine(const QString& carpetaHost, ConfiguracionPosix&
     if (!info.exists())
         throw ErrorPrefijoWine(QStringLiteral("La carpeta del prefijo de Wine no existe: %1").arg(prefijo));
     if (!info.isDir() || !QFileInfo(prefijo + QStringLiteral("/drive_c")).isDir())
-        throw ErrorPrefijoWine(QStringLiteral("%1 no es un prefijo de Wine: no tiene la carpeta drive_c.").arg(prefijo));
+        throw ErrorPrefijoWine(
+            QStringLiteral("%1 no es un prefijo de Wine: no tiene la carpeta drive_c.").arg(prefijo));
 
     QStringList avisos;
     configuracion.unidades = UnidadesPrefijoWine(prefijo, avisos);

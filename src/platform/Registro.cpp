@@ -27,10 +27,14 @@ QString EnUnaLinea(const QString& texto) {
     QString linea;
     linea.reserve(texto.size());
     for (const QChar c : texto) {
-        if (c == u'\r') linea += QStringLiteral("\\r");
-        else if (c == u'\n') linea += QStringLiteral("\\n");
-        else if (c == u'\t') linea += QStringLiteral("\\t");
-        else linea += c;
+        if (c == u'\r')
+            linea += QStringLiteral("\\r");
+        else if (c == u'\n')
+            linea += QStringLiteral("\\n");
+        else if (c == u'\t')
+            linea += QStringLiteral("\\t");
+        else
+            linea += c;
     }
     return linea;
 }

@@ -37,31 +37,31 @@ std::optional<QString> DecodificaHasta(QStringView linea, qsizetype& pos, QChar 
         if (pos >= linea.size()) return std::nullopt;
         const QChar e = linea[pos++];
         switch (e.unicode()) {
-        case u'a': salida += QChar(0x07); break;
-        case u'b': salida += QChar(0x08); break;
-        case u'e': salida += QChar(0x1B); break;
-        case u'f': salida += QChar(0x0C); break;
-        case u'n': salida += QChar(0x0A); break;
-        case u'r': salida += QChar(0x0D); break;
-        case u't': salida += QChar(0x09); break;
-        case u'v': salida += QChar(0x0B); break;
-        case u'x': {
-            int valor = 0, digitos = 0;
-            while (digitos < 4 && pos < linea.size() && ValorHex(linea[pos]) >= 0)
-                valor = valor * 16 + ValorHex(linea[pos++]), ++digitos;
-            if (digitos == 0) return std::nullopt;
-            salida += QChar(char16_t(valor));
-            break;
-        }
-        default:
-            if (e >= u'0' && e <= u'7') {
-                int valor = e.unicode() - u'0', digitos = 1;
-                while (digitos < 3 && pos < linea.size() && linea[pos] >= u'0' && linea[pos] <= u'7')
-                    valor = valor * 8 + (linea[pos++].unicode() - u'0'), ++digitos;
+            case u'a': salida += QChar(0x07); break;
+            case u'b': salida += QChar(0x08); break;
+            case u'e': salida += QChar(0x1B); break;
+            case u'f': salida += QChar(0x0C); break;
+            case u'n': salida += QChar(0x0A); break;
+            case u'r': salida += QChar(0x0D); break;
+            case u't': salida += QChar(0x09); break;
+            case u'v': salida += QChar(0x0B); break;
+            case u'x': {
+                int valor = 0, digitos = 0;
+                while (digitos < 4 && pos < linea.size() && ValorHex(linea[pos]) >= 0)
+                    valor = valor * 16 + ValorHex(linea[pos++]), ++digitos;
+                if (digitos == 0) return std::nullopt;
                 salida += QChar(char16_t(valor));
-            } else {
-                salida += e;
+                break;
             }
+            default:
+                if (e >= u'0' && e <= u'7') {
+                    int valor = e.unicode() - u'0', digitos = 1;
+                    while (digitos < 3 && pos < linea.size() && linea[pos] >= u'0' && linea[pos] <= u'7')
+                        valor = valor * 8 + (linea[pos++].unicode() - u'0'), ++digitos;
+                    salida += QChar(char16_t(valor));
+                } else {
+                    salida += e;
+                }
         }
     }
     return std::nullopt;
@@ -73,7 +73,7 @@ bool BajoAlgunaRaiz(const QString& clavePlegada, const QStringList& raicesPlegad
     return false;
 }
 
-}  // namespace
+} // namespace
 
 RegistroWine RegistroWine::LeeFichero(const QString& rutaHost, const QStringList& raices) {
     const QString nombre = QFileInfo(rutaHost).fileName();
@@ -84,17 +84,18 @@ RegistroWine RegistroWine::LeeFichero(const QString& rutaHost, const QStringList
         throw ErrorPrefijoWine(QStringLiteral("No se puede leer %1: %2").arg(rutaHost, fichero.errorString()));
     if (fichero.size() > kTamanoMaximo)
         throw ErrorPrefijoWine(QStringLiteral("%1 es demasiado grande (%2 bytes; como mucho %3).")
-                                    .arg(rutaHost).arg(fichero.size()).arg(kTamanoMaximo));
+                                   .arg(rutaHost)
+                                   .arg(fichero.size())
+                                   .arg(kTamanoMaximo));
     const QByteArray bytes = fichero.read(kTamanoMaximo + 1);
     if (bytes.size() > kTamanoMaximo)
-        throw ErrorPrefijoWine(QStringLiteral("%1 es demasiado grande (como mucho %2 bytes).")
-                                    .arg(rutaHost).arg(kTamanoMaximo));
+        throw ErrorPrefijoWine(
+            QStringLiteral("%1 es demasiado grande (como mucho %2 bytes).").arg(rutaHost).arg(kTamanoMaximo));
     fichero.close();
     return Analiza(bytes, raices, nombre);
 }
 
-RegistroWine RegistroWine::Analiza(const QByteArray& bytes, const QStringList& raices,
-                                   const QString& nombre) {
+RegistroWine RegistroWine::Analiza(const QByteArray& bytes, const QStringList& raices, const QString& nombre) {
     const auto danado = [&](qsizetype numeroLinea, const QString& que) {
         return ErrorPrefijoWine(QStringLiteral("%1 está dañado: línea %2: %3.").arg(nombre).arg(numeroLinea).arg(que));
     };
@@ -102,15 +103,14 @@ RegistroWine RegistroWine::Analiza(const QByteArray& bytes, const QStringList& r
         throw ErrorPrefijoWine(QStringLiteral("%1 no es un fichero de texto (tiene bytes nulos).").arg(nombre));
     QStringDecoder decodificador(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString texto = decodificador.decode(bytes);
-    if (decodificador.hasError())
-        throw ErrorPrefijoWine(QStringLiteral("%1 no es texto UTF-8 ni ASCII.").arg(nombre));
+    if (decodificador.hasError()) throw ErrorPrefijoWine(QStringLiteral("%1 no es texto UTF-8 ni ASCII.").arg(nombre));
     if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
 
     QStringList raicesPlegadas;
     for (const QString& raiz : raices) raicesPlegadas << Pliega(raiz);
 
     RegistroWine registro;
-    Valores* actual = nullptr;  // the key being read when it is kept
+    Valores* actual = nullptr; // the key being read when it is kept
     bool cabeceraVista = false;
     qsizetype numeroLinea = 0;
     for (QStringView linea : QStringView(texto).split(u'\n')) {
@@ -118,14 +118,15 @@ RegistroWine RegistroWine::Analiza(const QByteArray& bytes, const QStringList& r
         if (linea.endsWith(u'\r')) linea.chop(1);
         if (!cabeceraVista) {
             if (!linea.startsWith(kCabecera))
-                throw ErrorPrefijoWine(QStringLiteral("%1 no es un registro de Wine: falta la cabecera «%2».")
-                                            .arg(nombre, kCabecera));
+                throw ErrorPrefijoWine(
+                    QStringLiteral("%1 no es un registro de Wine: falta la cabecera «%2».").arg(nombre, kCabecera));
             cabeceraVista = true;
             continue;
         }
         if (linea.isEmpty() || linea.startsWith(u';')) continue;
         if (linea.startsWith(u'#')) {
-            if (linea.startsWith(QLatin1String("#arch="))) registro.arquitectura_ = linea.sliced(6).trimmed().toString();
+            if (linea.startsWith(QLatin1String("#arch=")))
+                registro.arquitectura_ = linea.sliced(6).trimmed().toString();
             continue;
         }
         if (linea.startsWith(u'[')) {
@@ -155,7 +156,7 @@ RegistroWine RegistroWine::Analiza(const QByteArray& bytes, const QStringList& r
         if (pos >= linea.size() || linea[pos] != u'=')
             throw danado(numeroLinea, QStringLiteral("falta «=» tras el nombre del valor"));
         ++pos;
-        QString valor;  // values of other types read as empty text
+        QString valor; // values of other types read as empty text
         if (pos < linea.size() && linea[pos] == u'"') {
             ++pos;
             const auto decodificado = DecodificaHasta(linea, pos, u'"');
@@ -167,8 +168,8 @@ RegistroWine RegistroWine::Analiza(const QByteArray& bytes, const QStringList& r
         (*actual)[Pliega(nombreValor)] = valor;
     }
     if (!cabeceraVista)
-        throw ErrorPrefijoWine(QStringLiteral("%1 no es un registro de Wine: falta la cabecera «%2».")
-                                    .arg(nombre, kCabecera));
+        throw ErrorPrefijoWine(
+            QStringLiteral("%1 no es un registro de Wine: falta la cabecera «%2».").arg(nombre, kCabecera));
     return registro;
 }
 

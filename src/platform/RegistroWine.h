@@ -13,8 +13,7 @@
 // Spanish and names the file and, for a damaged line, its number.
 class ErrorPrefijoWine : public std::runtime_error {
 public:
-    explicit ErrorPrefijoWine(const QString& mensaje)
-        : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje) {}
+    explicit ErrorPrefijoWine(const QString& mensaje) : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje) {}
     const QString& Mensaje() const { return mensaje_; }
 
 private:
@@ -35,8 +34,7 @@ public:
 
     // The same over bytes already read; `nombre` only names the file in messages. Only the
     // kept keys are checked line by line: damage elsewhere is left to Wine.
-    static RegistroWine Analiza(const QByteArray& bytes, const QStringList& raices,
-                                const QString& nombre);
+    static RegistroWine Analiza(const QByteArray& bytes, const QStringList& raices, const QString& nombre);
 
     // The string value `nombre` of the key `clave` (both found without regard to letter
     // case; "" names the key's default value). Empty text when the key or the value is not
@@ -51,6 +49,6 @@ public:
 
 private:
     using Valores = std::unordered_map<QString, QString>;
-    std::unordered_map<QString, Valores> claves_;  // folded key path -> folded name -> value
+    std::unordered_map<QString, Valores> claves_; // folded key path -> folded name -> value
     QString arquitectura_;
 };

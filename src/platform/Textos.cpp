@@ -8,13 +8,12 @@ namespace {
 
 // 0x80..0x9F of Windows-1252; unassigned positions keep their own value.
 constexpr char16_t kTabla80a9F[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-}  // namespace
+} // namespace
 
 QString DecodificaWindows1252(const QByteArray& bytes) {
     QString texto;
@@ -67,11 +66,16 @@ QString SustituyeControles(const QString& texto, bool conservaRetorno) {
     salida.reserve(texto.size());
     for (const QChar c : texto) {
         const char16_t u = c.unicode();
-        if (u == u'\t' || u == u'\n' || (u == u'\r' && conservaRetorno)) salida += c;
-        else if (u < 0x20) salida += QChar(char16_t(0x2400 + u));
-        else if (u == 0x7F) salida += QChar(char16_t(0x2421));
-        else if (u >= 0x80 && u <= 0x9F) salida += QChar(char16_t(0xFFFD));
-        else salida += c;
+        if (u == u'\t' || u == u'\n' || (u == u'\r' && conservaRetorno))
+            salida += c;
+        else if (u < 0x20)
+            salida += QChar(char16_t(0x2400 + u));
+        else if (u == 0x7F)
+            salida += QChar(char16_t(0x2421));
+        else if (u >= 0x80 && u <= 0x9F)
+            salida += QChar(char16_t(0xFFFD));
+        else
+            salida += c;
     }
     return salida;
 }

@@ -36,8 +36,8 @@ private:
 };
 
 struct RespuestaHttp {
-    long estado = 0;      // HTTP status code
-    QByteArray cuerpo;    // body exactly as received
+    long estado = 0;   // HTTP status code
+    QByteArray cuerpo; // body exactly as received
 };
 
 class ClienteRed {

@@ -37,11 +37,11 @@ QString TextoError(int codigo, long respuesta) {
     return texto;
 }
 
-}  // namespace
+} // namespace
 
 bool ServidorValido(const QString& servidor) {
-    static const QRegularExpression patron(QStringLiteral(
-        R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?|\[[0-9A-Fa-f:.]+\])(?::([0-9]{1,5}))?\z)"));
+    static const QRegularExpression patron(
+        QStringLiteral(R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?|\[[0-9A-Fa-f:.]+\])(?::([0-9]{1,5}))?\z)"));
     const auto encaje = patron.match(servidor);
     if (!encaje.hasMatch()) return false;
     const QString puerto = encaje.captured(1);
@@ -65,10 +65,8 @@ void ClienteRedCurl::AplicaLimites(void* curl) const {
 }
 
 RespuestaHttp ClienteRedCurl::PideHttp(const QString& servidor, const QString& ruta) {
-    if (!ServidorValido(servidor))
-        throw ErrorRed(QStringLiteral("Servidor no válido: ") + servidor);
-    if (!ruta.startsWith(QLatin1Char('/')))
-        throw ErrorRed(QStringLiteral("Ruta no válida: ") + ruta);
+    if (!ServidorValido(servidor)) throw ErrorRed(QStringLiteral("Servidor no válido: ") + servidor);
+    if (!ruta.startsWith(QLatin1Char('/'))) throw ErrorRed(QStringLiteral("Ruta no válida: ") + ruta);
     CURL* curl = curl_easy_init();
     if (curl == nullptr) throw ErrorRed(QStringLiteral("No se pudo iniciar la petición"));
     RespuestaHttp respuesta;
@@ -128,17 +126,15 @@ void ClienteRedCurl::EnviaMensaje() {
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(datos_.size()));
     curl_easy_setopt(curl, CURLOPT_READDATA, this);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION,
-                     +[](char* destino, size_t tamano, size_t cuantos, void* propio) -> size_t {
-                         auto* cliente = static_cast<ClienteRedCurl*>(propio);
-                         const qsizetype quedan = cliente->datos_.size() - cliente->enviados_;
-                         const qsizetype parte =
-                             std::min<qsizetype>(quedan, static_cast<qsizetype>(tamano * cuantos));
-                         std::memcpy(destino, cliente->datos_.constData() + cliente->enviados_,
-                                     static_cast<size_t>(parte));
-                         cliente->enviados_ += parte;
-                         return static_cast<size_t>(parte);
-                     });
+    curl_easy_setopt(
+        curl, CURLOPT_READFUNCTION, +[](char* destino, size_t tamano, size_t cuantos, void* propio) -> size_t {
+            auto* cliente = static_cast<ClienteRedCurl*>(propio);
+            const qsizetype quedan = cliente->datos_.size() - cliente->enviados_;
+            const qsizetype parte = std::min<qsizetype>(quedan, static_cast<qsizetype>(tamano * cuantos));
+            std::memcpy(destino, cliente->datos_.constData() + cliente->enviados_, static_cast<size_t>(parte));
+            cliente->enviados_ += parte;
+            return static_cast<size_t>(parte);
+        });
     enviados_ = 0;
     const CURLcode resultado = curl_easy_perform(curl);
     // The list must outlive the transfer, and the handle must not keep pointing at it.

@@ -7,8 +7,8 @@
 #include "red/ClienteRed.h"
 
 struct ConfiguracionRed {
-    long segundosConexion = 10;   // limit to establish a connection
-    long segundosTotal = 30;      // limit for a whole request or mail stage
+    long segundosConexion = 10; // limit to establish a connection
+    long segundosTotal = 30;    // limit for a whole request or mail stage
     // False: proxies named in the environment (http_proxy, ...) are not used.
     bool usaProxyEntorno = true;
     // Largest HTTP answer kept: a public address is a few dozen bytes, so the transfer stops
@@ -39,9 +39,9 @@ private:
     [[noreturn]] void FallaSesion(const QString& etapa, int codigo);
 
     ConfiguracionRed configuracion_;
-    void* sesion_ = nullptr;      // CURL handle that keeps the mail server's connection
-    QByteArray datos_;            // composed message of the session
-    qsizetype enviados_ = 0;      // bytes of datos_ already handed to libcurl
-    QByteArray remitente_;        // "<address>"
-    QByteArray destinatario_;     // "<address>"
+    void* sesion_ = nullptr;  // CURL handle that keeps the mail server's connection
+    QByteArray datos_;        // composed message of the session
+    qsizetype enviados_ = 0;  // bytes of datos_ already handed to libcurl
+    QByteArray remitente_;    // "<address>"
+    QByteArray destinatario_; // "<address>"
 };

@@ -77,7 +77,7 @@ const FuncionesCurl& Funciones() {
     return e.funciones;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -172,4 +172,4 @@ void curl_slist_free_all(curl_slist* lista) {
     if (f.cargada) f.slist_free_all(lista);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -40,16 +40,13 @@ QByteArray FechaCabecera(const QDateTime& fecha) {
     const int minutos = fecha.offsetFromUtc() / 60;
     const int absolutos = minutos < 0 ? -minutos : minutos;
     return QLocale::c().toString(fecha, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() +
-           (minutos < 0 ? "-" : "+") +
-           QByteArray::number(absolutos / 60).rightJustified(2, '0') +
+           (minutos < 0 ? "-" : "+") + QByteArray::number(absolutos / 60).rightJustified(2, '0') +
            QByteArray::number(absolutos % 60).rightJustified(2, '0');
 }
 
-QString Dominio(const QString& direccion) {
-    return direccion.mid(direccion.lastIndexOf(QLatin1Char('@')) + 1);
-}
+QString Dominio(const QString& direccion) { return direccion.mid(direccion.lastIndexOf(QLatin1Char('@')) + 1); }
 
-}  // namespace
+} // namespace
 
 bool DireccionCorreoValida(const QString& direccion) {
     // Printable ASCII only: other characters (NEL, line separators, NUL) could end or split the
@@ -62,8 +59,7 @@ bool DireccionCorreoValida(const QString& direccion) {
 }
 
 QString DireccionRemitente(const QString& remitente) {
-    if (remitente.size() >= 2 && remitente.startsWith(QLatin1Char('"')) &&
-        remitente.endsWith(QLatin1Char('"')))
+    if (remitente.size() >= 2 && remitente.startsWith(QLatin1Char('"')) && remitente.endsWith(QLatin1Char('"')))
         return remitente.mid(1, remitente.size() - 2);
     return remitente;
 }
@@ -94,8 +90,7 @@ QByteArray ComponeMensaje(const MensajeCorreo& mensaje) {
     const QString remitente = DireccionRemitente(mensaje.remitente);
     if (!DireccionCorreoValida(mensaje.destinatario))
         throw ErrorRed(QStringLiteral("Destinatario no válido: ") + mensaje.destinatario);
-    if (!DireccionCorreoValida(remitente))
-        throw ErrorRed(QStringLiteral("Remitente no válido: ") + mensaje.remitente);
+    if (!DireccionCorreoValida(remitente)) throw ErrorRed(QStringLiteral("Remitente no válido: ") + mensaje.remitente);
 
     QByteArray texto;
     auto cabecera = [&](const char* nombre, const QByteArray& valor) {
@@ -114,8 +109,7 @@ QByteArray ComponeMensaje(const MensajeCorreo& mensaje) {
             throw ErrorRed(QStringLiteral("Identificador de mensaje no válido: ") + mensaje.token);
         cabecera("Message-ID", "<" + mensaje.token.toLatin1() + "@" + Dominio(remitente).toUtf8() + ">");
     }
-    if (!mensaje.identificacion.isEmpty())
-        cabecera("User-Agent", CodificaCabecera(mensaje.identificacion));
+    if (!mensaje.identificacion.isEmpty()) cabecera("User-Agent", CodificaCabecera(mensaje.identificacion));
     cabecera("MIME-Version", "1.0");
     cabecera("Content-Type", "text/plain; charset=UTF-8");
     cabecera("Content-Transfer-Encoding", "8bit");

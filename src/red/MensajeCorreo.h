@@ -8,15 +8,15 @@
 #include <QStringList>
 
 struct MensajeCorreo {
-    QString servidor;         // mail server, "host" (port 25) or "host:port"
-    QString destinatario;     // one address
-    QString remitente;        // the sender's address, possibly enclosed in double quotes
+    QString servidor;     // mail server, "host" (port 25) or "host:port"
+    QString destinatario; // one address
+    QString remitente;    // the sender's address, possibly enclosed in double quotes
     QString asunto;
-    QString identificacion;   // written as User-Agent
-    QString token;            // left part of Message-ID
-    QDateTime fecha;          // Date
-    QStringList cabecerasExtra;  // "Name: value" lines, written after every other header line
-    QStringList cuerpo;       // body lines, joined as they are (each carries its own CR LF)
+    QString identificacion;     // written as User-Agent
+    QString token;              // left part of Message-ID
+    QDateTime fecha;            // Date
+    QStringList cabecerasExtra; // "Name: value" lines, written after every other header line
+    QStringList cuerpo;         // body lines, joined as they are (each carries its own CR LF)
 };
 
 // A mailbox address local@domain without blanks, control characters or any of <>"(),;:\[].

@@ -20,11 +20,11 @@ enum class Pantalla : quint8 {
 // The screen after `p` (one added to its number); Bienvenida moves by two.
 constexpr Pantalla PantallaSiguiente(Pantalla p) {
     switch (p) {
-    case Pantalla::Bienvenida: return Pantalla::Carpeta;
-    case Pantalla::Carpeta: return Pantalla::Progreso;
-    case Pantalla::Progreso: return Pantalla::Fin;
-    case Pantalla::Ninguna:
-    case Pantalla::Fin: break;
+        case Pantalla::Bienvenida: return Pantalla::Carpeta;
+        case Pantalla::Carpeta: return Pantalla::Progreso;
+        case Pantalla::Progreso: return Pantalla::Fin;
+        case Pantalla::Ninguna:
+        case Pantalla::Fin: break;
     }
     return Pantalla::Ninguna;
 }
@@ -33,11 +33,11 @@ constexpr Pantalla PantallaSiguiente(Pantalla p) {
 // number that is no screen).
 constexpr int IndicePanel(Pantalla p) {
     switch (p) {
-    case Pantalla::Bienvenida: return 0;
-    case Pantalla::Carpeta: return 1;
-    case Pantalla::Progreso: return 2;
-    case Pantalla::Fin: return 3;
-    case Pantalla::Ninguna: break;
+        case Pantalla::Bienvenida: return 0;
+        case Pantalla::Carpeta: return 1;
+        case Pantalla::Progreso: return 2;
+        case Pantalla::Fin: return 3;
+        case Pantalla::Ninguna: break;
     }
     return -1;
 }
@@ -51,20 +51,20 @@ struct EstadoBoton {
 };
 
 struct EstadoVentana {
-    bool visible = false;                       // the window is on screen
-    QString titulo = QStringLiteral("ACTUALIZACION DEL PROGRAMA");  // LbTituloSuperior
-    Pantalla pantalla = Pantalla::Ninguna;      // the one panel on view
-    std::array<QString, 4> textos;              // Label1(i), CR LF line breaks
+    bool visible = false;                                          // the window is on screen
+    QString titulo = QStringLiteral("ACTUALIZACION DEL PROGRAMA"); // LbTituloSuperior
+    Pantalla pantalla = Pantalla::Ninguna;                         // the one panel on view
+    std::array<QString, 4> textos;                                 // Label1(i), CR LF line breaks
     std::array<EstadoBoton, 2> botones{{{QStringLiteral("&Continuar")}, {QStringLiteral("S&alir")}}};
     // Text the wizard put into the folder box, and how many times it wrote it; what the user
     // typed since is read with Interfaz::TextoCarpeta. A frontend replaces the box's text only
     // when the wizard wrote it again, even with the same text.
     QString carpeta;
     quint32 escriturasCarpeta = 0;
-    bool barraVisible = true;                   // BarraProgreso, 0..100
+    bool barraVisible = true; // BarraProgreso, 0..100
     double valorBarra = 0;
-    QString copiando;                           // LbCopiando
-    bool cursorEspera = false;                  // hourglass pointer
+    QString copiando;          // LbCopiando
+    bool cursorEspera = false; // hourglass pointer
 
     void EscribeCarpeta(const QString& texto) {
         carpeta = texto;

@@ -17,10 +17,10 @@ enum class Respuesta { Aceptar, Si, No };
 
 // Names each box, so a frontend can answer a question without reading its text.
 enum class IdMensaje {
-    Aviso,                  // any box with an OK button
-    CrearDirectorio,        // "El directorio especificado no existe. ¿Desea crearlo?"
-    CancelarActualizacion,  // "¿Desea cancelar la actualización del programa?"
-    RepararBaseDatos,       // "¿Desea reparar la base de datos ?"
+    Aviso,                 // any box with an OK button
+    CrearDirectorio,       // "El directorio especificado no existe. ¿Desea crearlo?"
+    CancelarActualizacion, // "¿Desea cancelar la actualización del programa?"
+    RepararBaseDatos,      // "¿Desea reparar la base de datos ?"
 };
 
 class Interfaz {

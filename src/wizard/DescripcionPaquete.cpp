@@ -69,7 +69,7 @@ namespace {
 // Mid$(texto, posicion, 1): empty past the end.
 QString Caracter(const QString& texto, qsizetype posicion) { return texto.mid(posicion, 1); }
 
-}  // namespace
+} // namespace
 
 QString ConstruyeTitulo(const QString& codigoPrograma, const DescripcionPaquete& d) {
     QString titulo = QStringLiteral("INSTALACION ") + d.NombrePrograma;

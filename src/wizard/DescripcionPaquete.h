@@ -5,10 +5,10 @@
 #include <QString>
 
 struct DescripcionPaquete {
-    QString NombrePrograma;       // [PROGRAMA]
-    QString VersionPaquete;       // [VERSION]
-    QString RevisionPaquete;      // [REVISION]
-    QString FechaVersionPaquete;  // [FECHA VERSION]
+    QString NombrePrograma;      // [PROGRAMA]
+    QString VersionPaquete;      // [VERSION]
+    QString RevisionPaquete;     // [REVISION]
+    QString FechaVersionPaquete; // [FECHA VERSION]
 };
 
 // Reads Setup.lst fed in pieces of any size, with memory bounded whatever the file's size.
@@ -32,7 +32,7 @@ private:
     QByteArray linea_;
     bool inicio_ = true;
     bool utf8_ = false;
-    bool crPendiente_ = false;   // the last byte seen was CR: a following LF ends nothing
+    bool crPendiente_ = false; // the last byte seen was CR: a following LF ends nothing
     QString* destinoValor_ = nullptr;
 };
 

@@ -12,28 +12,21 @@
 #include "red/ClienteRed.h"
 #include "wizard/frm_Instalacion.h"
 
-QString FechaCorta(const QDateTime& momento) {
-    return momento.date().toString(QStringLiteral("dd/MM/yyyy"));
-}
+QString FechaCorta(const QDateTime& momento) { return momento.date().toString(QStringLiteral("dd/MM/yyyy")); }
 
-QString HoraCorta(const QDateTime& momento) {
-    return momento.time().toString(QStringLiteral("HH:mm:ss"));
-}
+QString HoraCorta(const QDateTime& momento) { return momento.time().toString(QStringLiteral("HH:mm:ss")); }
 
 QString TokenMensaje(const QDateTime& momento) {
     const QDate dia = momento.date();
-    return QString::number(dia.year()) + QString::number(dia.month()) +
-           QString::number(dia.day()) + QString::number(QTime(0, 0).secsTo(momento.time())) +
-           QStringLiteral("Halcon");
+    return QString::number(dia.year()) + QString::number(dia.month()) + QString::number(dia.day()) +
+           QString::number(QTime(0, 0).secsTo(momento.time())) + QStringLiteral("Halcon");
 }
 
-QStringList LineasInforme(const QDateTime& momento, const QString& ipPublica,
-                          const QString& codigoPrograma, const QString& tituloActualizacion,
-                          const QString& versionActual) {
+QStringList LineasInforme(const QDateTime& momento, const QString& ipPublica, const QString& codigoPrograma,
+                          const QString& tituloActualizacion, const QString& versionActual) {
     return {
-        QStringLiteral("Fecha:             ") + FechaCorta(momento) + CRLF +
-            QStringLiteral("Hora:              ") + HoraCorta(momento) + CRLF +
-            QStringLiteral("IP:                ") + ipPublica,
+        QStringLiteral("Fecha:             ") + FechaCorta(momento) + CRLF + QStringLiteral("Hora:              ") +
+            HoraCorta(momento) + CRLF + QStringLiteral("IP:                ") + ipPublica,
         CRLF + QStringLiteral("Programa: ") + codigoPrograma,
         CRLF + QStringLiteral("Actualización: ") + tituloActualizacion,
         CRLF + QStringLiteral("Versión actual: ") + versionActual,
@@ -53,7 +46,8 @@ void frm_Instalacion::ConsultaIPPublica() {
         // Only a success carries the address; an error page would be sent as one.
         if (respuesta.estado >= 200 && respuesta.estado < 300)
             LbIPPublica = DecodificaUtf8OWindows1252(respuesta.cuerpo);
-        Anota(registro, QStringLiteral("DIRECCION"),
+        Anota(registro,
+              QStringLiteral("DIRECCION"),
               QStringLiteral("estado HTTP %1 | direccion=%2").arg(respuesta.estado).arg(LbIPPublica));
     } catch (const ErrorRed& error) {
         // No answer: the address stays empty and the installation goes on.
@@ -78,18 +72,19 @@ void frm_Instalacion::EnviaInforme(const QString& destinatario) {
         mensaje.remitente = QLatin1Char('"') + BuzonRemitente + QLatin1Char('"');
         mensaje.token = TokenMensaje(ahora);
         mensaje.fecha = ahora;
-        mensaje.cuerpo = LineasInforme(ahora, LbIPPublica, CodigoPrograma, TituloActualizacion,
-                                       LbVersionActual);
+        mensaje.cuerpo = LineasInforme(ahora, LbIPPublica, CodigoPrograma, TituloActualizacion, LbVersionActual);
         EstadoEnvio = 2;
-        red->Conecta(mensaje);  // operation code 3
-        Anota(registro, QStringLiteral("INFORME"),
+        red->Conecta(mensaje); // operation code 3
+        Anota(registro,
+              QStringLiteral("INFORME"),
               QStringLiteral("conexion con %1 para %2: correcta").arg(ServidorSmtp, destinatario));
     } catch (const FinPrograma&) {
         throw;
     } catch (const std::exception& error) {
         // A message that cannot be prepared or a server that cannot be reached stops the
         // sequence where it is; the finish screen follows as usual.
-        Anota(registro, QStringLiteral("INFORME"),
+        Anota(registro,
+              QStringLiteral("INFORME"),
               QStringLiteral("conexion con %1: error: %2").arg(ServidorSmtp, QString::fromUtf8(error.what())));
         return;
     }
@@ -100,12 +95,12 @@ void frm_Instalacion::Mail1_Done() {
     try {
         if (EstadoEnvio == 2) {
             EstadoEnvio = 1;
-            red->EnviaMensaje();  // option word 64, operation code 15
+            red->EnviaMensaje(); // option word 64, operation code 15
             Anota(registro, QStringLiteral("INFORME"), QStringLiteral("envio: correcto"));
             if (red->ModoBloqueante()) Mail1_Done();
         } else if (EstadoEnvio == 1) {
             EstadoEnvio = 3;
-            red->Desconecta();  // operation code 8
+            red->Desconecta(); // operation code 8
             Anota(registro, QStringLiteral("INFORME"), QStringLiteral("cierre: correcto"));
             if (red->ModoBloqueante()) Mail1_Done();
         }
@@ -113,9 +108,11 @@ void frm_Instalacion::Mail1_Done() {
         throw;
     } catch (const std::exception& error) {
         // Dropped: no message, no retry; EstadoEnvio keeps the value already set.
-        Anota(registro, QStringLiteral("INFORME"),
+        Anota(registro,
+              QStringLiteral("INFORME"),
               QStringLiteral("%1: error: %2")
-                  .arg(EstadoEnvio == 1 ? QStringLiteral("envio") : QStringLiteral("cierre"), QString::fromUtf8(error.what())));
+                  .arg(EstadoEnvio == 1 ? QStringLiteral("envio") : QStringLiteral("cierre"),
+                       QString::fromUtf8(error.what())));
     }
 }
 
@@ -128,8 +125,7 @@ std::unique_ptr<ClienteRed> ConfiguraInforme(frm_Instalacion& asistente, Platafo
     asistente.ServidorIP = ajuste("INSTALADOR_SERVICIO_IP", INSTALADOR_SERVICIO_IP_DEFECTO);
     asistente.ServidorSmtp = ajuste("INSTALADOR_SMTP", INSTALADOR_SMTP_DEFECTO);
     asistente.BuzonSoporte = ajuste("INSTALADOR_BUZON_SOPORTE", INSTALADOR_BUZON_SOPORTE_DEFECTO);
-    asistente.BuzonRemitente =
-        ajuste("INSTALADOR_BUZON_REMITENTE", INSTALADOR_BUZON_REMITENTE_DEFECTO);
+    asistente.BuzonRemitente = ajuste("INSTALADOR_BUZON_REMITENTE", INSTALADOR_BUZON_REMITENTE_DEFECTO);
     auto cliente = std::make_unique<ClienteRedCurl>(limites);
     asistente.red = cliente.get();
     return cliente;

@@ -24,14 +24,12 @@ QString HoraCorta(const QDateTime& momento);
 QString TokenMensaje(const QDateTime& momento);
 
 // The five body lines of the report, numbered 0 to 4.
-QStringList LineasInforme(const QDateTime& momento, const QString& ipPublica,
-                          const QString& codigoPrograma, const QString& tituloActualizacion,
-                          const QString& versionActual);
+QStringList LineasInforme(const QDateTime& momento, const QString& ipPublica, const QString& codigoPrograma,
+                          const QString& tituloActualizacion, const QString& versionActual);
 
 // Reads the settings INSTALADOR_SERVICIO_IP, INSTALADOR_SMTP, INSTALADOR_BUZON_SOPORTE and
 // INSTALADOR_BUZON_REMITENTE (environment first; an empty one takes the build's default of the
 // same name), creates the libcurl client with the given limits and wires both into the wizard.
 // The caller keeps the client alive as long as the wizard.
-[[nodiscard]] std::unique_ptr<ClienteRed> ConfiguraInforme(frm_Instalacion& asistente,
-                                                          Plataforma& plataforma,
-                                                          ConfiguracionRed limites = {});
+[[nodiscard]] std::unique_ptr<ClienteRed> ConfiguraInforme(frm_Instalacion& asistente, Plataforma& plataforma,
+                                                           ConfiguracionRed limites = {});

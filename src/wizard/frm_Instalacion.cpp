@@ -22,8 +22,8 @@ const QString kCarpetaRuntime = QStringLiteral("C:\\Programas");
 
 struct FilaPantalla {
     Pantalla pantalla;
-    const char* nombre;        // as the log names it
-    const char* tituloAvance;  // null: forward button hidden
+    const char* nombre;       // as the log names it
+    const char* tituloAvance; // null: forward button hidden
     const char* tituloSalida;
 };
 
@@ -43,26 +43,25 @@ const FilaPantalla* BuscaPantalla(Pantalla pantalla) {
 
 QString TextoPantalla(Pantalla pantalla, const QString& idPaquete) {
     switch (pantalla) {
-    case Pantalla::Bienvenida:
-        return CRLF + "Bienvenido" + CRLF + CRLF + "Bienvenido al asistente para la instalación de " + idPaquete +
-               ", " + "que instalará los archivos necesarios en el sistema." + CRLF + CRLF +
-               "Presione continuar para empezar";
-    case Pantalla::Carpeta:
-        return CRLF + "Seleccione la carpeta de la aplicación" + CRLF + CRLF +
-               "Utilice el campo siguiente para especificar la carpeta donde desea copiar los archivos de la "
-               "aplicación." +
-               CRLF + CRLF +
-               "Para especificar una carpeta distinta, escriba un nuevo nombre o utilice el botón Examinar para "
-               "seleccionar una carpeta existente.";
-    case Pantalla::Progreso:
-        return CRLF + "Realizando la actualización..." + CRLF + CRLF +
-               "Espere unos momentos mientras el programa actualiza los ficheros necesarios." + CRLF + CRLF;
-    case Pantalla::Fin:
-        return CRLF + "Instalación realizada satisfactoriamente" + CRLF + CRLF +
-               "La instalación ha terminado y se ha instalado correctamente la aplicación." + CRLF + CRLF +
-               "Elija Cerrar para salir de la instalación.";
-    case Pantalla::Ninguna:
-        break;
+        case Pantalla::Bienvenida:
+            return CRLF + "Bienvenido" + CRLF + CRLF + "Bienvenido al asistente para la instalación de " + idPaquete +
+                   ", " + "que instalará los archivos necesarios en el sistema." + CRLF + CRLF +
+                   "Presione continuar para empezar";
+        case Pantalla::Carpeta:
+            return CRLF + "Seleccione la carpeta de la aplicación" + CRLF + CRLF +
+                   "Utilice el campo siguiente para especificar la carpeta donde desea copiar los archivos de la "
+                   "aplicación." +
+                   CRLF + CRLF +
+                   "Para especificar una carpeta distinta, escriba un nuevo nombre o utilice el botón Examinar para "
+                   "seleccionar una carpeta existente.";
+        case Pantalla::Progreso:
+            return CRLF + "Realizando la actualización..." + CRLF + CRLF +
+                   "Espere unos momentos mientras el programa actualiza los ficheros necesarios." + CRLF + CRLF;
+        case Pantalla::Fin:
+            return CRLF + "Instalación realizada satisfactoriamente" + CRLF + CRLF +
+                   "La instalación ha terminado y se ha instalado correctamente la aplicación." + CRLF + CRLF +
+                   "Elija Cerrar para salir de la instalación.";
+        case Pantalla::Ninguna: break;
     }
     return {};
 }
@@ -91,7 +90,7 @@ QString DescribeError(const std::exception& error) {
     return QStringLiteral("Error: ") + QString::fromUtf8(error.what());
 }
 
-}  // namespace
+} // namespace
 
 frm_Instalacion::frm_Instalacion(Plataforma& plataforma_, Interfaz& interfaz_, QString idPaqueteCompilado)
     : plataforma(plataforma_), interfaz(interfaz_), idPaqueteCompilado_(std::move(idPaqueteCompilado)) {}
@@ -122,7 +121,8 @@ void frm_Instalacion::Timer1_Timer() {
     } catch (const ErrorPlataforma& error) {
         // A drive or path the platform cannot use: the start-up cannot go on.
         interfaz.Mensaje(QStringLiteral("No se ha podido iniciar la instalación.") + CRLF + CRLF + DescribeError(error),
-                         Icono::Critico, Botones::Aceptar);
+                         Icono::Critico,
+                         Botones::Aceptar);
         throw FinPrograma(CodigoSalida::FalloArranque);
     }
 }
@@ -173,7 +173,8 @@ void frm_Instalacion::AnotaInicio() {
         }
         unidades << QString(letra) + QStringLiteral(":=") + host;
     }
-    Anota(registro, QStringLiteral("INICIO"),
+    Anota(registro,
+          QStringLiteral("INICIO"),
           QStringLiteral("paquete=%1 | aplicacion=%2 | unidades=%3")
               .arg(IdPaquete, DirectorioAplicacion(plataforma), unidades.join(QLatin1Char(' '))));
 }
@@ -182,8 +183,8 @@ void frm_Instalacion::LeeVersionInstalada() {
     const QString aplicacion = CodigoPrograma == QLatin1String("OLIVE") ? QStringLiteral("TANSY") : CodigoPrograma;
     const QString seccion = QStringLiteral("VERSION");
     LbVersionActual = QStringLiteral("v") + plataforma.LeeAjuste(aplicacion, seccion, QStringLiteral("VERSION")) +
-                      " (" + plataforma.LeeAjuste(aplicacion, seccion, QStringLiteral("NUM_REVISION")) + ")" +
-                      " del " + plataforma.LeeAjuste(aplicacion, seccion, QStringLiteral("FECHA_VERSION"));
+                      " (" + plataforma.LeeAjuste(aplicacion, seccion, QStringLiteral("NUM_REVISION")) + ")" + " del " +
+                      plataforma.LeeAjuste(aplicacion, seccion, QStringLiteral("FECHA_VERSION"));
 }
 
 void frm_Instalacion::CargaDescripcionPaquete() {
@@ -197,8 +198,8 @@ void frm_Instalacion::CargaDescripcionPaquete() {
     const QString ruta = DirectorioAplicacion(plataforma) + "\\Setup.lst";
     const QString finMensaje = CRLF + CRLF + ruta + CRLF + CRLF + "La instalación no puede continuar.";
     if (!ExisteFichero(plataforma, ruta)) {
-        interfaz.Mensaje(QStringLiteral("No se ha encontrado el fichero: ") + finMensaje, Icono::Critico,
-                         Botones::Aceptar);
+        interfaz.Mensaje(
+            QStringLiteral("No se ha encontrado el fichero: ") + finMensaje, Icono::Critico, Botones::Aceptar);
         throw FinPrograma(CodigoSalida::FalloArranque);
     }
 
@@ -211,8 +212,8 @@ void frm_Instalacion::CargaDescripcionPaquete() {
         if (leidos < 0) throw ErrorPlataforma::DeNumero(ErrorPlataforma::ErrorAcceso);
     } catch (const ErrorPlataforma&) {
         // Present but unreadable (permissions, a folder of that name turned up): stop cleanly.
-        interfaz.Mensaje(QStringLiteral("No se ha podido leer el fichero: ") + finMensaje, Icono::Critico,
-                         Botones::Aceptar);
+        interfaz.Mensaje(
+            QStringLiteral("No se ha podido leer el fichero: ") + finMensaje, Icono::Critico, Botones::Aceptar);
         throw FinPrograma(CodigoSalida::FalloArranque);
     }
     const DescripcionPaquete d = lector.Termina();
@@ -224,10 +225,16 @@ void frm_Instalacion::CargaDescripcionPaquete() {
     TituloActualizacion = ConstruyeTitulo(CodigoPrograma, d);
     Ventana.titulo = TituloActualizacion;
     Refresca();
-    Anota(registro, QStringLiteral("PAQUETE"),
+    Anota(registro,
+          QStringLiteral("PAQUETE"),
           QStringLiteral("programa=%1 | version=%2 | revision=%3 | fecha=%4 | instalada=%5 | carpeta=%6 | archivo=%7")
-              .arg(NombrePrograma, VersionPaquete, RevisionPaquete, FechaVersionPaquete, LbVersionActual,
-                   DirectorioUbi, RutaFicheroZip));
+              .arg(NombrePrograma,
+                   VersionPaquete,
+                   RevisionPaquete,
+                   FechaVersionPaquete,
+                   LbVersionActual,
+                   DirectorioUbi,
+                   RutaFicheroZip));
 }
 
 void frm_Instalacion::MuestraPantalla(Pantalla numero) {
@@ -237,7 +244,8 @@ void frm_Instalacion::MuestraPantalla(Pantalla numero) {
         Refresca();
         return;
     }
-    Anota(registro, QStringLiteral("PANTALLA"),
+    Anota(registro,
+          QStringLiteral("PANTALLA"),
           QStringLiteral("%1 %2").arg(static_cast<int>(numero)).arg(QLatin1String(fila->nombre)));
     Ventana.pantalla = numero;
     const int panel = IndicePanel(numero);
@@ -245,43 +253,42 @@ void frm_Instalacion::MuestraPantalla(Pantalla numero) {
     auto& avance = Ventana.botones[0];
     auto& salida = Ventana.botones[1];
     switch (numero) {
-    case Pantalla::Bienvenida:
-    case Pantalla::Carpeta:
-        Ventana.textos[panel] = texto;
-        avance.visible = true;
-        avance.titulo = QString::fromUtf8(fila->tituloAvance);
-        salida.visible = true;
-        salida.titulo = QString::fromUtf8(fila->tituloSalida);
-        Refresca();
-        break;
-    case Pantalla::Progreso: {
-        Ventana.textos[panel] = texto;
-        avance.visible = false;
-        salida.visible = true;
-        salida.titulo = QString::fromUtf8(fila->tituloSalida);
-        Refresca();
-        // The address request may take its time limits: the progress screen is painted first.
-        interfaz.Cede();
-        ConsultaIPPublica();
-        if (!InstalaPaquete) throw std::logic_error("no hay ejecutor de paquetes");
-        ContextoInstalacion contexto = Contexto();
-        InstalaPaquete(contexto);
-        // The script has ended: on to the finish screen.
-        PantallaActual = PantallaSiguiente(PantallaActual);
-        MuestraPantalla(PantallaActual);
-        break;
-    }
-    case Pantalla::Fin:
-        EnviaInforme(BuzonSoporte);
-        Ventana.textos[panel] = texto;
-        avance.visible = false;
-        salida.activo = true;
-        salida.visible = true;
-        salida.titulo = QString::fromUtf8(fila->tituloSalida);
-        Refresca();
-        break;
-    case Pantalla::Ninguna:
-        break;
+        case Pantalla::Bienvenida:
+        case Pantalla::Carpeta:
+            Ventana.textos[panel] = texto;
+            avance.visible = true;
+            avance.titulo = QString::fromUtf8(fila->tituloAvance);
+            salida.visible = true;
+            salida.titulo = QString::fromUtf8(fila->tituloSalida);
+            Refresca();
+            break;
+        case Pantalla::Progreso: {
+            Ventana.textos[panel] = texto;
+            avance.visible = false;
+            salida.visible = true;
+            salida.titulo = QString::fromUtf8(fila->tituloSalida);
+            Refresca();
+            // The address request may take its time limits: the progress screen is painted first.
+            interfaz.Cede();
+            ConsultaIPPublica();
+            if (!InstalaPaquete) throw std::logic_error("no hay ejecutor de paquetes");
+            ContextoInstalacion contexto = Contexto();
+            InstalaPaquete(contexto);
+            // The script has ended: on to the finish screen.
+            PantallaActual = PantallaSiguiente(PantallaActual);
+            MuestraPantalla(PantallaActual);
+            break;
+        }
+        case Pantalla::Fin:
+            EnviaInforme(BuzonSoporte);
+            Ventana.textos[panel] = texto;
+            avance.visible = false;
+            salida.activo = true;
+            salida.visible = true;
+            salida.titulo = QString::fromUtf8(fila->tituloSalida);
+            Refresca();
+            break;
+        case Pantalla::Ninguna: break;
     }
 }
 
@@ -311,7 +318,8 @@ void frm_Instalacion::SSCommand1_Click(int indice) {
                     Refresca();
                     interfaz.Mensaje(QStringLiteral("Se ha producido un error durante la instalación.") + CRLF + CRLF +
                                          DescribeError(error) + CRLF + CRLF + "La instalación no se ha completado.",
-                                     Icono::Critico, Botones::Aceptar);
+                                     Icono::Critico,
+                                     Botones::Aceptar);
                     throw FinPrograma(CodigoSalida::ErrorInstalacion);
                 }
             }
@@ -320,8 +328,10 @@ void frm_Instalacion::SSCommand1_Click(int indice) {
         if (PantallaActual == Pantalla::Fin) throw FinPrograma(CodigoSalida::Terminada);
         if (PantallaActual == Pantalla::Bienvenida || PantallaActual == Pantalla::Carpeta ||
             PantallaActual == Pantalla::Progreso) {
-            if (interfaz.Mensaje(QStringLiteral("¿Desea cancelar la actualización del programa?"), Icono::Pregunta,
-                                 Botones::SiNo, IdMensaje::CancelarActualizacion) == Respuesta::Si) {
+            if (interfaz.Mensaje(QStringLiteral("¿Desea cancelar la actualización del programa?"),
+                                 Icono::Pregunta,
+                                 Botones::SiNo,
+                                 IdMensaje::CancelarActualizacion) == Respuesta::Si) {
                 throw FinPrograma(CodigoSalida::CanceladaUsuario);
             }
         }
@@ -366,8 +376,10 @@ bool frm_Instalacion::CompruebaCarpetaDestino() {
         return mensajeRuta();
     }
 
-    if (interfaz.Mensaje(QStringLiteral("El directorio especificado no existe. ¿Desea crearlo?"), Icono::Pregunta,
-                         Botones::SiNo, IdMensaje::CrearDirectorio) != Respuesta::Si) {
+    if (interfaz.Mensaje(QStringLiteral("El directorio especificado no existe. ¿Desea crearlo?"),
+                         Icono::Pregunta,
+                         Botones::SiNo,
+                         IdMensaje::CrearDirectorio) != Respuesta::Si) {
         return false;
     }
 

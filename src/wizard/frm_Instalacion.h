@@ -18,10 +18,10 @@ public:
     frm_Instalacion(Plataforma& plataforma, Interfaz& interfaz, QString idPaqueteCompilado);
 
     // --- Events, called by the frontend ---
-    void Form_Load();                        // hides the window, enables Timer1 (500 ms)
-    void Timer1_Timer();                     // runs the start-up once
-    void SSCommand1_Click(int indice);       // 0 forward, 1 exit
-    void cmdExaminar_Click();                // folder browser
+    void Form_Load();                  // hides the window, enables Timer1 (500 ms)
+    void Timer1_Timer();               // runs the start-up once
+    void SSCommand1_Click(int indice); // 0 forward, 1 exit
+    void cmdExaminar_Click();          // folder browser
 
     // --- Procedures ---
     void IniciaInstalacion();
@@ -37,7 +37,7 @@ public:
     // Public address request (progress screen) and installation report (finish screen).
     void ConsultaIPPublica();
     void EnviaInforme(const QString& destinatario);
-    void Mail1_Done();                       // completion handler of the send sequence
+    void Mail1_Done(); // completion handler of the send sequence
 
     // --- Wizard state ---
     QString IdPaquete;
@@ -51,8 +51,8 @@ public:
     QString FechaVersionPaquete;
     QString TituloActualizacion;
     qint16 EstadoEnvio = 0;
-    QString LbIPPublica;       // hidden label: public address as received
-    QString LbVersionActual;   // hidden label: installed-version text
+    QString LbIPPublica;     // hidden label: public address as received
+    QString LbVersionActual; // hidden label: installed-version text
     // What the window shows; the frontends hold no copy of their own.
     EstadoVentana Ventana;
 

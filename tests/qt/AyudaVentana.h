@@ -111,7 +111,7 @@ inline CajaVista LeeCaja(QMessageBox* caja) {
 inline void Captura(const QString& nombre) {
     const QString carpeta = qEnvironmentVariable("CARPETA_CAPTURAS");
     if (carpeta.isEmpty()) return;
-    QTest::qWait(200);  // let the X server paint what was just shown
+    QTest::qWait(200); // let the X server paint what was just shown
     QDir().mkpath(carpeta);
     const QPixmap imagen = QGuiApplication::primaryScreen()->grabWindow(0);
     EXPECT_TRUE(imagen.save(QDir(carpeta).filePath(nombre + ".png"))) << nombre.toStdString();

@@ -26,8 +26,8 @@ protected:
         e.configuracion.entorno = std::map<QString, QString>{
             {QStringLiteral("CommonProgramFiles"), QStringLiteral("C:\\Archivos de programa\\Archivos comunes")}};
         e.configuracion.lanzador = QStringLiteral("/bin/true");
-        ConstruyeMuestra(*BuscaPaquete(QStringLiteral(" PREINSTALACION CRW10")), e.Host("paquete"),
-                         QStringLiteral("100"));
+        ConstruyeMuestra(
+            *BuscaPaquete(QStringLiteral(" PREINSTALACION CRW10")), e.Host("paquete"), QStringLiteral("100"));
     }
 
     ~VentanaPrueba() override { v().hide(); }
@@ -36,7 +36,8 @@ protected:
     void Carga() {
         interfaz = std::make_unique<InterfazQt>(e.Plataforma());
         interfaz->AlTerminar = [this](int estado) { estado_ = estado; };
-        asistente = std::make_unique<frm_Instalacion>(e.Plataforma(), *interfaz, QStringLiteral(" PREINSTALACION CRW10"));
+        asistente =
+            std::make_unique<frm_Instalacion>(e.Plataforma(), *interfaz, QStringLiteral(" PREINSTALACION CRW10"));
         asistente->InstalaPaquete = InstalaPaquete;
         interfaz->Conecta(*asistente);
         ASSERT_TRUE(interfaz->Inicia());

@@ -67,10 +67,10 @@ TEST_F(BuscarCarpeta, DisenoYEstadoInicial) {
 
 struct CasoAceptar {
     const char* nombre;
-    const char* abrir;       // entry opened first (double click), or null
-    const char* resaltar;    // entry highlighted before accepting, or null
-    const char* borrarHost;  // host folder removed before accepting, or null
-    const char* esperado;    // DirectorioSeleccionado; "" when the dialog must stay open
+    const char* abrir;      // entry opened first (double click), or null
+    const char* resaltar;   // entry highlighted before accepting, or null
+    const char* borrarHost; // host folder removed before accepting, or null
+    const char* esperado;   // DirectorioSeleccionado; "" when the dialog must stay open
     friend void PrintTo(const CasoAceptar& c, std::ostream* os) { *os << c.nombre; }
 };
 
@@ -123,9 +123,12 @@ TEST_F(BuscarCarpeta, CancelarMarcoYEscapeNoDevuelvenNada) {
         dialogo = std::make_unique<frm_BuscarCarpeta>(e.Plataforma(), *interfaz);
         dialogo->show();
         dialogo->lstDirectorios->setCurrentItem(Entrada("Datos"));
-        if (std::string(como) == "cancelar") QTest::mouseClick(dialogo->SSCommand1[1], Qt::LeftButton);
-        else if (std::string(como) == "marco") dialogo->close();
-        else QTest::keyClick(dialogo.get(), Qt::Key_Escape);
+        if (std::string(como) == "cancelar")
+            QTest::mouseClick(dialogo->SSCommand1[1], Qt::LeftButton);
+        else if (std::string(como) == "marco")
+            dialogo->close();
+        else
+            QTest::keyClick(dialogo.get(), Qt::Key_Escape);
         EXPECT_FALSE(dialogo->isVisible());
         EXPECT_EQ(dialogo->result(), int(QDialog::Rejected));
         EXPECT_TRUE(dialogo->DirectorioSeleccionado.isEmpty());
@@ -158,4 +161,4 @@ TEST_F(BuscarCarpeta, OtraUnidadMuestraSuRaiz) {
     EXPECT_EQ(dialogo->DirectorioSeleccionado, "D:\\");
 }
 
-}  // namespace
+} // namespace

@@ -7,8 +7,8 @@
 namespace {
 
 struct CasoLugar {
-    const char* nombre;  // objectName as designed
-    QRect esperado;      // logical pixels, relative to the parent
+    const char* nombre; // objectName as designed
+    QRect esperado;     // logical pixels, relative to the parent
     friend void PrintTo(const CasoLugar& c, std::ostream* os) { *os << c.nombre; }
 };
 
@@ -29,9 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLugar{"sspanTab", QRect(161, 48, 407, 226)}, CasoLugar{"sspanPantallas(0)", QRect(0, 0, 407, 226)},
         CasoLugar{"sspanPantallas(3)", QRect(0, 0, 407, 226)}, CasoLugar{"Label1(0)", QRect(7, 7, 394, 226)},
         CasoLugar{"Label1(2)", QRect(7, 7, 394, 226)}, CasoLugar{"txtDirectorioUbi", QRect(7, 167, 253, 22)},
-        CasoLugar{"cmdExaminar", QRect(267, 167, 100, 22)},
-        CasoLugar{"BarraProgreso", QRect(27, 167, 354, 22)}, CasoLugar{"SSCommand1(0)", QRect(320, 287, 113, 27)},
-        CasoLugar{"SSCommand1(1)", QRect(446, 287, 113, 27)}),
+        CasoLugar{"cmdExaminar", QRect(267, 167, 100, 22)}, CasoLugar{"BarraProgreso", QRect(27, 167, 354, 22)},
+        CasoLugar{"SSCommand1(0)", QRect(320, 287, 113, 27)}, CasoLugar{"SSCommand1(1)", QRect(446, 287, 113, 27)}),
     [](const auto& info) {
         std::string nombre = info.param.nombre;
         for (char& ch : nombre)
@@ -43,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VentanaPrueba, LaLineaDeCopiaTomaElAnchoDeSuTexto) {
     Arranca();
     QLabel* etiqueta = v().LbCopiando;
-    for (const char* nombre : {"a.dll", "Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat",
+    for (const char* nombre : {"a.dll",
+                               "Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat",
                                "Un_nombre_de_fichero_mucho_mas_largo_que_la_linea_disenada.dll"}) {
         SCOPED_TRACE(nombre);
         asistente->Ventana.copiando = QStringLiteral("Copiando fichero ") + QString::fromLatin1(nombre);
@@ -135,7 +135,7 @@ struct CasoCaja {
     const char* nombre;
     Icono icono;
     Botones botones;
-    QMessageBox::StandardButton pulsar;  // NoButton: the Escape key
+    QMessageBox::StandardButton pulsar; // NoButton: the Escape key
     QMessageBox::Icon iconoQt;
     QStringList textosBotones;
     Respuesta respuesta;
@@ -152,8 +152,10 @@ TEST_P(Cajas, SonModalesConElTituloDeLaAplicacion) {
     AlAparecer<QMessageBox> respuesta([&](QMessageBox* caja) {
         vista = LeeCaja(caja);
         modal = caja->isModal();
-        if (c.pulsar == QMessageBox::NoButton) QTest::keyClick(caja, Qt::Key_Escape);
-        else caja->button(c.pulsar)->click();
+        if (c.pulsar == QMessageBox::NoButton)
+            QTest::keyClick(caja, Qt::Key_Escape);
+        else
+            caja->button(c.pulsar)->click();
     });
     const Respuesta r = interfaz->Mensaje("Primera\r\n\r\nSegunda", c.icono, c.botones);
     EXPECT_EQ(r, c.respuesta);
@@ -169,20 +171,50 @@ const QStringList kSiNo{"&No", QString::fromUtf8("&Sí")};
 INSTANTIATE_TEST_SUITE_P(
     Ventana, Cajas,
     testing::Values(
-        CasoCaja{"Error", Icono::Critico, Botones::Aceptar, QMessageBox::Ok, QMessageBox::Critical, {"Aceptar"},
+        CasoCaja{"Error",
+                 Icono::Critico,
+                 Botones::Aceptar,
+                 QMessageBox::Ok,
+                 QMessageBox::Critical,
+                 {"Aceptar"},
                  Respuesta::Aceptar},
-        CasoCaja{"Simple", Icono::Ninguno, Botones::Aceptar, QMessageBox::Ok, QMessageBox::NoIcon, {"Aceptar"},
+        CasoCaja{"Simple",
+                 Icono::Ninguno,
+                 Botones::Aceptar,
+                 QMessageBox::Ok,
+                 QMessageBox::NoIcon,
+                 {"Aceptar"},
                  Respuesta::Aceptar},
-        CasoCaja{"Aviso", Icono::Exclamacion, Botones::Aceptar, QMessageBox::Ok, QMessageBox::Warning, {"Aceptar"},
+        CasoCaja{"Aviso",
+                 Icono::Exclamacion,
+                 Botones::Aceptar,
+                 QMessageBox::Ok,
+                 QMessageBox::Warning,
+                 {"Aceptar"},
                  Respuesta::Aceptar},
-        CasoCaja{"Informacion", Icono::Informacion, Botones::Aceptar, QMessageBox::Ok, QMessageBox::Information,
-                 {"Aceptar"}, Respuesta::Aceptar},
-        CasoCaja{"PreguntaSi", Icono::Pregunta, Botones::SiNo, QMessageBox::Yes, QMessageBox::Question, kSiNo,
+        CasoCaja{"Informacion",
+                 Icono::Informacion,
+                 Botones::Aceptar,
+                 QMessageBox::Ok,
+                 QMessageBox::Information,
+                 {"Aceptar"},
+                 Respuesta::Aceptar},
+        CasoCaja{"PreguntaSi",
+                 Icono::Pregunta,
+                 Botones::SiNo,
+                 QMessageBox::Yes,
+                 QMessageBox::Question,
+                 kSiNo,
                  Respuesta::Si},
-        CasoCaja{"PreguntaNo", Icono::Pregunta, Botones::SiNo, QMessageBox::No, QMessageBox::Question, kSiNo,
-                 Respuesta::No},
-        CasoCaja{"PreguntaEscapeEsNo", Icono::Pregunta, Botones::SiNo, QMessageBox::NoButton, QMessageBox::Question,
-                 kSiNo, Respuesta::No}),
+        CasoCaja{
+            "PreguntaNo", Icono::Pregunta, Botones::SiNo, QMessageBox::No, QMessageBox::Question, kSiNo, Respuesta::No},
+        CasoCaja{"PreguntaEscapeEsNo",
+                 Icono::Pregunta,
+                 Botones::SiNo,
+                 QMessageBox::NoButton,
+                 QMessageBox::Question,
+                 kSiNo,
+                 Respuesta::No}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
-}  // namespace
+} // namespace

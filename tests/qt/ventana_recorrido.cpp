@@ -56,7 +56,7 @@ TEST_F(VentanaPrueba, RecorridoCompletoDelPaqueteCrw10) {
     EXPECT_FALSE(v().sspanPantallas[0]->isVisible());
     EXPECT_EQ(v().SSCommand1[0]->text(), "&Siguiente");
     EXPECT_EQ(v().SSCommand1[1]->text(), "S&alir");
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // the hourglass was for the step only
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr); // the hourglass was for the step only
     Captura("2-carpeta");
 
     // "E&xaminar...": highlight C:\Datos and accept.
@@ -148,9 +148,12 @@ TEST_F(VentanaPrueba, ExaminarCanceladoOCerradoNoCambiaLaCarpeta) {
         SCOPED_TRACE(como);
         AlAparecer<frm_BuscarCarpeta> dialogo([&](frm_BuscarCarpeta* d) {
             d->lstDirectorios->setCurrentItem(d->lstDirectorios->topLevelItem(0));
-            if (std::string(como) == "cancelar") QTest::mouseClick(d->SSCommand1[1], Qt::LeftButton);
-            else if (std::string(como) == "marco") d->close();
-            else QTest::keyClick(d, Qt::Key_Escape);
+            if (std::string(como) == "cancelar")
+                QTest::mouseClick(d->SSCommand1[1], Qt::LeftButton);
+            else if (std::string(como) == "marco")
+                d->close();
+            else
+                QTest::keyClick(d, Qt::Key_Escape);
         });
         Pulsa(v().cmdExaminar);
         EXPECT_EQ(v().txtDirectorioUbi->text(), "C:\\Escrita");
@@ -159,8 +162,8 @@ TEST_F(VentanaPrueba, ExaminarCanceladoOCerradoNoCambiaLaCarpeta) {
 
 struct CasoCierre {
     const char* nombre;
-    int avances;                      // forward clicks first: 0 welcome, 1 folder, 2 finish
-    std::optional<QMessageBox::StandardButton> respuesta;  // answer to the cancel question, if asked
+    int avances;                                          // forward clicks first: 0 welcome, 1 folder, 2 finish
+    std::optional<QMessageBox::StandardButton> respuesta; // answer to the cancel question, if asked
     std::optional<int> estado;
     friend void PrintTo(const CasoCierre& c, std::ostream* os) { *os << c.nombre; }
 };
@@ -196,13 +199,12 @@ TEST_P(CierreMarco, HaceLoQueElBotonDeSalida) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ventana, CierreMarco,
-    testing::Values(CasoCierre{"BienvenidaSi", 0, QMessageBox::Yes, 2},
-                    CasoCierre{"BienvenidaNo", 0, QMessageBox::No, std::nullopt},
-                    CasoCierre{"CarpetaSi", 1, QMessageBox::Yes, 2},
-                    CasoCierre{"FinSinPregunta", 2, std::nullopt, 0}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Ventana, CierreMarco,
+                         testing::Values(CasoCierre{"BienvenidaSi", 0, QMessageBox::Yes, 2},
+                                         CasoCierre{"BienvenidaNo", 0, QMessageBox::No, std::nullopt},
+                                         CasoCierre{"CarpetaSi", 1, QMessageBox::Yes, 2},
+                                         CasoCierre{"FinSinPregunta", 2, std::nullopt, 0}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST_F(VentanaPrueba, LasTeclasDeAccesoMuevenElAsistente) {
     QDir().mkpath(e.Host("C/Programas"));
@@ -210,11 +212,11 @@ TEST_F(VentanaPrueba, LasTeclasDeAccesoMuevenElAsistente) {
     v().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v()));
     // A mnemonic presses its button a moment later (the button is seen going down).
-    QTest::keyClick(&v(), Qt::Key_C, Qt::AltModifier);  // &Continuar
+    QTest::keyClick(&v(), Qt::Key_C, Qt::AltModifier); // &Continuar
     ASSERT_TRUE(EsperaHasta([this] { return v().sspanPantallas[1]->isVisible(); }));
     {
         AlAparecer<frm_BuscarCarpeta> dialogo([](frm_BuscarCarpeta* d) { d->reject(); });
-        QTest::keyClick(&v(), Qt::Key_X, Qt::AltModifier);  // E&xaminar...
+        QTest::keyClick(&v(), Qt::Key_X, Qt::AltModifier); // E&xaminar...
         ASSERT_TRUE(EsperaHasta([&] { return dialogo.Hecho(); }));
     }
     // Offscreen there is no window manager to give the activation back after a dialog.
@@ -222,13 +224,13 @@ TEST_F(VentanaPrueba, LasTeclasDeAccesoMuevenElAsistente) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v()));
     {
         AlAparecer<QMessageBox> respuesta([](QMessageBox* caja) { caja->button(QMessageBox::No)->click(); });
-        QTest::keyClick(&v(), Qt::Key_A, Qt::AltModifier);  // S&alir
+        QTest::keyClick(&v(), Qt::Key_A, Qt::AltModifier); // S&alir
         ASSERT_TRUE(EsperaHasta([&] { return respuesta.Hecho(); }));
     }
     ASSERT_TRUE(EsperaHasta([this] { return v().SSCommand1[0]->isEnabled(); }));
     v().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v()));
-    QTest::keyClick(&v(), Qt::Key_S, Qt::AltModifier);  // &Siguiente
+    QTest::keyClick(&v(), Qt::Key_S, Qt::AltModifier); // &Siguiente
     EXPECT_TRUE(EsperaHasta([this] { return v().sspanPantallas[3]->isVisible(); }));
     EXPECT_FALSE(Estado());
 }
@@ -309,13 +311,13 @@ TEST(EjecutaVentana, DevuelveElEstadoDelFinDelPrograma) {
     int argc = 1;
     char nombre[] = "pruebas_qt";
     char* argv[] = {nombre, nullptr};
-    const int estado = EjecutaVentana(argc, argv, e.Plataforma(), QStringLiteral(" PREINSTALACION CRW10"),
-                                      [&](frm_Instalacion& f) {
-                                          ++cableado;
-                                          f.InstalaPaquete = EjecutorPrueba({QStringLiteral("a.dll")});
-                                      });
+    const int estado =
+        EjecutaVentana(argc, argv, e.Plataforma(), QStringLiteral(" PREINSTALACION CRW10"), [&](frm_Instalacion& f) {
+            ++cableado;
+            f.InstalaPaquete = EjecutorPrueba({QStringLiteral("a.dll")});
+        });
     EXPECT_EQ(estado, 0);
     EXPECT_EQ(cableado, 1);
 }
 
-}  // namespace
+} // namespace

@@ -81,11 +81,16 @@ int Uso(const QString& error) {
 QString Escapa(const QString& valor) {
     QString s;
     for (const QChar c : valor) {
-        if (c == u'\\') s += QStringLiteral("\\\\");
-        else if (c == u'\t') s += QStringLiteral("\\t");
-        else if (c == u'\r') s += QStringLiteral("\\r");
-        else if (c == u'\n') s += QStringLiteral("\\n");
-        else s += c;
+        if (c == u'\\')
+            s += QStringLiteral("\\\\");
+        else if (c == u'\t')
+            s += QStringLiteral("\\t");
+        else if (c == u'\r')
+            s += QStringLiteral("\\r");
+        else if (c == u'\n')
+            s += QStringLiteral("\\n");
+        else
+            s += c;
     }
     return s;
 }
@@ -93,11 +98,11 @@ QString Escapa(const QString& valor) {
 QString Texto(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return {};
     switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::QByteArray: return QString::fromLatin1(v.toByteArray().toHex());
-    default: return Escapa(v.toString());
+        case QMetaType::Bool: return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+        case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
+        case QMetaType::QByteArray: return QString::fromLatin1(v.toByteArray().toHex());
+        default: return Escapa(v.toString());
     }
 }
 
@@ -125,7 +130,7 @@ protected:
         if (!std::getline(std::cin, linea)) return Respuesta::No;
         const QString r = QString::fromStdString(linea).trimmed().toLower();
         return r == QLatin1String("s") || r == QLatin1String("si") || r == QStringLiteral("sí") ? Respuesta::Si
-                                                                                              : Respuesta::No;
+                                                                                                : Respuesta::No;
     }
 
 private:
@@ -135,14 +140,21 @@ private:
 
 struct Orden {
     const char* nombre;
-    int argumentos;  // after the order's name
-    bool abreBase;   // opens its first path as a database
+    int argumentos; // after the order's name
+    bool abreBase;  // opens its first path as a database
 };
 
 constexpr Orden kOrdenes[] = {
-    {"crear", 1, false},     {"clave", 1, true},       {"ejecutar", 2, true},  {"consultar", 2, true},
-    {"campos", 2, true},     {"traspasar", 3, true},   {"crear-tabla", 2, true}, {"compactar", 2, false},
-    {"reparar", 1, false},   {"importar", 2, true},
+    {"crear", 1, false},
+    {"clave", 1, true},
+    {"ejecutar", 2, true},
+    {"consultar", 2, true},
+    {"campos", 2, true},
+    {"traspasar", 3, true},
+    {"crear-tabla", 2, true},
+    {"compactar", 2, false},
+    {"reparar", 1, false},
+    {"importar", 2, true},
 };
 
 QString UnidadCPorDefecto() {
@@ -161,7 +173,7 @@ QString ClaveNueva() {
     return QString::fromLocal8Bit(linea.data(), qsizetype(linea.size()));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication aplicacion(argc, argv);
@@ -207,8 +219,8 @@ int main(int argc, char** argv) {
     if (posicionales.size() < 2) return Uso(QStringLiteral("Falta la orden o la ruta."));
     const QString orden = posicionales[0];
     // The new password never travels on the command line, where every process could read it.
-    const auto conocida = std::find_if(std::begin(kOrdenes), std::end(kOrdenes),
-                                       [&](const Orden& o) { return orden == QLatin1String(o.nombre); });
+    const auto conocida = std::find_if(
+        std::begin(kOrdenes), std::end(kOrdenes), [&](const Orden& o) { return orden == QLatin1String(o.nombre); });
     if (conocida == std::end(kOrdenes)) return Uso(QStringLiteral("Orden desconocida: ") + orden);
     if (posicionales.size() != conocida->argumentos + 1)
         return Uso(QStringLiteral("Número de argumentos incorrecto para ") + orden);

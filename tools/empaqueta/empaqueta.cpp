@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kFaltanMiembros = 1;
-constexpr int kArchivoIlegible = 2;  // also: the sample could not be written
+constexpr int kArchivoIlegible = 2; // also: the sample could not be written
 constexpr int kErrorUso = 64;
 
 const char* const kAyuda =
@@ -43,7 +43,7 @@ int ErrorUso(const std::string& texto) {
     return kErrorUso;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QStringList args;
@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     std::function<QString(const QString&)> rutaHost = [](const QString& ruta) { return ruta; };
     std::unique_ptr<PlataformaPosix> plataforma;
     if (args[0] == "--prefijo-wine") {
-        if (args.size() < 2 || args[1].isEmpty()) return ErrorUso("la opción --prefijo-wine espera la carpeta de un prefijo de Wine");
+        if (args.size() < 2 || args[1].isEmpty())
+            return ErrorUso("la opción --prefijo-wine espera la carpeta de un prefijo de Wine");
         ConfiguracionPosix conf;
         try {
             for (const QString& aviso : ConfiguraPrefijoWine(args[1], conf))
@@ -89,9 +90,8 @@ int main(int argc, char** argv) {
         const QString ruta = rutaHost(args.last());
         if (orden == "muestra") {
             const QStringList miembros = ConstruyeMuestra(*fila, ruta, version);
-            std::cout << "Paquete \"" << fila->IdPaquete << "\": " << fila->FicheroZip << " ("
-                      << miembros.size() << " miembros) y Setup.lst en " << ruta.toStdString()
-                      << "\n";
+            std::cout << "Paquete \"" << fila->IdPaquete << "\": " << fila->FicheroZip << " (" << miembros.size()
+                      << " miembros) y Setup.lst en " << ruta.toStdString() << "\n";
             return 0;
         }
         if (orden == "comprueba") {
@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
             const QStringList ausentes = MiembrosAusentes(*fila, ruta, codigo);
             if (codigo != 0) {
                 std::cerr << "empaqueta: " << ruta.toStdString() << ": "
-                          << TextoResultadoZip(codigo, QStringLiteral("checking")).toStdString()
-                          << " (" << codigo << ")\n";
+                          << TextoResultadoZip(codigo, QStringLiteral("checking")).toStdString() << " (" << codigo
+                          << ")\n";
                 return kArchivoIlegible;
             }
             for (const QString& m : ausentes) std::cout << "falta: " << m.toStdString() << "\n";

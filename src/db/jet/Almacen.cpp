@@ -21,13 +21,21 @@ bool EsTablaMotor(const char* nombre) { return nombre && sqlite3_strnicmp(nombre
 
 bool EsEscritura(int accion) {
     switch (accion) {
-    case SQLITE_INSERT: case SQLITE_UPDATE: case SQLITE_DELETE: case SQLITE_CREATE_TABLE:
-    case SQLITE_DROP_TABLE: case SQLITE_CREATE_INDEX: case SQLITE_DROP_INDEX: case SQLITE_ALTER_TABLE:
-    case SQLITE_CREATE_VTABLE: case SQLITE_DROP_VTABLE: case SQLITE_CREATE_TRIGGER: case SQLITE_CREATE_VIEW:
-    case SQLITE_ATTACH: case SQLITE_PRAGMA:
-        return true;
-    default:
-        return false;
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_DROP_INDEX:
+        case SQLITE_ALTER_TABLE:
+        case SQLITE_CREATE_VTABLE:
+        case SQLITE_DROP_VTABLE:
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_CREATE_VIEW:
+        case SQLITE_ATTACH:
+        case SQLITE_PRAGMA: return true;
+        default: return false;
     }
 }
 
@@ -37,30 +45,26 @@ int Autoriza(void* datos, int accion, const char* a1, const char* a2, const char
     if (c->soloLecturaJet_ && EsEscritura(accion)) return SQLITE_DENY;
     if (c->interno_) return SQLITE_OK;
     switch (accion) {
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-    case SQLITE_DROP_TABLE:
-    case SQLITE_CREATE_TABLE:
-        return EsTablaMotor(a1) ? SQLITE_DENY : SQLITE_OK;
-    case SQLITE_CREATE_INDEX:
-    case SQLITE_DROP_INDEX:
-    case SQLITE_ALTER_TABLE:
-        return EsTablaMotor(a2) ? SQLITE_DENY : SQLITE_OK;
-    case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-    case SQLITE_PRAGMA:
-    case SQLITE_CREATE_TRIGGER:
-    case SQLITE_CREATE_VIEW:
-    case SQLITE_CREATE_TEMP_TABLE:
-    case SQLITE_CREATE_TEMP_TRIGGER:
-    case SQLITE_CREATE_TEMP_VIEW:
-    case SQLITE_CREATE_VTABLE:
-    case SQLITE_TRANSACTION:
-    case SQLITE_SAVEPOINT:
-        return SQLITE_DENY;
-    default:
-        return SQLITE_OK;
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_CREATE_TABLE: return EsTablaMotor(a1) ? SQLITE_DENY : SQLITE_OK;
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_DROP_INDEX:
+        case SQLITE_ALTER_TABLE: return EsTablaMotor(a2) ? SQLITE_DENY : SQLITE_OK;
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+        case SQLITE_PRAGMA:
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_CREATE_VIEW:
+        case SQLITE_CREATE_TEMP_TABLE:
+        case SQLITE_CREATE_TEMP_TRIGGER:
+        case SQLITE_CREATE_TEMP_VIEW:
+        case SQLITE_CREATE_VTABLE:
+        case SQLITE_TRANSACTION:
+        case SQLITE_SAVEPOINT: return SQLITE_DENY;
+        default: return SQLITE_OK;
     }
 }
 
@@ -69,8 +73,7 @@ bool ExisteFicheroHost(const QString& ruta) {
     return info.exists() && info.isFile();
 }
 
-
-}  // namespace
+} // namespace
 
 QString RutaHostDe(const QString& nombre) {
     try {
@@ -128,21 +131,24 @@ void Conexion::Prepara() {
     sqlite3_set_authorizer(db_, Autoriza, this);
 }
 
-std::shared_ptr<Conexion> Conexion::Abre(const QString& nombre, bool soloLectura,
-                                         const std::optional<QString>& clave, bool compruebaClave) {
+std::shared_ptr<Conexion> Conexion::Abre(const QString& nombre, bool soloLectura, const std::optional<QString>& clave,
+                                         bool compruebaClave) {
     const QString host = RutaHostDe(nombre);
     if (!ExisteFicheroHost(host)) throw ErrorMotor(NumeroError::ArchivoNoEncontrado, nombre);
     if (EsFicheroJet(host)) return AbreJet(nombre, host, clave, compruebaClave);
     sqlite3* db = nullptr;
     // A connection is used by the thread that opened it only: no per-call locking.
-    const int rc = sqlite3_open_v2(host.toUtf8().constData(), &db,
+    const int rc = sqlite3_open_v2(host.toUtf8().constData(),
+                                   &db,
                                    (soloLectura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
     std::shared_ptr<Conexion> c(new Conexion(db, nombre));
     if (rc != SQLITE_OK) throw ErrorMotor(NumeroError::ErrorDisco, nombre);
     c->Prepara();
-    if (compruebaClave) c->CompruebaClave(QStringLiteral("main"), clave, nombre);
-    else c->CompruebaFormato(QStringLiteral("main"), nombre);
+    if (compruebaClave)
+        c->CompruebaClave(QStringLiteral("main"), clave, nombre);
+    else
+        c->CompruebaFormato(QStringLiteral("main"), nombre);
     return c;
 }
 
@@ -160,7 +166,7 @@ void Conexion::CompactaEn(const QString& destino) {
     ExigeEscritura();
     const QString host = RutaHostDe(destino);
     if (QFileInfo::exists(host)) throw ErrorMotor(NumeroError::ObjetoYaExiste, destino);
-    Interno in(*this);  // the copy attaches its target while it runs
+    Interno in(*this); // the copy attaches its target while it runs
     Sentencia st(Prepara(QStringLiteral("VACUUM INTO ?1"), true));
     EnlazaTexto(st, 1, host);
     if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
@@ -169,20 +175,20 @@ void Conexion::CompactaEn(const QString& destino) {
 std::shared_ptr<Conexion> Conexion::Crea(const QString& nombre, const QString& configuracion) {
     const QString host = RutaHostDe(nombre);
     if (QFileInfo::exists(host)) throw ErrorMotor(NumeroError::ObjetoYaExiste, nombre);
-    if (!QFileInfo(QFileInfo(host).absolutePath()).isDir())
-        throw ErrorMotor(NumeroError::RutaNoValida, nombre);
+    if (!QFileInfo(QFileInfo(host).absolutePath()).isDir()) throw ErrorMotor(NumeroError::RutaNoValida, nombre);
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(host.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(
+        host.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::shared_ptr<Conexion> c(new Conexion(db, nombre));
     if (rc != SQLITE_OK) throw ErrorMotor(NumeroError::ErrorDisco, nombre);
     c->Prepara();
-    c->EjecutaInterno(QStringLiteral(
-        "BEGIN;"
-        "PRAGMA application_id = %1;"
-        "CREATE TABLE MSysPropiedades (nombre TEXT PRIMARY KEY, valor);"
-        "CREATE TABLE MSysConsultas (nombre TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT NOT NULL);"
-        "COMMIT;").arg(kIdAplicacion));
+    c->EjecutaInterno(
+        QStringLiteral("BEGIN;"
+                       "PRAGMA application_id = %1;"
+                       "CREATE TABLE MSysPropiedades (nombre TEXT PRIMARY KEY, valor);"
+                       "CREATE TABLE MSysConsultas (nombre TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT NOT NULL);"
+                       "COMMIT;")
+            .arg(kIdAplicacion));
     Interno in(*c);
     Sentencia st(c->Prepara(QStringLiteral("INSERT INTO MSysPropiedades VALUES ('Configuracion', ?1)"), true));
     EnlazaTexto(st, 1, configuracion);
@@ -226,8 +232,8 @@ void Conexion::EjecutaInterno(const QString& sql) {
 
 Traduccion Conexion::Traduce(const QString& jet) {
     Vigente();
-    return TraduceSQL(jet, [this](const QString& n) { return Consulta(n); },
-                      QStringLiteral("ext%1_").arg(siguienteAlias_++));
+    return TraduceSQL(
+        jet, [this](const QString& n) { return Consulta(n); }, QStringLiteral("ext%1_").arg(siguienteAlias_++));
 }
 
 std::optional<QString> Conexion::Consulta(const QString& nombre) {
@@ -247,15 +253,18 @@ std::optional<QString> Conexion::NombreConsulta(const QString& nombre) {
 std::optional<QString> Conexion::NombreTabla(const QString& nombre) {
     if (nombre.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive)) return std::nullopt;
     Sentencia st(Prepara(QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type = 'table' AND "
-                                        "name = ?1 COLLATE NOCASE"), true));
+                                        "name = ?1 COLLATE NOCASE"),
+                         true));
     EnlazaTexto(st, 1, nombre);
     if (sqlite3_step(st) == SQLITE_ROW) return TextoColumna(st, 0);
     return std::nullopt;
 }
 
 QStringList Conexion::Tablas() {
-    Sentencia st(Prepara(QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type = 'table' AND "
-                                        "lower(substr(name, 1, 4)) <> 'msys' AND lower(substr(name, 1, 7)) <> 'sqlite_' ORDER BY rowid"), true));
+    Sentencia st(Prepara(
+        QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type = 'table' AND "
+                       "lower(substr(name, 1, 4)) <> 'msys' AND lower(substr(name, 1, 7)) <> 'sqlite_' ORDER BY rowid"),
+        true));
     QStringList tablas;
     while (sqlite3_step(st) == SQLITE_ROW) tablas << TextoColumna(st, 0);
     return tablas;
@@ -274,8 +283,10 @@ std::vector<QString> Conexion::Adjunta(const std::vector<ReferenciaBase>& refere
             // Without a password, a file this process holds open needs none: its password was
             // proved when it was opened.
             const auto clave = DBEngine().ResuelveClave(ref.clave);
-            if (!clave && DBEngine().AbiertaEnProceso(ref.ruta)) CompruebaFormato(Cita(ref.alias), ref.ruta);
-            else CompruebaClave(Cita(ref.alias), clave, ref.ruta);
+            if (!clave && DBEngine().AbiertaEnProceso(ref.ruta))
+                CompruebaFormato(Cita(ref.alias), ref.ruta);
+            else
+                CompruebaClave(Cita(ref.alias), clave, ref.ruta);
         }
     } catch (...) {
         Separa(adjuntos);
@@ -306,4 +317,4 @@ void Conexion::EnTransaccion(const std::function<void()>& trabajo) {
     EjecutaInterno(QStringLiteral("RELEASE ") + nombre);
 }
 
-}  // namespace jet
+} // namespace jet

@@ -32,8 +32,7 @@ class Conexion {
 public:
     // Opens an existing database file (host path from the engine's path mapping) and, unless
     // told not to, checks the password. nombre is the path as the caller gave it.
-    static std::shared_ptr<Conexion> Abre(const QString& nombre, bool soloLectura,
-                                          const std::optional<QString>& clave,
+    static std::shared_ptr<Conexion> Abre(const QString& nombre, bool soloLectura, const std::optional<QString>& clave,
                                           bool compruebaClave = true);
     // Serves a real Jet 3/4 file read-only: its tables become virtual tables of an in-memory
     // storage database, read through mdbtools as rows are asked for (mdb/TablaVirtualJet.cpp).
@@ -105,15 +104,14 @@ public:
     // Runs the work as one unit: all of it or, when it raises, none of it.
     void EnTransaccion(const std::function<void()>& trabajo);
 
-    bool interno_ = false;  // read by the authorizer
-    bool soloLecturaJet_ = false;  // read by the authorizer: every write refused, even internal
+    bool interno_ = false;        // read by the authorizer
+    bool soloLecturaJet_ = false; // read by the authorizer: every write refused, even internal
 
 private:
     Conexion(sqlite3* db, const QString& nombre);
     void Prepara();
     void CompruebaFormato(const QString& esquema, const QString& ruta);
-    void CompruebaClave(const QString& esquema, const std::optional<QString>& clave,
-                        const QString& ruta);
+    void CompruebaClave(const QString& esquema, const std::optional<QString>& clave, const QString& ruta);
 
     sqlite3* db_ = nullptr;
     QString nombre_;
@@ -128,7 +126,7 @@ private:
 // was kept and one line per table that lost rows.
 struct InformeReparacion {
     bool rehecha = false;
-    QString copiaOriginal;  // path of the kept original, in the caller's form
+    QString copiaOriginal; // path of the kept original, in the caller's form
     QStringList perdidas;
 };
 // Repairs the database file at ruta (Reparacion.cpp).
@@ -177,4 +175,4 @@ private:
 QString TextoColumna(sqlite3_stmt* st, int columna);
 void EnlazaTexto(sqlite3_stmt* st, int indice, const QString& texto);
 
-}  // namespace jet
+} // namespace jet

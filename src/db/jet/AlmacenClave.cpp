@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kIteraciones = 60000;
 
-}  // namespace
+} // namespace
 
 QByteArray DerivaClave(const QString& clave, const QByteArray& sal, int iteraciones) {
     // PBKDF2 with one block: the output is as long as the hash.
@@ -35,29 +35,34 @@ QByteArray DerivaClave(const QString& clave, const QByteArray& sal, int iteracio
     return t;
 }
 
-void Conexion::CompruebaClave(const QString& esquema, const std::optional<QString>& clave,
-                              const QString& ruta) {
+void Conexion::CompruebaClave(const QString& esquema, const std::optional<QString>& clave, const QString& ruta) {
     CompruebaFormato(esquema, ruta);
     Interno in(*this);
     Sentencia st(Prepara(QStringLiteral("SELECT nombre, valor FROM %1.MSysPropiedades WHERE nombre IN "
-                                        "('Clave', 'Sal', 'Iteraciones')").arg(esquema), true));
+                                        "('Clave', 'Sal', 'Iteraciones')")
+                             .arg(esquema),
+                         true));
     QByteArray hash, sal;
     int iteraciones = kIteraciones;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const QString n = TextoColumna(st, 0);
         const QByteArray v(static_cast<const char*>(sqlite3_column_blob(st, 1)), sqlite3_column_bytes(st, 1));
-        if (n == QLatin1String("Clave")) hash = v;
-        else if (n == QLatin1String("Sal")) sal = v;
-        else iteraciones = sqlite3_column_int(st, 1);
+        if (n == QLatin1String("Clave"))
+            hash = v;
+        else if (n == QLatin1String("Sal"))
+            sal = v;
+        else
+            iteraciones = sqlite3_column_int(st, 1);
     }
     if (rc != SQLITE_DONE) LanzaAlmacen(rc);
-    if (hash.isEmpty()) return;  // no password: any password opens it
+    if (hash.isEmpty()) return; // no password: any password opens it
     // A password already found good for this stored hash by this engine is not hashed the
     // slow way again (statements that reference another file check it every time).
     MotorJet& motor = DBEngine();
     const QByteArray huella = QCryptographicHash::hash(
-        hash + sal + QByteArray::number(iteraciones) + '\0' + clave.value_or(QString()).toUtf8(), QCryptographicHash::Sha256);
+        hash + sal + QByteArray::number(iteraciones) + '\0' + clave.value_or(QString()).toUtf8(),
+        QCryptographicHash::Sha256);
     if (motor.ClaveYaComprobada(huella)) return;
     const QByteArray dado = DerivaClave(clave.value_or(QString()), sal, iteraciones);
     // Constant-time comparison.
@@ -81,7 +86,8 @@ void Conexion::PonClave(const QString& antigua, const QString& nueva) {
     QByteArray sal(16, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(sal.data()), 4);
     Sentencia st(Prepara(QStringLiteral("INSERT INTO MSysPropiedades VALUES ('Clave', ?1), ('Sal', ?2), "
-                                        "('Iteraciones', ?3)"), true));
+                                        "('Iteraciones', ?3)"),
+                         true));
     const QByteArray hash = DerivaClave(nueva, sal, kIteraciones);
     sqlite3_bind_blob(st, 1, hash.constData(), static_cast<int>(hash.size()), SQLITE_TRANSIENT);
     sqlite3_bind_blob(st, 2, sal.constData(), static_cast<int>(sal.size()), SQLITE_TRANSIENT);
@@ -89,4 +95,4 @@ void Conexion::PonClave(const QString& antigua, const QString& nueva) {
     if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
 }
 
-}  // namespace jet
+} // namespace jet

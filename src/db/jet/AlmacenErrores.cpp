@@ -18,12 +18,11 @@ bool EnClavePrincipal(Conexion& c, const QString& tabla, const QString& campo) {
     try {
         for (const auto& ind : c.IndicesTabla(tabla))
             if (ind.primario && ind.campos.contains(campo, Qt::CaseInsensitive)) return true;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return false;
 }
 
-}  // namespace
+} // namespace
 
 void Conexion::LanzaAlmacen(int rc) const {
     if (jet_)
@@ -38,7 +37,7 @@ void Conexion::LanzaAlmacen(int rc) const {
     static const QRegularExpression noNulo(QStringLiteral("^NOT NULL constraint failed: (?:(.*)\\.)?(.*)$"));
     long numero = NumeroError::ErrorSintaxis;
     QString texto;
-    bool conDetalle = true;  // the storage's own words follow the engine's
+    bool conDetalle = true; // the storage's own words follow the engine's
     if (const auto m0 = propio.match(detalle); m0.hasMatch()) {
         // Raised by the engine's own checks and functions: nothing of the storage to add.
         numero = m0.captured(1).toLong();
@@ -68,7 +67,8 @@ void Conexion::LanzaAlmacen(int rc) const {
         numero = NumeroError::NuloNoPermitido;
         texto = m4.captured(2);
         conDetalle = false;
-        if (!m4.captured(1).isEmpty() && EnClavePrincipal(const_cast<Conexion&>(*this), m4.captured(1), texto)) numero = NumeroError::ClaveNula;
+        if (!m4.captured(1).isEmpty() && EnClavePrincipal(const_cast<Conexion&>(*this), m4.captured(1), texto))
+            numero = NumeroError::ClaveNula;
     } else if ((rc & 0xff) == SQLITE_AUTH) {
         numero = NumeroError::SoloLectura;
     } else if ((rc & 0xff) == SQLITE_READONLY) {
@@ -91,4 +91,4 @@ void Conexion::LanzaAlmacen(int rc) const {
     throw ErrorMotor(std::vector<ErrorJet>{{numero, descripcion}});
 }
 
-}  // namespace jet
+} // namespace jet

@@ -17,7 +17,7 @@ namespace {
 // The storage default a Yes/No field gets when it has none of its own.
 const QString kNoImplicito = QStringLiteral("-0");
 
-}  // namespace
+} // namespace
 
 QString PredeterminadoAlmacen(const QString& valor) {
     QString v = valor.trimmed();
@@ -58,7 +58,10 @@ QString DefinicionColumna(const DefinicionCampo& campo) {
     if (campo.tipo == Tipo::dbText || campo.tipo == Tipo::dbMemo) d += QStringLiteral(" COLLATE NOCASE");
     // Every value stored, by any statement, is checked against the field's type and size.
     if (!(campo.atributos & dbAutoIncrField))
-        d += QStringLiteral(" CHECK (jet_campo(%1, %2, %3, 0))").arg(Cita(campo.nombre)).arg(campo.tipo).arg(campo.tamano);
+        d += QStringLiteral(" CHECK (jet_campo(%1, %2, %3, 0))")
+                 .arg(Cita(campo.nombre))
+                 .arg(campo.tipo)
+                 .arg(campo.tamano);
     return d;
 }
 
@@ -109,9 +112,11 @@ void Conexion::CreaIndice(const QString& tabla, const DefinicionIndice& indice) 
         columnas << Cita(n);
     }
     const QString nombreAlmacen = *real + (indice.primario ? u'!' : u'.') + indice.nombre;
-    Sentencia st(Prepara(QStringLiteral("CREATE ") + (indice.unico || indice.primario ? QStringLiteral("UNIQUE ") : QString()) +
-                         QStringLiteral("INDEX main.") + Cita(nombreAlmacen) + QStringLiteral(" ON ") + Cita(*real) +
-                         QStringLiteral(" (") + columnas.join(QStringLiteral(", ")) + u')', true));
+    Sentencia st(Prepara(QStringLiteral("CREATE ") +
+                             (indice.unico || indice.primario ? QStringLiteral("UNIQUE ") : QString()) +
+                             QStringLiteral("INDEX main.") + Cita(nombreAlmacen) + QStringLiteral(" ON ") +
+                             Cita(*real) + QStringLiteral(" (") + columnas.join(QStringLiteral(", ")) + u')',
+                         true));
     if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
     Modificada();
 }
@@ -134,9 +139,10 @@ void Conexion::BorraIndice(const QString& tabla, const QString& indice) {
 
 std::vector<DefinicionCampo> Conexion::CamposTabla(const QString& tabla) {
     if (jet_) return CamposJet(*jet_, tabla);
-    Interno in(*this);  // the pragma functions authorize when they run, not when prepared
+    Interno in(*this); // the pragma functions authorize when they run, not when prepared
     Sentencia st(Prepara(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM "
-                                        "pragma_table_info(?1, 'main')"), true));
+                                        "pragma_table_info(?1, 'main')"),
+                         true));
     EnlazaTexto(st, 1, tabla);
     std::vector<DefinicionCampo> campos;
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -147,7 +153,7 @@ std::vector<DefinicionCampo> Conexion::CamposTabla(const QString& tabla) {
             c.tipo = t->first;
             c.tamano = t->second;
         } else {
-            c.tipo = Tipo::dbText;  // a column of a file not made by this engine
+            c.tipo = Tipo::dbText; // a column of a file not made by this engine
             c.tamano = 255;
         }
         c.requerido = sqlite3_column_int(st, 2) != 0;
@@ -167,12 +173,13 @@ std::vector<DefinicionIndice> Conexion::IndicesTabla(const QString& tabla) {
     Interno in(*this);
     std::vector<DefinicionIndice> indices;
     Sentencia lista(Prepara(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?1, 'main') "
-                                           "ORDER BY name"), true));
+                                           "ORDER BY name"),
+                            true));
     EnlazaTexto(lista, 1, tabla);
     while (sqlite3_step(lista) == SQLITE_ROW) {
         const QString nombre = TextoColumna(lista, 0);
         if (nombre.size() <= tabla.size() + 1 || nombre.left(tabla.size()).compare(tabla, Qt::CaseInsensitive) != 0)
-            continue;  // not one of ours
+            continue; // not one of ours
         const QChar marca = nombre[tabla.size()];
         if (marca != u'.' && marca != u'!') continue;
         DefinicionIndice ind;
@@ -190,14 +197,16 @@ std::vector<DefinicionIndice> Conexion::IndicesTabla(const QString& tabla) {
 void Conexion::CambiaDefinicion(const QString& tabla, const std::vector<DefinicionCampo>& campos) {
     ExigeEscritura();
     const auto antes = CamposTabla(tabla);
-    if (antes.size() != campos.size()) throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("cambiar los campos de ") + tabla);
+    if (antes.size() != campos.size())
+        throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("cambiar los campos de ") + tabla);
     QStringList columnas;
     for (size_t i = 0; i < campos.size(); ++i) {
         columnas << DefinicionColumna(campos[i]);
         if (!campos[i].requerido || antes[i].requerido) continue;
         // The storage does not test existing rows against a new NOT NULL: test them here.
         Sentencia nulo(Prepara(QStringLiteral("SELECT 1 FROM main.") + Cita(tabla) + QStringLiteral(" WHERE ") +
-                               Cita(campos[i].nombre) + QStringLiteral(" IS NULL LIMIT 1"), true));
+                                   Cita(campos[i].nombre) + QStringLiteral(" IS NULL LIMIT 1"),
+                               true));
         if (sqlite3_step(nulo) == SQLITE_ROW) throw ErrorMotor(NumeroError::NuloNoPermitido, campos[i].nombre);
     }
     // Defaults and the required flag live in the table's definition text, not in its rows: the
@@ -217,7 +226,8 @@ void Conexion::CambiaDefinicion(const QString& tabla, const std::vector<Definici
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
         EjecutaInterno(QStringLiteral("PRAGMA main.writable_schema = ON"));
         try {
-            Sentencia st(Prepara(QStringLiteral("UPDATE main.sqlite_schema SET sql = ?1 WHERE type = 'table' AND name = ?2"), true));
+            Sentencia st(Prepara(
+                QStringLiteral("UPDATE main.sqlite_schema SET sql = ?1 WHERE type = 'table' AND name = ?2"), true));
             EnlazaTexto(st, 1, sql);
             EnlazaTexto(st, 2, tabla);
             if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
@@ -231,4 +241,4 @@ void Conexion::CambiaDefinicion(const QString& tabla, const std::vector<Definici
     Modificada();
 }
 
-}  // namespace jet
+} // namespace jet

@@ -43,7 +43,7 @@ bool CoincideJet(const QString& patron, qsizetype p, const QString& texto, qsize
             ++p;
         } else if (c == u'[') {
             const qsizetype cierre = patron.indexOf(u']', p + 1);
-            if (cierre < 0) return false;  // malformed pattern matches nothing
+            if (cierre < 0) return false; // malformed pattern matches nothing
             QString clase = patron.mid(p + 1, cierre - p - 1);
             bool niega = clase.startsWith(u'!');
             if (niega) clase.remove(0, 1);
@@ -119,13 +119,17 @@ void FuncionMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     DevuelveTexto(ctx, Texto(argv[0]).mid(inicio - 1, largo));
 }
 void FuncionNz(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) sqlite3_result_value(ctx, argv[0]);
-    else if (argc > 1) sqlite3_result_value(ctx, argv[1]);
-    else sqlite3_result_int(ctx, 0);
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL)
+        sqlite3_result_value(ctx, argv[0]);
+    else if (argc > 1)
+        sqlite3_result_value(ctx, argv[1]);
+    else
+        sqlite3_result_int(ctx, 0);
 }
 void FuncionNow(sqlite3_context* ctx, int, sqlite3_value**) {
     const QDateTime ahora = QDateTime::currentDateTime();
-    sqlite3_result_double(ctx, DiaDeFecha(QDateTime(ahora.date(), QTime(0, 0).addSecs(ahora.time().msecsSinceStartOfDay() / 1000))));
+    sqlite3_result_double(
+        ctx, DiaDeFecha(QDateTime(ahora.date(), QTime(0, 0).addSecs(ahora.time().msecsSinceStartOfDay() / 1000))));
 }
 void FuncionDate(sqlite3_context* ctx, int, sqlite3_value**) {
     sqlite3_result_double(ctx, DiaDeFecha(QDateTime(QDate::currentDate(), QTime(0, 0))));
@@ -158,33 +162,39 @@ void FuncionCampo(sqlite3_context* ctx, int, sqlite3_value** argv) {
     };
     long error = 0;
     if (clase == SQLITE_NULL) {
-        if (sqlite3_value_int(argv[3]) != 0) error = NumeroError::ClaveNula;
-        else if (tipo == Tipo::dbBoolean) error = NumeroError::NuloNoVariante;
+        if (sqlite3_value_int(argv[3]) != 0)
+            error = NumeroError::ClaveNula;
+        else if (tipo == Tipo::dbBoolean)
+            error = NumeroError::NuloNoVariante;
     } else {
         switch (tipo) {
-        case Tipo::dbText:
-            if (clase == SQLITE_BLOB) error = NumeroError::TiposNoCoinciden;
-            else if (Texto(v).size() > tamano) error = NumeroError::CampoPequeno;
-            break;
-        case Tipo::dbBinary:
-            if (sqlite3_value_bytes(v) > tamano) error = NumeroError::CampoPequeno;
-            break;
-        case Tipo::dbByte: error = entero(0, 255); break;
-        case Tipo::dbInteger: error = entero(-32768, 32767); break;
-        case Tipo::dbLong: error = entero(-2147483648.0, 2147483647.0); break;
-        case Tipo::dbBoolean: error = rango(-DBL_MAX, DBL_MAX); break;
-        case Tipo::dbSingle: error = rango(-3.402823466e38, 3.402823466e38); break;
-        case Tipo::dbDouble: error = rango(-DBL_MAX, DBL_MAX); break;
-        case Tipo::dbCurrency: error = rango(-922337203685477.5808, 922337203685477.5807); break;
-        case Tipo::dbDate: error = rango(kPrimerDia, kUltimoDia + 1e-6); break;
-        default: break;
+            case Tipo::dbText:
+                if (clase == SQLITE_BLOB)
+                    error = NumeroError::TiposNoCoinciden;
+                else if (Texto(v).size() > tamano)
+                    error = NumeroError::CampoPequeno;
+                break;
+            case Tipo::dbBinary:
+                if (sqlite3_value_bytes(v) > tamano) error = NumeroError::CampoPequeno;
+                break;
+            case Tipo::dbByte: error = entero(0, 255); break;
+            case Tipo::dbInteger: error = entero(-32768, 32767); break;
+            case Tipo::dbLong: error = entero(-2147483648.0, 2147483647.0); break;
+            case Tipo::dbBoolean: error = rango(-DBL_MAX, DBL_MAX); break;
+            case Tipo::dbSingle: error = rango(-3.402823466e38, 3.402823466e38); break;
+            case Tipo::dbDouble: error = rango(-DBL_MAX, DBL_MAX); break;
+            case Tipo::dbCurrency: error = rango(-922337203685477.5808, 922337203685477.5807); break;
+            case Tipo::dbDate: error = rango(kPrimerDia, kUltimoDia + 1e-6); break;
+            default: break;
         }
     }
-    if (error != 0) ErrorJetEn(ctx, error);
-    else sqlite3_result_int(ctx, 1);
+    if (error != 0)
+        ErrorJetEn(ctx, error);
+    else
+        sqlite3_result_int(ctx, 1);
 }
 
-}  // namespace
+} // namespace
 
 void RegistraFunciones(sqlite3* db) {
     struct Funcion {
@@ -194,18 +204,31 @@ void RegistraFunciones(sqlite3* db) {
         bool determinista;
     };
     static const Funcion funciones[] = {
-        {"like", 2, FuncionLike, true},  {"like", 3, FuncionLike, true},
-        {"ucase", 1, FuncionUCase, true}, {"lcase", 1, FuncionLCase, true},
-        {"len", 1, FuncionLen, true},     {"left", 2, FuncionLeft, true},
-        {"right", 2, FuncionRight, true}, {"mid", 2, FuncionMid, true},
-        {"mid", 3, FuncionMid, true},     {"nz", 1, FuncionNz, true},
-        {"nz", 2, FuncionNz, true},       {"now", 0, FuncionNow, false},
-        {"date", 0, FuncionDate, false},  {"jet_campo", 4, FuncionCampo, true},
+        {"like", 2, FuncionLike, true},
+        {"like", 3, FuncionLike, true},
+        {"ucase", 1, FuncionUCase, true},
+        {"lcase", 1, FuncionLCase, true},
+        {"len", 1, FuncionLen, true},
+        {"left", 2, FuncionLeft, true},
+        {"right", 2, FuncionRight, true},
+        {"mid", 2, FuncionMid, true},
+        {"mid", 3, FuncionMid, true},
+        {"nz", 1, FuncionNz, true},
+        {"nz", 2, FuncionNz, true},
+        {"now", 0, FuncionNow, false},
+        {"date", 0, FuncionDate, false},
+        {"jet_campo", 4, FuncionCampo, true},
     };
     for (const auto& f : funciones)
-        sqlite3_create_function_v2(db, f.nombre, f.argumentos,
-                                   SQLITE_UTF8 | (f.determinista ? SQLITE_DETERMINISTIC : 0), nullptr,
-                                   f.f, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db,
+                                   f.nombre,
+                                   f.argumentos,
+                                   SQLITE_UTF8 | (f.determinista ? SQLITE_DETERMINISTIC : 0),
+                                   nullptr,
+                                   f.f,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr);
 }
 
-}  // namespace jet
+} // namespace jet

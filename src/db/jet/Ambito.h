@@ -32,4 +32,4 @@ private:
     Ambito* anterior_;
 };
 
-}  // namespace jet
+} // namespace jet

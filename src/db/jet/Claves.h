@@ -26,8 +26,8 @@ public:
     qint64 operator[](size_t posicion) const {
         if (sueltas_) return claves_[posicion];
         // The last run that starts at or before posicion.
-        const auto it = std::upper_bound(tramos_.begin(), tramos_.end(), posicion,
-                                         [](size_t p, const Tramo& t) { return p < t.desde; });
+        const auto it = std::upper_bound(
+            tramos_.begin(), tramos_.end(), posicion, [](size_t p, const Tramo& t) { return p < t.desde; });
         const Tramo& t = *(it - 1);
         return t.primera + static_cast<qint64>(posicion - t.desde);
     }
@@ -36,7 +36,7 @@ public:
 
 private:
     struct Tramo {
-        qint64 primera;  // key at position desde; the run goes on with primera + 1, + 2...
+        qint64 primera; // key at position desde; the run goes on with primera + 1, + 2...
         size_t desde;
     };
     static constexpr size_t kMinimoTramos = 64;
@@ -49,7 +49,7 @@ private:
     }
 
     void Desagrupa() {
-        const size_t hasta = total_ + 1;  // the run just added holds one key
+        const size_t hasta = total_ + 1; // the run just added holds one key
         claves_.reserve(hasta * 2);
         for (size_t i = 0; i < tramos_.size(); ++i) {
             const size_t fin = i + 1 < tramos_.size() ? tramos_[i + 1].desde : hasta;
@@ -67,4 +67,4 @@ private:
     bool sueltas_ = false;
 };
 
-}  // namespace jet
+} // namespace jet

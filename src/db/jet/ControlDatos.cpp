@@ -13,4 +13,4 @@ void Data::Refresh() {
     database_ = std::move(bd);
 }
 
-}  // namespace jet
+} // namespace jet

@@ -31,4 +31,4 @@ private:
     std::shared_ptr<jet::Recordset> recordset_;
 };
 
-}  // namespace jet
+} // namespace jet

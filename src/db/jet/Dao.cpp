@@ -15,16 +15,16 @@ namespace {
 
 long TamanoFijo(int tipo) {
     switch (tipo) {
-    case Tipo::dbBoolean:
-    case Tipo::dbByte: return 1;
-    case Tipo::dbInteger: return 2;
-    case Tipo::dbLong:
-    case Tipo::dbSingle: return 4;
-    case Tipo::dbCurrency:
-    case Tipo::dbDouble:
-    case Tipo::dbDate: return 8;
-    case Tipo::dbGUID: return 16;
-    default: return 0;
+        case Tipo::dbBoolean:
+        case Tipo::dbByte: return 1;
+        case Tipo::dbInteger: return 2;
+        case Tipo::dbLong:
+        case Tipo::dbSingle: return 4;
+        case Tipo::dbCurrency:
+        case Tipo::dbDouble:
+        case Tipo::dbDate: return 8;
+        case Tipo::dbGUID: return 16;
+        default: return 0;
     }
 }
 
@@ -49,7 +49,7 @@ private:
     std::vector<QString> alias_;
 };
 
-}  // namespace
+} // namespace
 
 // --- Field ---
 
@@ -60,8 +60,7 @@ Field::Field(const QString& nombre, int tipo, long tamano) {
 }
 
 void Field::ExigeNueva() const {
-    if (rs_ || (td_ && td_->Existe()))
-        throw ErrorMotor(NumeroError::PropiedadNoModificable, def_.nombre);
+    if (rs_ || (td_ && td_->Existe())) throw ErrorMotor(NumeroError::PropiedadNoModificable, def_.nombre);
 }
 
 QString Field::DefaultValue() const { return def_.predeterminado; }
@@ -101,7 +100,7 @@ void Field::SetRequired(bool requerido) {
 
 void Field::SetDefaultValue(const QString& valor) {
     if (rs_) throw ErrorMotor(NumeroError::PropiedadNoModificable, def_.nombre);
-    PredeterminadoAlmacen(valor);  // refuse what the engine cannot store, now
+    PredeterminadoAlmacen(valor); // refuse what the engine cannot store, now
     if (td_ && td_->Existe()) td_->CambiaPredeterminado(*this, valor);
     def_.predeterminado = valor;
 }
@@ -119,9 +118,7 @@ int Fields::Busca(const QString& nombre) const {
     return -1;
 }
 
-void Fields::FueraDeRango(int indice) {
-    throw ErrorMotor(NumeroError::ElementoNoEncontrado, QString::number(indice));
-}
+void Fields::FueraDeRango(int indice) { throw ErrorMotor(NumeroError::ElementoNoEncontrado, QString::number(indice)); }
 
 Field& Fields::operator[](const QString& nombre) {
     const int i = Busca(nombre);
@@ -208,8 +205,7 @@ void TableDef::AgregaIndice(const Index& indice) {
         auto campos = conexion_->CamposTabla(nombre_);
         bool cambia = false;
         for (auto& c : campos) {
-            if (d.campos.contains(c.nombre, Qt::CaseInsensitive) && !c.requerido &&
-                !(c.atributos & dbAutoIncrField)) {
+            if (d.campos.contains(c.nombre, Qt::CaseInsensitive) && !c.requerido && !(c.atributos & dbAutoIncrField)) {
                 c.requerido = true;
                 cambia = true;
             }
@@ -352,40 +348,30 @@ void Database::Execute(const QString& sql, int) {
     const Traduccion tr = conexion_->Traduce(sql);
     if (tr.clase != ClaseSQL::Seleccion) conexion_->ExigeEscritura();
     switch (tr.clase) {
-    case ClaseSQL::Seleccion:
-        throw ErrorMotor(NumeroError::SeleccionNoEjecutable);
-    case ClaseSQL::SeleccionInto:
-        EjecutaSeleccionInto(tr);
-        break;
-    case ClaseSQL::Modificacion: {
-        Adjuntos adjuntos(*conexion_, tr.referencias);
-        Sentencia st(conexion_->Prepara(tr.sql));
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        case ClaseSQL::Seleccion: throw ErrorMotor(NumeroError::SeleccionNoEjecutable);
+        case ClaseSQL::SeleccionInto: EjecutaSeleccionInto(tr); break;
+        case ClaseSQL::Modificacion: {
+            Adjuntos adjuntos(*conexion_, tr.referencias);
+            Sentencia st(conexion_->Prepara(tr.sql));
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
+            conexion_->Modificada();
+            if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);
+            filasAfectadas_ = sqlite3_changes(conexion_->Db());
+            break;
         }
-        conexion_->Modificada();
-        if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);
-        filasAfectadas_ = sqlite3_changes(conexion_->Db());
-        break;
-    }
-    case ClaseSQL::CreaTabla:
-        conexion_->CreaTabla(tr.tabla, tr.campos, tr.indices);
-        break;
-    case ClaseSQL::BorraTabla: {
-        const auto real = conexion_->NombreTabla(tr.tabla);
-        if (!real) throw ErrorMotor(NumeroError::TablaNoExiste, tr.tabla);
-        conexion_->SueltaLecturas();
-        Sentencia st(conexion_->Prepara(QStringLiteral("DROP TABLE main.") + Cita(*real)));
-        if (sqlite3_step(st) != SQLITE_DONE) conexion_->LanzaAlmacen(sqlite3_errcode(conexion_->Db()));
-        conexion_->Modificada();
-        break;
-    }
-    case ClaseSQL::CreaIndice:
-        conexion_->CreaIndice(tr.tabla, tr.indices.front());
-        break;
-    case ClaseSQL::BorraIndice:
-        conexion_->BorraIndice(tr.tabla, tr.nombreIndice);
-        break;
+        case ClaseSQL::CreaTabla: conexion_->CreaTabla(tr.tabla, tr.campos, tr.indices); break;
+        case ClaseSQL::BorraTabla: {
+            const auto real = conexion_->NombreTabla(tr.tabla);
+            if (!real) throw ErrorMotor(NumeroError::TablaNoExiste, tr.tabla);
+            conexion_->SueltaLecturas();
+            Sentencia st(conexion_->Prepara(QStringLiteral("DROP TABLE main.") + Cita(*real)));
+            if (sqlite3_step(st) != SQLITE_DONE) conexion_->LanzaAlmacen(sqlite3_errcode(conexion_->Db()));
+            conexion_->Modificada();
+            break;
+        }
+        case ClaseSQL::CreaIndice: conexion_->CreaIndice(tr.tabla, tr.indices.front()); break;
+        case ClaseSQL::BorraIndice: conexion_->BorraIndice(tr.tabla, tr.nombreIndice); break;
     }
 }
 
@@ -420,12 +406,21 @@ void Database::EjecutaSeleccionInto(const Traduccion& tr) {
                 auto& c = campos[static_cast<size_t>(i)];
                 const int clase = rc == SQLITE_ROW ? sqlite3_column_type(sel, i) : SQLITE_NULL;
                 switch (clase) {
-                case SQLITE_INTEGER: c.tipo = Tipo::dbLong; c.tamano = 4; break;
-                case SQLITE_FLOAT: c.tipo = Tipo::dbDouble; c.tamano = 8; break;
-                case SQLITE_BLOB: c.tipo = Tipo::dbLongBinary; c.tamano = 0; break;
-                default:
-                    c.tipo = sqlite3_column_bytes(sel, i) > 255 ? Tipo::dbMemo : Tipo::dbText;
-                    c.tamano = c.tipo == Tipo::dbText ? 255 : 0;
+                    case SQLITE_INTEGER:
+                        c.tipo = Tipo::dbLong;
+                        c.tamano = 4;
+                        break;
+                    case SQLITE_FLOAT:
+                        c.tipo = Tipo::dbDouble;
+                        c.tamano = 8;
+                        break;
+                    case SQLITE_BLOB:
+                        c.tipo = Tipo::dbLongBinary;
+                        c.tamano = 0;
+                        break;
+                    default:
+                        c.tipo = sqlite3_column_bytes(sel, i) > 255 ? Tipo::dbMemo : Tipo::dbText;
+                        c.tamano = c.tipo == Tipo::dbText ? 255 : 0;
                 }
             }
         }
@@ -444,10 +439,15 @@ std::shared_ptr<Recordset> Database::OpenRecordset(const QString& origen, int ti
     conexion_->Vigente();
     static const QRegularExpression palabra(QStringLiteral("^\\s*([A-Za-z]+)\\b"));
     const QString primera = palabra.match(origen).captured(1).toUpper();
-    static const QStringList instrucciones = {
-        QStringLiteral("SELECT"), QStringLiteral("TRANSFORM"), QStringLiteral("PARAMETERS"),
-        QStringLiteral("INSERT"), QStringLiteral("UPDATE"),    QStringLiteral("DELETE"),
-        QStringLiteral("CREATE"), QStringLiteral("DROP"),      QStringLiteral("ALTER")};
+    static const QStringList instrucciones = {QStringLiteral("SELECT"),
+                                              QStringLiteral("TRANSFORM"),
+                                              QStringLiteral("PARAMETERS"),
+                                              QStringLiteral("INSERT"),
+                                              QStringLiteral("UPDATE"),
+                                              QStringLiteral("DELETE"),
+                                              QStringLiteral("CREATE"),
+                                              QStringLiteral("DROP"),
+                                              QStringLiteral("ALTER")};
     QString sql;
     if (instrucciones.contains(primera) && origen.trimmed().contains(u' ')) {
         sql = origen;
@@ -459,7 +459,8 @@ std::shared_ptr<Recordset> Database::OpenRecordset(const QString& origen, int ti
     }
     Traduccion tr = conexion_->Traduce(sql);
     if (tr.clase != ClaseSQL::Seleccion)
-        throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("abrir un recordset sobre una instrucción que no es SELECT"));
+        throw ErrorMotor(NumeroError::NoAdmitido,
+                         QStringLiteral("abrir un recordset sobre una instrucción que no es SELECT"));
     return std::make_shared<Recordset>(conexion_, origen, std::move(tr), tipo == dbOpenSnapshot);
 }
 
@@ -470,16 +471,17 @@ std::shared_ptr<TableDef> Database::CreateTableDef(const QString& nombre) {
 
 QueryDef Database::CreateQueryDef(const QString& nombre, const QString& sql) {
     conexion_->Vigente();
-    conexion_->Traduce(sql);  // a statement the engine cannot run is refused now
+    conexion_->Traduce(sql); // a statement the engine cannot run is refused now
     QueryDef q;
     q.nombre_ = nombre;
     q.sql_ = sql;
-    if (nombre.isEmpty()) return q;  // a temporary definition is not saved
+    if (nombre.isEmpty()) return q; // a temporary definition is not saved
     conexion_->ExigeEscritura();
     if (!NombreValido(nombre)) throw ErrorMotor(NumeroError::NombreNoValido, nombre);
     if (conexion_->NombreTabla(nombre) || conexion_->NombreConsulta(nombre))
         throw ErrorMotor(NumeroError::ObjetoYaExiste, nombre);
-    Sentencia st(conexion_->Prepara(QStringLiteral("INSERT INTO main.MSysConsultas (nombre, sql) VALUES (?1, ?2)"), true));
+    Sentencia st(
+        conexion_->Prepara(QStringLiteral("INSERT INTO main.MSysConsultas (nombre, sql) VALUES (?1, ?2)"), true));
     EnlazaTexto(st, 1, nombre);
     EnlazaTexto(st, 2, sql);
     if (sqlite3_step(st) != SQLITE_DONE) conexion_->LanzaAlmacen(sqlite3_errcode(conexion_->Db()));
@@ -493,7 +495,8 @@ void Database::NewPassword(const QString& antigua, const QString& nueva) { conex
 
 std::shared_ptr<Database> Workspace::OpenDatabase(const QString& ruta, bool, bool soloLectura,
                                                   const QString& conexion) {
-    auto bd = std::make_shared<Database>(Conexion::Abre(ruta, soloLectura, ParteConexion(conexion, QStringLiteral("PWD"))));
+    auto bd =
+        std::make_shared<Database>(Conexion::Abre(ruta, soloLectura, ParteConexion(conexion, QStringLiteral("PWD"))));
     DBEngine().Registra(bd);
     return bd;
 }
@@ -539,7 +542,7 @@ QString Canonica(const MotorJet& motor, const QString& ruta) {
         return {};
     }
 }
-}  // namespace
+} // namespace
 
 void MotorJet::Registra(const std::shared_ptr<Database>& bd) {
     std::erase_if(abiertas_, [](const std::weak_ptr<Conexion>& c) { return c.expired(); });
@@ -562,4 +565,4 @@ MotorJet& DBEngine() {
     return *motor;
 }
 
-}  // namespace jet
+} // namespace jet

@@ -75,7 +75,7 @@ private:
     DefinicionCampo def_;
     Recordset* rs_ = nullptr;
     int indice_ = -1;
-    QString origenTabla_, origenColumna_;  // where a recordset column comes from
+    QString origenTabla_, origenColumna_; // where a recordset column comes from
     TableDef* td_ = nullptr;
 };
 
@@ -100,7 +100,7 @@ private:
     friend class TableDefs;
     friend class Index;
     [[noreturn]] static void FueraDeRango(int indice);
-    std::vector<Field> items_;  // appending may move them: hold no reference across Append
+    std::vector<Field> items_; // appending may move them: hold no reference across Append
     std::function<void(const Field&)> alAgregar_;
 };
 
@@ -318,7 +318,7 @@ private:
     bool actualizable_ = false;
     bool cerrado_ = false;
     jet::Fields campos_;
-    int columnas_ = 0;  // visible columns (the key column comes after them)
+    int columnas_ = 0; // visible columns (the key column comes after them)
     sqlite3_stmt* cursor_ = nullptr;
     bool agotado_ = false;
     long versionCursor_ = 0;
@@ -326,13 +326,13 @@ private:
         return posicion < static_cast<long>(borrados_.size()) && borrados_[static_cast<size_t>(posicion)];
     }
 
-    Claves claves_;                              // updatable: row keys in order
-    long alcanzadas_ = 0;                        // rows reached so far
-    std::vector<std::vector<QVariant>> filas_;   // read-only: rows in order
+    Claves claves_;                            // updatable: row keys in order
+    long alcanzadas_ = 0;                      // rows reached so far
+    std::vector<std::vector<QVariant>> filas_; // read-only: rows in order
     std::vector<bool> borrados_;
     long borradosCuenta_ = 0;
     long pos_ = 0;
-    long posCursor_ = -1;  // the row the cursor stands on, while still valid
+    long posCursor_ = -1; // the row the cursor stands on, while still valid
     long posCache_ = -1;
     long versionCache_ = -1;
     std::vector<QVariant> cache_;
@@ -346,8 +346,8 @@ private:
 class Workspace {
 public:
     // options: true opens exclusively (accepted, not enforced); connect: ";pwd=PASSWORD".
-    std::shared_ptr<Database> OpenDatabase(const QString& ruta, bool opciones = false,
-                                           bool soloLectura = false, const QString& conexion = {});
+    std::shared_ptr<Database> OpenDatabase(const QString& ruta, bool opciones = false, bool soloLectura = false,
+                                           const QString& conexion = {});
 };
 
 // The engine object. It is the current engine (DBEngine()) from its construction to its end;
@@ -361,12 +361,10 @@ public:
     Workspace& Workspaces(int indice);
     // Every error of the last failed call, lowest level first.
     const std::vector<ErrorJet>& Errors() const { return errores_; }
-    std::shared_ptr<Database> CreateDatabase(const QString& ruta, const QString& configuracion,
-                                             int opciones = 0);
+    std::shared_ptr<Database> CreateDatabase(const QString& ruta, const QString& configuracion, int opciones = 0);
     // The destination keeps the source's password.
-    void CompactDatabase(const QString& origen, const QString& destino,
-                         const QString& configuracionDestino = {}, int opciones = 0,
-                         const QString& conexionOrigen = {});
+    void CompactDatabase(const QString& origen, const QString& destino, const QString& configuracionDestino = {},
+                         int opciones = 0, const QString& conexionOrigen = {});
     // A damaged file is rebuilt from what can be read; the original is kept beside it.
     InformeReparacion RepairDatabase(const QString& ruta);
 
@@ -408,12 +406,11 @@ private:
 
 inline QVariant Field::Value() const {
     if (!rs_) throw ErrorMotor(NumeroError::ObjetoNoValido);
-    if (rs_->LecturaDirecta())
-        return rs_->LeeColumna(rs_->cursor_, indice_, rs_->TipoColumna(indice_));
+    if (rs_->LecturaDirecta()) return rs_->LeeColumna(rs_->cursor_, indice_, rs_->TipoColumna(indice_));
     return rs_->Valor(indice_);
 }
 
 // The current engine; a logic error when none is alive.
 MotorJet& DBEngine();
 
-}  // namespace jet
+} // namespace jet

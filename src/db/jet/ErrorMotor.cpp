@@ -23,8 +23,7 @@ constexpr FilaError kErrores[] = {
     {NumeroError::ValoresDuplicados,
      "Los cambios que solicitó en la tabla no se realizaron correctamente porque crearían "
      "valores duplicados en el índice, clave principal o relación."},
-    {NumeroError::SoloLectura,
-     "No se puede actualizar. La base de datos o el objeto es de sólo lectura."},
+    {NumeroError::SoloLectura, "No se puede actualizar. La base de datos o el objeto es de sólo lectura."},
     {NumeroError::ActualizarSinEdicion, "Update o CancelUpdate sin AddNew o Edit."},
     {NumeroError::ParametrosInsuficientes, "Pocos parámetros o nombre desconocido: %1"},
     {NumeroError::SeleccionNoEjecutable, "No se puede ejecutar una consulta de selección."},
@@ -35,10 +34,8 @@ constexpr FilaError kErrores[] = {
     {NumeroError::InstruccionNoValida,
      "Instrucción SQL no válida; se esperaba 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT' o "
      "'UPDATE'."},
-    {NumeroError::CaracteresTrasFin,
-     "Se encontraron caracteres después del final de la instrucción SQL."},
-    {NumeroError::CampoPequeno,
-     "El campo es demasiado pequeño para aceptar la cantidad de datos que intentó agregar."},
+    {NumeroError::CaracteresTrasFin, "Se encontraron caracteres después del final de la instrucción SQL."},
+    {NumeroError::CampoPequeno, "El campo es demasiado pequeño para aceptar la cantidad de datos que intentó agregar."},
     {NumeroError::RegistroEliminado, "El registro se ha eliminado."},
     {NumeroError::ElementoNoEncontrado, "Elemento no encontrado en esta colección: '%1'."},
     {NumeroError::ValorNoValido, "Error de conversión de tipo de datos: %1"},
@@ -53,15 +50,14 @@ constexpr FilaError kErrores[] = {
     {NumeroError::VersionNoLeida, "No se puede abrir una base de datos de este formato: %1."},
     {NumeroError::PropiedadNoModificable, "No se puede cambiar esta propiedad: %1"},
     {NumeroError::ClaveNula, "El índice o la clave principal no puede contener un valor nulo."},
-    {NumeroError::NuloNoVariante,
-     "Intentó asignar el valor Null a una variable que no es del tipo de datos Variant."},
+    {NumeroError::NuloNoVariante, "Intentó asignar el valor Null a una variable que no es del tipo de datos Variant."},
     {NumeroError::Desbordamiento, "Desbordamiento del campo numérico."},
     {NumeroError::TiposNoCoinciden, "No coinciden los tipos de datos en la expresión de criterios."},
     {NumeroError::FuncionNoDefinida, "Función '%1' no definida en la expresión."},
     {NumeroError::DivisionPorCero, "División por cero."},
 };
 
-}  // namespace
+} // namespace
 
 QString TextoError(long numero, const QString& detalle) {
     for (const auto& fila : kErrores) {
@@ -70,13 +66,11 @@ QString TextoError(long numero, const QString& detalle) {
             return texto.contains(QLatin1String("%1")) ? texto.arg(detalle) : texto;
         }
     }
-    return detalle.isEmpty() ? QStringLiteral("Error %1 del motor de base de datos.").arg(numero)
-                             : detalle;
+    return detalle.isEmpty() ? QStringLiteral("Error %1 del motor de base de datos.").arg(numero) : detalle;
 }
 
 ErrorMotor::ErrorMotor(std::vector<ErrorJet> errores)
-    : std::runtime_error(errores.empty() ? std::string("error del motor")
-                                         : errores.back().Description.toStdString()),
+    : std::runtime_error(errores.empty() ? std::string("error del motor") : errores.back().Description.toStdString()),
       errores_(std::move(errores)) {
     if (errores_.empty()) errores_.push_back({0, QStringLiteral("error del motor")});
     // The engine's Errors collection lists the errors of the last failed call.
@@ -86,4 +80,4 @@ ErrorMotor::ErrorMotor(std::vector<ErrorJet> errores)
 ErrorMotor::ErrorMotor(long numero, const QString& detalle)
     : ErrorMotor(std::vector<ErrorJet>{{numero, TextoError(numero, detalle)}}) {}
 
-}  // namespace jet
+} // namespace jet

@@ -16,44 +16,44 @@ struct ErrorJet {
 
 // Error numbers of the engine, each with its Spanish text in one table (ErrorMotor.cpp).
 namespace NumeroError {
-constexpr long SinAlmacen = 3000;            // storage detail comes as its own entry below this
-constexpr long ArchivoNoEncontrado = 3024;   // %1 = path
+constexpr long SinAlmacen = 3000;          // storage detail comes as its own entry below this
+constexpr long ArchivoNoEncontrado = 3024; // %1 = path
 constexpr long ClaveNoValida = 3031;
-constexpr long RutaNoValida = 3044;          // %1 = path
-constexpr long TablaYaExiste = 3010;         // %1 = name
-constexpr long ObjetoYaExiste = 3012;        // %1 = name
+constexpr long RutaNoValida = 3044;   // %1 = path
+constexpr long TablaYaExiste = 3010;  // %1 = name
+constexpr long ObjetoYaExiste = 3012; // %1 = name
 constexpr long SinRegistroActual = 3021;
 constexpr long ValoresDuplicados = 3022;
 constexpr long SoloLectura = 3027;
 constexpr long ActualizarSinEdicion = 3020;
-constexpr long ParametrosInsuficientes = 3061;  // %1 = storage detail
+constexpr long ParametrosInsuficientes = 3061; // %1 = storage detail
 constexpr long SeleccionNoEjecutable = 3065;
-constexpr long TablaNoEncontrada = 3078;     // %1 = name
-constexpr long ErrorSintaxis = 3075;         // %1 = detail
-constexpr long NombreNoValido = 3125;        // %1 = name
+constexpr long TablaNoEncontrada = 3078; // %1 = name
+constexpr long ErrorSintaxis = 3075;     // %1 = detail
+constexpr long NombreNoValido = 3125;    // %1 = name
 constexpr long InstruccionNoValida = 3129;
 constexpr long CaracteresTrasFin = 3142;
 constexpr long CampoPequeno = 3163;
 constexpr long RegistroEliminado = 3167;
 constexpr long ElementoNoEncontrado = 3265;
-constexpr long ValorNoValido = 3421;         // %1 = detail
-constexpr long FormatoNoReconocido = 3343;   // %1 = path
-constexpr long TablaNoExiste = 3376;         // %1 = name
+constexpr long ValorNoValido = 3421;       // %1 = detail
+constexpr long FormatoNoReconocido = 3343; // %1 = path
+constexpr long TablaNoExiste = 3376;       // %1 = name
 constexpr long ObjetoNoValido = 3420;
-constexpr long NoAdmitido = 3251;            // %1 = what
-constexpr long ErrorDisco = 3051;            // %1 = path
+constexpr long NoAdmitido = 3251; // %1 = what
+constexpr long ErrorDisco = 3051; // %1 = path
 constexpr long PropiedadNoModificable = 3219;
-constexpr long NuloNoPermitido = 3314;         // %1 = field
+constexpr long NuloNoPermitido = 3314; // %1 = field
 constexpr long Bloqueado = 3260;
-constexpr long Danada = 3049;                 // %1 = path and damage
-constexpr long ClaveNula = 3058;              // a primary-key field without a value
-constexpr long NuloNoVariante = 3162;         // Null into a field that cannot hold it (Yes/No)
-constexpr long Desbordamiento = 3349;         // a number outside the field's range
-constexpr long TiposNoCoinciden = 3464;       // a value that does not convert to the field's type
-constexpr long FuncionNoDefinida = 3085;      // %1 = function name
+constexpr long Danada = 3049;            // %1 = path and damage
+constexpr long ClaveNula = 3058;         // a primary-key field without a value
+constexpr long NuloNoVariante = 3162;    // Null into a field that cannot hold it (Yes/No)
+constexpr long Desbordamiento = 3349;    // a number outside the field's range
+constexpr long TiposNoCoinciden = 3464;  // a value that does not convert to the field's type
+constexpr long FuncionNoDefinida = 3085; // %1 = function name
 constexpr long DivisionPorCero = 11;
-constexpr long VersionNoLeida = 3041;         // %1 = path and format
-}  // namespace NumeroError
+constexpr long VersionNoLeida = 3041; // %1 = path and format
+} // namespace NumeroError
 
 // The text of an engine error number, with %1 filled.
 QString TextoError(long numero, const QString& detalle = {});
@@ -72,4 +72,4 @@ private:
     std::vector<ErrorJet> errores_;
 };
 
-}  // namespace jet
+} // namespace jet

@@ -25,46 +25,46 @@ void Enlaza(sqlite3_stmt* st, int indice, const QVariant& v, int tipo) {
         return;
     }
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        sqlite3_bind_int(st, indice, v.toBool() ? -1 : 0);
-        return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::UChar:
-    case QMetaType::SChar:
-        if (tipo == Tipo::dbBoolean) sqlite3_bind_int(st, indice, v.toLongLong() != 0 ? -1 : 0);
-        else sqlite3_bind_int64(st, indice, v.toLongLong());
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(st, indice, v.toDouble());
-        return;
-    case QMetaType::QDateTime:
-    case QMetaType::QDate: {
-        const QDateTime f = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
-        if (tipo == Tipo::dbText || tipo == Tipo::dbMemo) EnlazaTexto(st, indice, f.toString(kFormatoFecha));
-        else sqlite3_bind_double(st, indice, DiaDeFecha(f));
-        return;
-    }
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob(st, indice, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    default:
-        // Text for a date field is read as a date; text that is not one is refused when stored.
-        if (tipo == Tipo::dbDate) {
-            if (const auto dia = DiaDeTexto(v.toString())) {
-                sqlite3_bind_double(st, indice, *dia);
-                return;
-            }
+        case QMetaType::Bool: sqlite3_bind_int(st, indice, v.toBool() ? -1 : 0); return;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+        case QMetaType::SChar:
+            if (tipo == Tipo::dbBoolean)
+                sqlite3_bind_int(st, indice, v.toLongLong() != 0 ? -1 : 0);
+            else
+                sqlite3_bind_int64(st, indice, v.toLongLong());
+            return;
+        case QMetaType::Double:
+        case QMetaType::Float: sqlite3_bind_double(st, indice, v.toDouble()); return;
+        case QMetaType::QDateTime:
+        case QMetaType::QDate: {
+            const QDateTime f = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+            if (tipo == Tipo::dbText || tipo == Tipo::dbMemo)
+                EnlazaTexto(st, indice, f.toString(kFormatoFecha));
+            else
+                sqlite3_bind_double(st, indice, DiaDeFecha(f));
+            return;
         }
-        EnlazaTexto(st, indice, v.toString());
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(st, indice, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        default:
+            // Text for a date field is read as a date; text that is not one is refused when stored.
+            if (tipo == Tipo::dbDate) {
+                if (const auto dia = DiaDeTexto(v.toString())) {
+                    sqlite3_bind_double(st, indice, *dia);
+                    return;
+                }
+            }
+            EnlazaTexto(st, indice, v.toString());
     }
 }
 
@@ -78,14 +78,25 @@ void CompruebaValor(const Field& campo, const QVariant& v) {
     }
     qint64 minimo = 0, maximo = 0;
     switch (tipo) {
-    case Tipo::dbByte: minimo = 0; maximo = 255; break;
-    case Tipo::dbInteger: minimo = -32768; maximo = 32767; break;
-    case Tipo::dbLong: minimo = std::numeric_limits<qint32>::min(); maximo = std::numeric_limits<qint32>::max(); break;
-    default: return;
+        case Tipo::dbByte:
+            minimo = 0;
+            maximo = 255;
+            break;
+        case Tipo::dbInteger:
+            minimo = -32768;
+            maximo = 32767;
+            break;
+        case Tipo::dbLong:
+            minimo = std::numeric_limits<qint32>::min();
+            maximo = std::numeric_limits<qint32>::max();
+            break;
+        default: return;
     }
     bool ok = false;
     const double d = v.toDouble(&ok);
-    if (!ok) throw ErrorMotor(NumeroError::ValorNoValido, QStringLiteral("'%1' en el campo %2").arg(v.toString(), campo.Name()));
+    if (!ok)
+        throw ErrorMotor(NumeroError::ValorNoValido,
+                         QStringLiteral("'%1' en el campo %2").arg(v.toString(), campo.Name()));
     if (d < static_cast<double>(minimo) || d > static_cast<double>(maximo))
         throw ErrorMotor(NumeroError::ValorNoValido, QStringLiteral("desbordamiento en el campo %1").arg(campo.Name()));
 }
@@ -97,10 +108,9 @@ QVariant Variante(QString&& texto) {
     return v;
 }
 
-}  // namespace
+} // namespace
 
-Recordset::Recordset(std::shared_ptr<Conexion> conexion, const QString& nombre, Traduccion tr,
-                     bool soloLectura)
+Recordset::Recordset(std::shared_ptr<Conexion> conexion, const QString& nombre, Traduccion tr, bool soloLectura)
     : conexion_(std::move(conexion)), nombre_(nombre), tr_(std::move(tr)) {
     aliasAdjuntos_ = conexion_->Adjunta(tr_.referencias);
     try {
@@ -122,7 +132,7 @@ Recordset::Recordset(std::shared_ptr<Conexion> conexion, const QString& nombre, 
             f.def_.tipo = t->first;
             f.def_.tamano = t->second;
         } else {
-            f.def_.tipo = 0;  // computed: the first row decides
+            f.def_.tipo = 0; // computed: the first row decides
         }
         if (const char* origen = sqlite3_column_origin_name(cursor_, i)) {
             f.origenColumna_ = QString::fromUtf8(origen);
@@ -155,8 +165,7 @@ void Recordset::TerminaLectura() {
 Recordset::~Recordset() {
     try {
         Close();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void Recordset::SoltaCursor() {
@@ -194,10 +203,19 @@ bool Recordset::Avanza() {
             for (auto& f : campos_.items_) {
                 if (f.def_.tipo != 0) continue;
                 switch (sqlite3_column_type(cursor_, f.indice_)) {
-                case SQLITE_INTEGER: f.def_.tipo = Tipo::dbLong; f.def_.tamano = 4; break;
-                case SQLITE_FLOAT: f.def_.tipo = Tipo::dbDouble; f.def_.tamano = 8; break;
-                case SQLITE_BLOB: f.def_.tipo = Tipo::dbLongBinary; f.def_.tamano = 0; break;
-                default: f.def_.tipo = Tipo::dbText; f.def_.tamano = 255;
+                    case SQLITE_INTEGER:
+                        f.def_.tipo = Tipo::dbLong;
+                        f.def_.tamano = 4;
+                        break;
+                    case SQLITE_FLOAT:
+                        f.def_.tipo = Tipo::dbDouble;
+                        f.def_.tamano = 8;
+                        break;
+                    case SQLITE_BLOB:
+                        f.def_.tipo = Tipo::dbLongBinary;
+                        f.def_.tamano = 0;
+                        break;
+                    default: f.def_.tipo = Tipo::dbText; f.def_.tamano = 255;
                 }
             }
         }
@@ -228,14 +246,12 @@ bool Recordset::Avanza() {
 
 bool Recordset::Asegura(long posicion) {
     if (posicion < 0) return false;
-    while (alcanzadas_ <= posicion && Avanza()) {
-    }
+    while (alcanzadas_ <= posicion && Avanza()) {}
     return posicion < alcanzadas_;
 }
 
 void Recordset::AgotaClaves() {
-    while (Avanza()) {
-    }
+    while (Avanza()) {}
     SoltaCursor();
 }
 
@@ -262,42 +278,42 @@ QVariant Recordset::LeeColumna(sqlite3_stmt* st, int columna, int tipo) const {
         return Variante(QString::fromUtf8(p, sqlite3_value_bytes(valor)));
     }
     switch (sqlite3_value_type(valor)) {
-    case SQLITE_NULL:
-        return {};
-    case SQLITE_INTEGER: {
-        const qint64 v = sqlite3_value_int64(valor);
-        switch (tipo) {
-        case Tipo::dbDate:
-            if (const auto f = FechaDeDia(static_cast<double>(v))) return QVariant(*f);
-            return QVariant(static_cast<double>(v));
-        case Tipo::dbBoolean: return QVariant(v != 0);
-        case Tipo::dbCurrency:
-        case Tipo::dbSingle:
-        case Tipo::dbDouble: return QVariant(static_cast<double>(v));
+        case SQLITE_NULL: return {};
+        case SQLITE_INTEGER: {
+            const qint64 v = sqlite3_value_int64(valor);
+            switch (tipo) {
+                case Tipo::dbDate:
+                    if (const auto f = FechaDeDia(static_cast<double>(v))) return QVariant(*f);
+                    return QVariant(static_cast<double>(v));
+                case Tipo::dbBoolean: return QVariant(v != 0);
+                case Tipo::dbCurrency:
+                case Tipo::dbSingle:
+                case Tipo::dbDouble: return QVariant(static_cast<double>(v));
+                default:
+                    if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+                        return QVariant(static_cast<int>(v));
+                    return QVariant(static_cast<qlonglong>(v));
+            }
+        }
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(valor);
+            if (tipo == Tipo::dbBoolean) return QVariant(d != 0.0);
+            if (tipo == Tipo::dbDate)
+                if (const auto f = FechaDeDia(d)) return QVariant(*f);
+            return QVariant(d);
+        }
+        case SQLITE_TEXT: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(valor));
+            QString s = QString::fromUtf8(p, sqlite3_value_bytes(valor));
+            if (tipo == Tipo::dbDate) {
+                const QDateTime f = QDateTime::fromString(s, kFormatoFecha);
+                if (f.isValid()) return QVariant(f);
+            }
+            return Variante(std::move(s));
+        }
         default:
-            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-                return QVariant(static_cast<int>(v));
-            return QVariant(static_cast<qlonglong>(v));
-        }
-    }
-    case SQLITE_FLOAT: {
-        const double d = sqlite3_value_double(valor);
-        if (tipo == Tipo::dbBoolean) return QVariant(d != 0.0);
-        if (tipo == Tipo::dbDate)
-            if (const auto f = FechaDeDia(d)) return QVariant(*f);
-        return QVariant(d);
-    }
-    case SQLITE_TEXT: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(valor));
-        QString s = QString::fromUtf8(p, sqlite3_value_bytes(valor));
-        if (tipo == Tipo::dbDate) {
-            const QDateTime f = QDateTime::fromString(s, kFormatoFecha);
-            if (f.isValid()) return QVariant(f);
-        }
-        return Variante(std::move(s));
-    }
-    default:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(valor)), sqlite3_value_bytes(valor)));
+            return QVariant(
+                QByteArray(static_cast<const char*>(sqlite3_value_blob(valor)), sqlite3_value_bytes(valor)));
     }
 }
 
@@ -307,8 +323,9 @@ const std::vector<QVariant>& Recordset::FilaPorClave(long posicion) {
         QStringList columnas;
         for (const auto& f : campos_.items_) columnas << Cita(f.origenColumna_);
         porClave_ = conexion_->Prepara(QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) +
-                                       QStringLiteral(" FROM main.") + Cita(tr_.tablaBase) +
-                                       QStringLiteral(" WHERE rowid = ?1"), true);
+                                           QStringLiteral(" FROM main.") + Cita(tr_.tablaBase) +
+                                           QStringLiteral(" WHERE rowid = ?1"),
+                                       true);
     }
     sqlite3_reset(porClave_);
     sqlite3_bind_int64(porClave_, 1, claves_[static_cast<size_t>(posicion)]);
@@ -395,7 +412,8 @@ void Recordset::Update(int, bool) {
             return;
         }
         QStringList asignaciones;
-        for (qsizetype k = 0; k < columnas.size(); ++k) asignaciones << columnas[k] + QStringLiteral(" = ?%1").arg(k + 1);
+        for (qsizetype k = 0; k < columnas.size(); ++k)
+            asignaciones << columnas[k] + QStringLiteral(" = ?%1").arg(k + 1);
         sql = QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") + asignaciones.join(QStringLiteral(", ")) +
               QStringLiteral(" WHERE rowid = ?%1").arg(columnas.size() + 1);
     }
@@ -407,7 +425,7 @@ void Recordset::Update(int, bool) {
     if (modoEdicion_ == dbEditInProgress)
         sqlite3_bind_int64(st, static_cast<int>(indices.size()) + 1, claves_[static_cast<size_t>(pos_)]);
     const int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);  // the record stays in its edit state
+    if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc); // the record stays in its edit state
     if (modoEdicion_ == dbEditAdd) {
         claves_.push_back(sqlite3_last_insert_rowid(conexion_->Db()));
         ++alcanzadas_;
@@ -452,8 +470,7 @@ void Recordset::MoveFirst() {
 void Recordset::MoveLast() {
     Vigente();
     CancelUpdate();
-    while (Avanza()) {
-    }
+    while (Avanza()) {}
     const long p = SiguienteVivo(alcanzadas_ - 1, -1);
     if (p < 0) throw ErrorMotor(NumeroError::SinRegistroActual);
     pos_ = p;
@@ -513,8 +530,8 @@ void Recordset::Busca(const QString& criterio, long desde) {
         std::unordered_set<qint64> coinciden;
         {
             Sentencia st(conexion_->Prepara(QStringLiteral("SELECT rowid FROM main.") + Cita(tr_.tablaBase) +
-                                            QStringLiteral(" AS ") + Cita(tr_.aliasBase) +
-                                            QStringLiteral(" WHERE ") + expresion));
+                                            QStringLiteral(" AS ") + Cita(tr_.aliasBase) + QStringLiteral(" WHERE ") +
+                                            expresion));
             int rc;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) coinciden.insert(sqlite3_column_int64(st, 0));
             if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);
@@ -545,4 +562,4 @@ void Recordset::Busca(const QString& criterio, long desde) {
     sinCoincidencia_ = true;
 }
 
-}  // namespace jet
+} // namespace jet

@@ -58,8 +58,8 @@ private:
 };
 
 struct Perdidas {
-    long duplicadas = 0;  // rows refused by a unique index or a required field
-    int zonas = 0;        // runs of rows on pages that could not be read
+    long duplicadas = 0; // rows refused by a unique index or a required field
+    int zonas = 0;       // runs of rows on pages that could not be read
 };
 
 // Copies the rows of one table in row-number order. A damaged page stops a scan: the scan then
@@ -67,7 +67,8 @@ struct Perdidas {
 Perdidas CopiaFilas(Conexion& origen, Destino& destino, const QString& tabla) {
     Perdidas p;
     Sentencia lee(origen.Prepara(QStringLiteral("SELECT rowid, * FROM main.") + Cita(tabla) +
-                                     QStringLiteral(" WHERE rowid >= ?1 ORDER BY rowid"), true));
+                                     QStringLiteral(" WHERE rowid >= ?1 ORDER BY rowid"),
+                                 true));
     const int columnas = sqlite3_column_count(lee);
     QStringList nombres{QStringLiteral("rowid")}, marcas{QStringLiteral("?1")};
     for (int i = 1; i < columnas; ++i) {
@@ -86,8 +87,10 @@ Perdidas CopiaFilas(Conexion& origen, Destino& destino, const QString& tabla) {
             for (int i = 0; i < columnas; ++i) sqlite3_bind_value(escribe, i + 1, sqlite3_column_value(lee, i));
             const int w = sqlite3_step(escribe);
             sqlite3_reset(escribe);
-            if ((w & 0xff) == SQLITE_CONSTRAINT) ++p.duplicadas;
-            else if (w != SQLITE_DONE) throw ErrorMotor(NumeroError::ErrorDisco, QString::fromUtf8(sqlite3_errmsg(destino.db())));
+            if ((w & 0xff) == SQLITE_CONSTRAINT)
+                ++p.duplicadas;
+            else if (w != SQLITE_DONE)
+                throw ErrorMotor(NumeroError::ErrorDisco, QString::fromUtf8(sqlite3_errmsg(destino.db())));
             if (fila == std::numeric_limits<qint64>::max()) return p;
             desde = fila + 1;
         }
@@ -117,7 +120,8 @@ struct Objeto {
 std::vector<Objeto> Definiciones(Conexion& origen, const QString& ruta) {
     std::vector<Objeto> objetos;
     Sentencia st(origen.Prepara(QStringLiteral("SELECT type, name, sql FROM main.sqlite_schema WHERE sql IS NOT NULL "
-                                               "ORDER BY rowid"), true));
+                                               "ORDER BY rowid"),
+                                true));
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         objetos.push_back({TextoColumna(st, 0), TextoColumna(st, 1), TextoColumna(st, 2)});
@@ -131,8 +135,8 @@ void CopiaSecuencias(Conexion& origen, Destino& destino) {
     if (sqlite3_prepare_v2(origen.Db(), "SELECT name, seq FROM main.sqlite_sequence", -1, &crudo, nullptr) != SQLITE_OK)
         return;
     Sentencia lee(crudo);
-    Sentencia pon(destino.Prepara(QStringLiteral(
-        "UPDATE main.sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1")));
+    Sentencia pon(
+        destino.Prepara(QStringLiteral("UPDATE main.sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1")));
     while (sqlite3_step(lee) == SQLITE_ROW) {
         sqlite3_bind_value(pon, 1, sqlite3_column_value(lee, 0));
         sqlite3_bind_value(pon, 2, sqlite3_column_value(lee, 1));
@@ -156,11 +160,14 @@ QStringList Rescata(Conexion& origen, const QString& ruta, const QString& tempor
         if (o.tipo != QLatin1String("table") || o.nombre.startsWith(QLatin1String("sqlite_"))) continue;
         const Perdidas p = CopiaFilas(origen, destino, o.nombre);
         if (p.duplicadas)
-            informe << QStringLiteral("%1: %2 filas repetidas en un índice único o sin un campo obligatorio no se han conservado.")
+            informe << QStringLiteral(
+                           "%1: %2 filas repetidas en un índice único o sin un campo obligatorio no se han conservado.")
                            .arg(o.nombre)
                            .arg(p.duplicadas);
         if (p.zonas)
-            informe << QStringLiteral("%1: se han perdido las filas de %2 zonas ilegibles del fichero.").arg(o.nombre).arg(p.zonas);
+            informe << QStringLiteral("%1: se han perdido las filas de %2 zonas ilegibles del fichero.")
+                           .arg(o.nombre)
+                           .arg(p.zonas);
     }
     CopiaSecuencias(origen, destino);
     destino.Ejecuta(QStringLiteral("COMMIT"));
@@ -174,7 +181,7 @@ bool Sano(Conexion& c) {
     return sqlite3_step(st) == SQLITE_ROW && TextoColumna(st, 0) == QLatin1String("ok");
 }
 
-}  // namespace
+} // namespace
 
 InformeReparacion ReparaFichero(const QString& ruta) {
     const QString host = RutaHostDe(ruta);
@@ -189,7 +196,7 @@ InformeReparacion ReparaFichero(const QString& ruta) {
     {
         // Opening read-write lets the storage roll back what a crashed writer left half done.
         auto c = Conexion::Abre(ruta, false, std::nullopt, false);
-        c->ExigeEscritura();  // a customer's own Jet file is never written
+        c->ExigeEscritura(); // a customer's own Jet file is never written
         Interno in(*c);
         if (!restos && Sano(*c)) {
             c->EjecutaInterno(QStringLiteral("REINDEX; VACUUM"));
@@ -222,4 +229,4 @@ InformeReparacion ReparaFichero(const QString& ruta) {
     return informe;
 }
 
-}  // namespace jet
+} // namespace jet

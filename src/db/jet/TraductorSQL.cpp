@@ -16,13 +16,11 @@ enum class Lex { Nombre, NombreCitado, Referencia, Cadena, Numero, Fecha, Operad
 
 struct Token {
     Lex tipo;
-    QString texto;        // Nombre: as written; NombreCitado/Cadena/Fecha/Referencia: content
+    QString texto; // Nombre: as written; NombreCitado/Cadena/Fecha/Referencia: content
     bool espacioAntes = false;
 };
 
-[[noreturn]] void Sintaxis(const QString& detalle) {
-    throw ErrorMotor(NumeroError::ErrorSintaxis, detalle);
-}
+[[noreturn]] void Sintaxis(const QString& detalle) { throw ErrorMotor(NumeroError::ErrorSintaxis, detalle); }
 
 [[noreturn]] void NoAdmite(const QString& que) { throw ErrorMotor(NumeroError::NoAdmitido, que); }
 
@@ -106,8 +104,7 @@ std::vector<Token> Tokeniza(const QString& s) {
             t.texto = s.mid(i + 1, j - i - 1);
             i = j + 1;
         } else {
-            static const QString dobles[] = {QStringLiteral("<>"), QStringLiteral("<="),
-                                             QStringLiteral(">=")};
+            static const QString dobles[] = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">=")};
             t.tipo = Lex::Operador;
             bool doble = false;
             for (const auto& d : dobles) {
@@ -133,12 +130,8 @@ std::vector<Token> Tokeniza(const QString& s) {
 bool Es(const Token& t, const char* palabra) {
     return t.tipo == Lex::Nombre && t.texto.compare(QLatin1String(palabra), Qt::CaseInsensitive) == 0;
 }
-bool EsOp(const Token& t, const char* op) {
-    return t.tipo == Lex::Operador && t.texto == QLatin1String(op);
-}
-bool EsNombreTabla(const Token& t) {
-    return t.tipo == Lex::NombreCitado || t.tipo == Lex::Nombre;
-}
+bool EsOp(const Token& t, const char* op) { return t.tipo == Lex::Operador && t.texto == QLatin1String(op); }
+bool EsNombreTabla(const Token& t) { return t.tipo == Lex::NombreCitado || t.tipo == Lex::Nombre; }
 
 QString Literal(const QString& valor) {
     QString v = valor;
@@ -148,8 +141,7 @@ QString Literal(const QString& valor) {
 
 // Words that end a FROM clause at their depth.
 bool TerminaFrom(const Token& t) {
-    for (const char* p : {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "ON", "SET", "VALUES",
-                          "LIMIT", "SELECT"})
+    for (const char* p : {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "ON", "SET", "VALUES", "LIMIT", "SELECT"})
         if (Es(t, p)) return true;
     return false;
 }
@@ -157,7 +149,7 @@ bool TerminaFrom(const Token& t) {
 struct Contexto {
     const BuscaConsulta* consultas = nullptr;
     std::vector<ReferenciaBase>* referencias = nullptr;
-    int profundidad = 0;  // nested query expansions
+    int profundidad = 0; // nested query expansions
     QString prefijoAlias = QStringLiteral("ext");
 };
 
@@ -176,8 +168,7 @@ QString AliasReferencia(Contexto& ctx, const QString& conexion) {
             ref.clave = valor;
         }
     }
-    if (!hayRuta || ref.ruta.isEmpty())
-        Sintaxis(QStringLiteral("referencia a otra base de datos sin 'database='"));
+    if (!hayRuta || ref.ruta.isEmpty()) Sintaxis(QStringLiteral("referencia a otra base de datos sin 'database='"));
     for (const auto& r : *ctx.referencias)
         if (r.ruta == ref.ruta && r.clave == ref.clave) return r.alias;
     ref.alias = ctx.prefijoAlias + QString::number(ctx.referencias->size());
@@ -222,80 +213,76 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
         const bool siguientePunto = i + 1 < hasta && EsOp(t[i + 1], ".");
         const bool siguienteParentesis = i + 1 < hasta && EsOp(t[i + 1], "(");
         switch (k.tipo) {
-        case Lex::Nombre: {
-            if (Es(k, "TRUE")) {
-                agrega(QStringLiteral("-1"), k.espacioAntes);
-            } else if (Es(k, "FALSE")) {
-                agrega(QStringLiteral("0"), k.espacioAntes);
-            } else if (Es(k, "MOD")) {
-                agrega(QStringLiteral("%"), true);
-            } else if (Es(k, "DISTINCTROW") || Es(k, "PIVOT") || Es(k, "TRANSFORM") ||
-                       Es(k, "PARAMETERS") || Es(k, "ESCAPE") || Es(k, "OWNERACCESS")) {
-                NoAdmite(k.texto.toUpper());
-            } else if (Es(k, "TOP")) {
-                NoAdmite(QStringLiteral("TOP fuera del principio de una consulta"));
-            } else if (Es(k, "INTO") && i > desde && !Es(t[i - 1], "INSERT")) {
-                NoAdmite(QStringLiteral("INTO dentro de una subconsulta"));
-            } else if (Es(k, "IN") && i + 1 < hasta && t[i + 1].tipo == Lex::Cadena) {
-                NoAdmite(QStringLiteral("IN con la ruta de otra base de datos"));
-            } else {
-                if (esperaTabla && !siguientePunto && !siguienteParentesis && expandeConsulta(k)) break;
-                agrega(k.texto, k.espacioAntes);
-                if (Es(k, "FROM") || Es(k, "JOIN")) {
-                    nivel.enFrom = true;
-                    nivel.esperaTabla = true;
-                } else if (TerminaFrom(k)) {
-                    nivel.enFrom = false;
+            case Lex::Nombre: {
+                if (Es(k, "TRUE")) {
+                    agrega(QStringLiteral("-1"), k.espacioAntes);
+                } else if (Es(k, "FALSE")) {
+                    agrega(QStringLiteral("0"), k.espacioAntes);
+                } else if (Es(k, "MOD")) {
+                    agrega(QStringLiteral("%"), true);
+                } else if (Es(k, "DISTINCTROW") || Es(k, "PIVOT") || Es(k, "TRANSFORM") || Es(k, "PARAMETERS") ||
+                           Es(k, "ESCAPE") || Es(k, "OWNERACCESS")) {
+                    NoAdmite(k.texto.toUpper());
+                } else if (Es(k, "TOP")) {
+                    NoAdmite(QStringLiteral("TOP fuera del principio de una consulta"));
+                } else if (Es(k, "INTO") && i > desde && !Es(t[i - 1], "INSERT")) {
+                    NoAdmite(QStringLiteral("INTO dentro de una subconsulta"));
+                } else if (Es(k, "IN") && i + 1 < hasta && t[i + 1].tipo == Lex::Cadena) {
+                    NoAdmite(QStringLiteral("IN con la ruta de otra base de datos"));
+                } else {
+                    if (esperaTabla && !siguientePunto && !siguienteParentesis && expandeConsulta(k)) break;
+                    agrega(k.texto, k.espacioAntes);
+                    if (Es(k, "FROM") || Es(k, "JOIN")) {
+                        nivel.enFrom = true;
+                        nivel.esperaTabla = true;
+                    } else if (TerminaFrom(k)) {
+                        nivel.enFrom = false;
+                    }
                 }
+                break;
             }
-            break;
-        }
-        case Lex::NombreCitado:
-            if (!NombreValido(k.texto))
-                throw ErrorMotor(NumeroError::NombreNoValido, k.texto);
-            if (esperaTabla && !siguientePunto && expandeConsulta(k)) break;
-            agrega(Cita(k.texto), k.espacioAntes);
-            break;
-        case Lex::Referencia: {
-            if (!(i + 2 < hasta && EsOp(t[i + 1], ".") && EsNombreTabla(t[i + 2])))
-                Sintaxis(QStringLiteral("una referencia a otra base de datos debe ir seguida de '.' y una tabla"));
-            const QString alias = AliasReferencia(ctx, k.texto);
-            agrega(alias + u'.' + Cita(t[i + 2].texto), k.espacioAntes);
-            i += 2;
-            break;
-        }
-        case Lex::Cadena:
-            agrega(Literal(k.texto), k.espacioAntes);
-            break;
-        case Lex::Fecha: {
-            // Stored as Jet keeps dates: the day number.
-            const auto fecha = FechaJet(k.texto);
-            if (!fecha) Sintaxis(QStringLiteral("fecha no válida #%1#").arg(k.texto));
-            agrega(QString::number(DiaDeFecha(QDateTime::fromString(*fecha, QStringLiteral("yyyy-MM-dd HH:mm:ss"))), 'g', 17),
-                   k.espacioAntes);
-            break;
-        }
-        case Lex::Numero:
-            agrega(k.texto, k.espacioAntes);
-            break;
-        case Lex::Operador:
-            if (k.texto == QLatin1String(";")) {
-                throw ErrorMotor(NumeroError::CaracteresTrasFin);
-            } else if (k.texto == QLatin1String("&")) {
-                agrega(QStringLiteral("||"), true);
-            } else if (k.texto == QLatin1String("(")) {
-                agrega(k.texto, k.espacioAntes);
-                // A parenthesis inside FROM groups joins: a table name may follow.
-                niveles.push_back({nivel.enFrom, nivel.enFrom});
-            } else if (k.texto == QLatin1String(")")) {
-                if (niveles.size() == 1) Sintaxis(QStringLiteral("paréntesis sin abrir"));
-                niveles.pop_back();
-                agrega(k.texto, k.espacioAntes);
-            } else {
-                agrega(k.texto, k.espacioAntes);
-                if (k.texto == QLatin1String(",") && nivel.enFrom) nivel.esperaTabla = true;
+            case Lex::NombreCitado:
+                if (!NombreValido(k.texto)) throw ErrorMotor(NumeroError::NombreNoValido, k.texto);
+                if (esperaTabla && !siguientePunto && expandeConsulta(k)) break;
+                agrega(Cita(k.texto), k.espacioAntes);
+                break;
+            case Lex::Referencia: {
+                if (!(i + 2 < hasta && EsOp(t[i + 1], ".") && EsNombreTabla(t[i + 2])))
+                    Sintaxis(QStringLiteral("una referencia a otra base de datos debe ir seguida de '.' y una tabla"));
+                const QString alias = AliasReferencia(ctx, k.texto);
+                agrega(alias + u'.' + Cita(t[i + 2].texto), k.espacioAntes);
+                i += 2;
+                break;
             }
-            break;
+            case Lex::Cadena: agrega(Literal(k.texto), k.espacioAntes); break;
+            case Lex::Fecha: {
+                // Stored as Jet keeps dates: the day number.
+                const auto fecha = FechaJet(k.texto);
+                if (!fecha) Sintaxis(QStringLiteral("fecha no válida #%1#").arg(k.texto));
+                agrega(QString::number(
+                           DiaDeFecha(QDateTime::fromString(*fecha, QStringLiteral("yyyy-MM-dd HH:mm:ss"))), 'g', 17),
+                       k.espacioAntes);
+                break;
+            }
+            case Lex::Numero: agrega(k.texto, k.espacioAntes); break;
+            case Lex::Operador:
+                if (k.texto == QLatin1String(";")) {
+                    throw ErrorMotor(NumeroError::CaracteresTrasFin);
+                } else if (k.texto == QLatin1String("&")) {
+                    agrega(QStringLiteral("||"), true);
+                } else if (k.texto == QLatin1String("(")) {
+                    agrega(k.texto, k.espacioAntes);
+                    // A parenthesis inside FROM groups joins: a table name may follow.
+                    niveles.push_back({nivel.enFrom, nivel.enFrom});
+                } else if (k.texto == QLatin1String(")")) {
+                    if (niveles.size() == 1) Sintaxis(QStringLiteral("paréntesis sin abrir"));
+                    niveles.pop_back();
+                    agrega(k.texto, k.espacioAntes);
+                } else {
+                    agrega(k.texto, k.espacioAntes);
+                    if (k.texto == QLatin1String(",") && nivel.enFrom) nivel.esperaTabla = true;
+                }
+                break;
         }
     }
     if (niveles.size() != 1) Sintaxis(QStringLiteral("falta cerrar un paréntesis"));
@@ -306,9 +293,12 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
 size_t BuscaNivel0(const std::vector<Token>& t, size_t desde, size_t hasta, const char* palabra) {
     int prof = 0;
     for (size_t i = desde; i < hasta; ++i) {
-        if (EsOp(t[i], "(")) ++prof;
-        else if (EsOp(t[i], ")")) --prof;
-        else if (prof == 0 && Es(t[i], palabra)) return i;
+        if (EsOp(t[i], "("))
+            ++prof;
+        else if (EsOp(t[i], ")"))
+            --prof;
+        else if (prof == 0 && Es(t[i], palabra))
+            return i;
     }
     return hasta;
 }
@@ -336,8 +326,7 @@ std::optional<BaseSeleccion> BaseActualizable(const std::vector<Token>& t, size_
         const Token& k = t[i];
         const bool nombre = (k.tipo == Lex::Nombre && !Es(k, "AS")) || k.tipo == Lex::NombreCitado;
         if (!(nombre || EsOp(k, "*") || EsOp(k, ",") || EsOp(k, "."))) return std::nullopt;
-        if (nombre && i + 1 < desde && EsNombreTabla(t[i + 1]))
-            return std::nullopt;  // an alias without AS
+        if (nombre && i + 1 < desde && EsNombreTabla(t[i + 1])) return std::nullopt; // an alias without AS
     }
     size_t i = desde + 1;
     if (!EsNombreTabla(t[i])) return std::nullopt;
@@ -390,7 +379,8 @@ DefinicionCampo TipoDDL(const std::vector<Token>& t, size_t& i, size_t fin) {
             if (tamano && !f.admiteTamano) Sintaxis(QStringLiteral("el tipo %1 no lleva tamaño").arg(tipo));
             c.tipo = f.tipo;
             c.tamano = tamano.value_or(f.tamano);
-            if (c.tipo == Tipo::dbText && c.tamano > 255) Sintaxis(QStringLiteral("un campo de texto tiene como máximo 255 caracteres"));
+            if (c.tipo == Tipo::dbText && c.tamano > 255)
+                Sintaxis(QStringLiteral("un campo de texto tiene como máximo 255 caracteres"));
             if (tipo == QLatin1String("COUNTER") || tipo == QLatin1String("AUTOINCREMENT") ||
                 tipo == QLatin1String("IDENTITY"))
                 c.atributos = dbAutoIncrField;
@@ -406,17 +396,17 @@ QString ValorPredeterminado(const std::vector<Token>& t, size_t& i, size_t fin) 
     if (i >= fin) Sintaxis(QStringLiteral("falta el valor de DEFAULT"));
     const Token& k = t[i++];
     switch (k.tipo) {
-    case Lex::Numero: return texto + k.texto;
-    case Lex::Cadena:
-        if (!texto.isEmpty()) break;
-        return u'"' + QString(k.texto).replace(u'"', QStringLiteral("\"\"")) + u'"';
-    case Lex::Fecha:
-        if (texto.isEmpty() && FechaJet(k.texto)) return u'#' + k.texto + u'#';
-        break;
-    case Lex::Nombre:
-        if (texto.isEmpty() && (Es(k, "TRUE") || Es(k, "FALSE") || Es(k, "NULL"))) return k.texto;
-        break;
-    default: break;
+        case Lex::Numero: return texto + k.texto;
+        case Lex::Cadena:
+            if (!texto.isEmpty()) break;
+            return u'"' + QString(k.texto).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        case Lex::Fecha:
+            if (texto.isEmpty() && FechaJet(k.texto)) return u'#' + k.texto + u'#';
+            break;
+        case Lex::Nombre:
+            if (texto.isEmpty() && (Es(k, "TRUE") || Es(k, "FALSE") || Es(k, "NULL"))) return k.texto;
+            break;
+        default: break;
     }
     NoAdmite(QStringLiteral("DEFAULT que no es un valor literal"));
 }
@@ -511,8 +501,8 @@ void CreaTabla(const std::vector<Token>& t, size_t fin, Traduccion& salida) {
                     }
                     restriccion(nombre, true, c.nombre);
                 } else {
-                    Sintaxis(QStringLiteral("'%1' no se esperaba en la definición del campo %2")
-                                 .arg(t[i].texto, c.nombre));
+                    Sintaxis(
+                        QStringLiteral("'%1' no se esperaba en la definición del campo %2").arg(t[i].texto, c.nombre));
                 }
             }
             for (const auto& otro : salida.campos) {
@@ -568,7 +558,8 @@ void CreaIndice(const std::vector<Token>& t, size_t fin, Traduccion& salida) {
 }
 
 QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bool principal) {
-    if (++ctx.profundidad > 16) NoAdmite(QStringLiteral("consultas guardadas anidadas en exceso o que se llaman a sí mismas"));
+    if (++ctx.profundidad > 16)
+        NoAdmite(QStringLiteral("consultas guardadas anidadas en exceso o que se llaman a sí mismas"));
     std::vector<Token> t = Tokeniza(jet);
     // One trailing ";" is allowed; anything after a ";" is not.
     while (!t.empty() && EsOp(t.back(), ";")) t.pop_back();
@@ -580,8 +571,7 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
         salida.clase = ClaseSQL::Seleccion;
         std::vector<Token> u = t;
         size_t inicioLista = 1;
-        if (inicioLista < u.size() && (Es(u[inicioLista], "DISTINCT") || Es(u[inicioLista], "ALL")))
-            ++inicioLista;
+        if (inicioLista < u.size() && (Es(u[inicioLista], "DISTINCT") || Es(u[inicioLista], "ALL"))) ++inicioLista;
         QString limite;
         if (inicioLista < u.size() && Es(u[inicioLista], "TOP")) {
             if (!principal) NoAdmite(QStringLiteral("TOP en una consulta guardada usada como tabla"));
@@ -613,8 +603,8 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
             salida.actualizable = true;
             salida.tablaBase = base->tabla;
             salida.aliasBase = base->alias;
-            sql = Emite(u, 0, base->from, ctx) + QStringLiteral(", ") + Cita(base->alias) +
-                  QStringLiteral(".rowid ") + Emite(u, base->from, u.size(), ctx) + limite;
+            sql = Emite(u, 0, base->from, ctx) + QStringLiteral(", ") + Cita(base->alias) + QStringLiteral(".rowid ") +
+                  Emite(u, base->from, u.size(), ctx) + limite;
         } else {
             sql = Emite(u, 0, u.size(), ctx) + limite;
         }
@@ -643,8 +633,8 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
         salida.clase = ClaseSQL::BorraIndice;
         salida.nombreIndice = NombreDe(t[2]);
         salida.tabla = NombreDe(t[4]);
-    } else if (Es(primero, "ALTER") || Es(primero, "CREATE") || Es(primero, "DROP") ||
-               Es(primero, "TRANSFORM") || Es(primero, "PARAMETERS")) {
+    } else if (Es(primero, "ALTER") || Es(primero, "CREATE") || Es(primero, "DROP") || Es(primero, "TRANSFORM") ||
+               Es(primero, "PARAMETERS")) {
         NoAdmite(primero.texto.toUpper() + (fin > 1 ? u' ' + t[1].texto.toUpper() : QString()));
     } else {
         throw ErrorMotor(NumeroError::InstruccionNoValida);
@@ -653,10 +643,9 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
     return sql;
 }
 
-}  // namespace
+} // namespace
 
-Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas,
-                      const QString& prefijoAlias) {
+Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas, const QString& prefijoAlias) {
     Traduccion salida;
     Contexto ctx;
     ctx.prefijoAlias = prefijoAlias;
@@ -679,9 +668,9 @@ QString TraduceExpresion(const QString& jet) {
 }
 
 std::optional<QString> FechaJet(const QString& texto) {
-    static const QRegularExpression re(QStringLiteral(
-        "^\\s*(?:(\\d{1,2})/(\\d{1,2})/(\\d{2,4})|(\\d{4})-(\\d{1,2})-(\\d{1,2}))?"
-        "\\s*(?:(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*(AM|PM)?)?\\s*$"),
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(?:(\\d{1,2})/(\\d{1,2})/(\\d{2,4})|(\\d{4})-(\\d{1,2})-(\\d{1,2}))?"
+                       "\\s*(?:(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*(AM|PM)?)?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(texto);
     if (!m.hasMatch() || texto.trimmed().isEmpty()) return std::nullopt;
@@ -719,30 +708,28 @@ std::optional<QString> FechaJet(const QString& texto) {
 bool NombreValido(const QString& nombre) {
     if (nombre.trimmed().isEmpty() || nombre.size() > 64 || nombre.startsWith(u' ')) return false;
     for (const QChar c : nombre)
-        if (c == u'.' || c == u'!' || c == u'`' || c == u'[' || c == u']' || c.unicode() < 32)
-            return false;
+        if (c == u'.' || c == u'!' || c == u'`' || c == u'[' || c == u']' || c.unicode() < 32) return false;
     return true;
 }
 
 QString TipoAlmacen(const DefinicionCampo& campo) {
     switch (campo.tipo) {
-    case Tipo::dbBoolean: return QStringLiteral("YESNO INTEGER");
-    case Tipo::dbByte: return QStringLiteral("BYTE INTEGER");
-    case Tipo::dbInteger: return QStringLiteral("SHORT INTEGER");
-    case Tipo::dbLong:
-        // Only this exact declared type can carry the storage's own row numbering.
-        return (campo.atributos & dbAutoIncrField) ? QStringLiteral("INTEGER")
-                                                   : QStringLiteral("LONG INTEGER");
-    case Tipo::dbCurrency: return QStringLiteral("CURRENCY REAL");
-    case Tipo::dbSingle: return QStringLiteral("SINGLE REAL");
-    case Tipo::dbDouble: return QStringLiteral("DOUBLE");
-    case Tipo::dbDate: return QStringLiteral("DATETIME REAL");
-    case Tipo::dbBinary: return QStringLiteral("BINARY(%1) BLOB").arg(campo.tamano > 0 ? campo.tamano : 255);
-    case Tipo::dbText: return QStringLiteral("TEXT(%1)").arg(campo.tamano > 0 ? campo.tamano : 255);
-    case Tipo::dbLongBinary: return QStringLiteral("LONGBINARY BLOB");
-    case Tipo::dbMemo: return QStringLiteral("MEMO TEXT");
-    case Tipo::dbGUID: return QStringLiteral("GUID TEXT");
-    default: throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("tipo de campo %1").arg(campo.tipo));
+        case Tipo::dbBoolean: return QStringLiteral("YESNO INTEGER");
+        case Tipo::dbByte: return QStringLiteral("BYTE INTEGER");
+        case Tipo::dbInteger: return QStringLiteral("SHORT INTEGER");
+        case Tipo::dbLong:
+            // Only this exact declared type can carry the storage's own row numbering.
+            return (campo.atributos & dbAutoIncrField) ? QStringLiteral("INTEGER") : QStringLiteral("LONG INTEGER");
+        case Tipo::dbCurrency: return QStringLiteral("CURRENCY REAL");
+        case Tipo::dbSingle: return QStringLiteral("SINGLE REAL");
+        case Tipo::dbDouble: return QStringLiteral("DOUBLE");
+        case Tipo::dbDate: return QStringLiteral("DATETIME REAL");
+        case Tipo::dbBinary: return QStringLiteral("BINARY(%1) BLOB").arg(campo.tamano > 0 ? campo.tamano : 255);
+        case Tipo::dbText: return QStringLiteral("TEXT(%1)").arg(campo.tamano > 0 ? campo.tamano : 255);
+        case Tipo::dbLongBinary: return QStringLiteral("LONGBINARY BLOB");
+        case Tipo::dbMemo: return QStringLiteral("MEMO TEXT");
+        case Tipo::dbGUID: return QStringLiteral("GUID TEXT");
+        default: throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("tipo de campo %1").arg(campo.tipo));
     }
 }
 
@@ -758,11 +745,16 @@ std::optional<std::pair<int, long>> TipoDeAlmacen(const QString& declarado) {
         long tamano;
     };
     static const Fila filas[] = {
-        {"YESNO", Tipo::dbBoolean, 1},   {"BYTE", Tipo::dbByte, 1},
-        {"SHORT", Tipo::dbInteger, 2},   {"LONG INTEGER", Tipo::dbLong, 4},
-        {"LONGBINARY", Tipo::dbLongBinary, 0}, {"CURRENCY", Tipo::dbCurrency, 8},
-        {"SINGLE", Tipo::dbSingle, 4},   {"DOUBLE", Tipo::dbDouble, 8},
-        {"DATETIME", Tipo::dbDate, 8},   {"MEMO", Tipo::dbMemo, 0},
+        {"YESNO", Tipo::dbBoolean, 1},
+        {"BYTE", Tipo::dbByte, 1},
+        {"SHORT", Tipo::dbInteger, 2},
+        {"LONG INTEGER", Tipo::dbLong, 4},
+        {"LONGBINARY", Tipo::dbLongBinary, 0},
+        {"CURRENCY", Tipo::dbCurrency, 8},
+        {"SINGLE", Tipo::dbSingle, 4},
+        {"DOUBLE", Tipo::dbDouble, 8},
+        {"DATETIME", Tipo::dbDate, 8},
+        {"MEMO", Tipo::dbMemo, 0},
         {"GUID", Tipo::dbGUID, 16},
     };
     for (const auto& f : filas)
@@ -771,8 +763,6 @@ std::optional<std::pair<int, long>> TipoDeAlmacen(const QString& declarado) {
     return std::nullopt;
 }
 
-QString Cita(const QString& nombre) {
-    return u'"' + QString(nombre).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
+QString Cita(const QString& nombre) { return u'"' + QString(nombre).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
-}  // namespace jet
+} // namespace jet

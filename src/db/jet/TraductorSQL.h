@@ -26,17 +26,17 @@ constexpr int dbText = 10;
 constexpr int dbLongBinary = 11;
 constexpr int dbMemo = 12;
 constexpr int dbGUID = 15;
-}  // namespace Tipo
+} // namespace Tipo
 
 constexpr long dbAutoIncrField = 16;
 
 struct DefinicionCampo {
     QString nombre;
     int tipo = Tipo::dbText;
-    long tamano = 0;          // characters for text; fixed sizes for the others
-    long atributos = 0;       // dbAutoIncrField
-    bool requerido = false;   // NOT NULL
-    QString predeterminado;   // DefaultValue as the engine's expression text; empty: none
+    long tamano = 0;        // characters for text; fixed sizes for the others
+    long atributos = 0;     // dbAutoIncrField
+    bool requerido = false; // NOT NULL
+    QString predeterminado; // DefaultValue as the engine's expression text; empty: none
 };
 
 struct DefinicionIndice {
@@ -55,27 +55,27 @@ struct ReferenciaBase {
 };
 
 enum class ClaseSQL {
-    Seleccion,      // SELECT
-    SeleccionInto,  // SELECT ... INTO table FROM ...: sql holds the SELECT without INTO
-    Modificacion,   // INSERT, UPDATE, DELETE
-    CreaTabla,      // CREATE TABLE: campos and indices
-    BorraTabla,     // DROP TABLE: tabla
-    CreaIndice,     // CREATE INDEX: tabla and indices (one)
-    BorraIndice,    // DROP INDEX name ON table: tabla and nombreIndice
+    Seleccion,     // SELECT
+    SeleccionInto, // SELECT ... INTO table FROM ...: sql holds the SELECT without INTO
+    Modificacion,  // INSERT, UPDATE, DELETE
+    CreaTabla,     // CREATE TABLE: campos and indices
+    BorraTabla,    // DROP TABLE: tabla
+    CreaIndice,    // CREATE INDEX: tabla and indices (one)
+    BorraIndice,   // DROP INDEX name ON table: tabla and nombreIndice
 };
 
 struct Traduccion {
     ClaseSQL clase = ClaseSQL::Seleccion;
     QString sql;
-    QString tabla;  // INTO target, created, dropped or indexed table
+    QString tabla; // INTO target, created, dropped or indexed table
     QString nombreIndice;
     std::vector<DefinicionCampo> campos;
     std::vector<DefinicionIndice> indices;
     std::vector<ReferenciaBase> referencias;
     // A SELECT over one table with plain columns: its rows can be edited through their key.
     bool actualizable = false;
-    QString tablaBase;   // the table of an updatable SELECT
-    QString aliasBase;   // its alias in the statement (the table name when none)
+    QString tablaBase; // the table of an updatable SELECT
+    QString aliasBase; // its alias in the statement (the table name when none)
 };
 
 // Looks up a saved query by name: its Jet SQL, or nothing when no query has that name.
@@ -105,4 +105,4 @@ std::optional<std::pair<int, long>> TipoDeAlmacen(const QString& declarado);
 // Doubles the quotes of a name and puts it between double quotes.
 QString Cita(const QString& nombre);
 
-}  // namespace jet
+} // namespace jet

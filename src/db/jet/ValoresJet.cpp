@@ -10,7 +10,7 @@ namespace {
 const QDate kDiaCero(1899, 12, 30);
 constexpr qint64 kMsDia = 86400000;
 
-}  // namespace
+} // namespace
 
 double DiaDeFecha(const QDateTime& fecha) {
     const double dias = static_cast<double>(kDiaCero.daysTo(fecha.date()));
@@ -31,9 +31,9 @@ std::optional<QDateTime> FechaDeDia(double dia) {
 }
 
 std::optional<double> DiaDeTexto(const QString& texto) {
-    static const QRegularExpression re(QStringLiteral(
-        "^\\s*(?:(\\d{4})-(\\d{1,2})-(\\d{1,2})|(\\d{1,2})/(\\d{1,2})/(\\d{2,4}))?"
-        "(?:\\s*(?:T|\\s)\\s*|\\s*)(?:(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(?:(\\d{4})-(\\d{1,2})-(\\d{1,2})|(\\d{1,2})/(\\d{1,2})/(\\d{2,4}))?"
+                       "(?:\\s*(?:T|\\s)\\s*|\\s*)(?:(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
     const auto m = re.match(texto);
     if (!m.hasMatch() || texto.trimmed().isEmpty()) return std::nullopt;
     QDate fecha = kDiaCero;
@@ -58,4 +58,4 @@ QString TextoNumero(double valor) {
     return s;
 }
 
-}  // namespace jet
+} // namespace jet

@@ -25,4 +25,4 @@ std::optional<double> DiaDeTexto(const QString& texto);
 // A number as Jet writes it in text: no exponent for ordinary sizes, no trailing zeros.
 QString TextoNumero(double valor);
 
-}  // namespace jet
+} // namespace jet

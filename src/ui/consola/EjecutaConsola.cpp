@@ -5,12 +5,9 @@
 #include "wizard/frm_Instalacion.h"
 
 int EjecutaConsola(Plataforma& plataforma, const QString& idPaquete,
-                   const std::function<void(frm_Instalacion&)>& cablea, std::istream& entrada,
-                   std::ostream& salida)
-{
+                   const std::function<void(frm_Instalacion&)>& cablea, std::istream& entrada, std::ostream& salida) {
     InterfazConsola interfaz(plataforma, entrada, salida);
     frm_Instalacion logica(plataforma, interfaz, idPaquete);
-    if (cablea)
-        cablea(logica);
+    if (cablea) cablea(logica);
     return interfaz.Ejecuta(logica);
 }

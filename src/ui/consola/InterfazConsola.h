@@ -48,7 +48,7 @@ private:
     std::istream& entrada_;
     std::ostream& salida_;
 
-    EstadoVentana estado_;       // as last shown by the wizard
+    EstadoVentana estado_; // as last shown by the wizard
     int temporizador_ = -1;
     QString tituloEscrito_;
     int panelEscrito_ = -1;

@@ -23,9 +23,9 @@ int EjecutaDesatendido(frm_Instalacion& asistente, InterfazDesatendida& interfaz
     const auto fin = EjecutaEvento(interfaz, [&] {
         asistente.Form_Load();
         asistente.Timer1_Timer();
-        asistente.SSCommand1_Click(0);  // welcome -> folder
+        asistente.SSCommand1_Click(0); // welcome -> folder
         if (!carpeta.isEmpty()) interfaz.TecleaCarpeta(carpeta);
-        asistente.SSCommand1_Click(0);  // folder -> progress -> finish
+        asistente.SSCommand1_Click(0); // folder -> progress -> finish
         if (asistente.PantallaActual != Pantalla::Fin) throw FinPrograma(CodigoSalida::CarpetaRechazada);
     });
     return fin.value_or(static_cast<int>(CodigoSalida::Terminada));

@@ -30,7 +30,8 @@ void InterfazGuion::Muestra(const EstadoVentana& nuevo) {
         textoCarpeta = nuevo.carpeta;
         eventos << "PonTextoCarpeta " + nuevo.carpeta;
     }
-    if (nuevo.barraVisible != viejo.barraVisible) eventos << QStringLiteral("PonBarraVisible %1").arg(nuevo.barraVisible);
+    if (nuevo.barraVisible != viejo.barraVisible)
+        eventos << QStringLiteral("PonBarraVisible %1").arg(nuevo.barraVisible);
     if (nuevo.copiando != viejo.copiando) {
         textosCopiando << nuevo.copiando;
         eventos << "PonTextoCopiando " + nuevo.copiando;
@@ -39,12 +40,16 @@ void InterfazGuion::Muestra(const EstadoVentana& nuevo) {
         valoresBarra.push_back(nuevo.valorBarra);
         eventos << QStringLiteral("PonValorBarra %1").arg(nuevo.valorBarra);
     }
-    if (nuevo.cursorEspera != viejo.cursorEspera) eventos << QStringLiteral("PonCursorEspera %1").arg(nuevo.cursorEspera);
+    if (nuevo.cursorEspera != viejo.cursorEspera)
+        eventos << QStringLiteral("PonCursorEspera %1").arg(nuevo.cursorEspera);
     estado = nuevo;
 }
 
 QString InterfazGuion::TextoCarpeta() { return textoCarpeta; }
-void InterfazGuion::FocoCarpeta() { ++focoCarpeta; eventos << "FocoCarpeta"; }
+void InterfazGuion::FocoCarpeta() {
+    ++focoCarpeta;
+    eventos << "FocoCarpeta";
+}
 
 QString InterfazGuion::BuscaCarpeta() {
     eventos << "BuscaCarpeta";

@@ -34,12 +34,12 @@ public:
     // Every change of the shown state and every box, in order, as readable text
     // ("MuestraPanel 1", "PonValorBarra 50", "Mensaje ...").
     QStringList eventos;
-    EstadoVentana estado;                // the state last shown
-    int muestras = 0;                    // calls of Muestra
+    EstadoVentana estado; // the state last shown
+    int muestras = 0;     // calls of Muestra
     // The folder box: the wizard's text when it writes one; a test types by setting it.
     QString textoCarpeta;
-    std::vector<double> valoresBarra;    // every bar value shown, in order
-    QStringList textosCopiando;          // every caption shown, in order
+    std::vector<double> valoresBarra; // every bar value shown, in order
+    QStringList textosCopiando;       // every caption shown, in order
     int temporizadorMs = 0;
     int cesiones = 0;
     int focoCarpeta = 0;

@@ -14,8 +14,7 @@ const QColor AzulMedio(0x13, 0x31, 0x5c);
 const QColor AzulClaro(0x3a, 0x6e, 0xa5);
 
 // A box with an arrow going into it: the installer's emblem, at any size.
-void PintaEmblema(QPainter& p, const QRectF& r)
-{
+void PintaEmblema(QPainter& p, const QRectF& r) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const qreal u = r.width() / 16.0;
@@ -41,17 +40,15 @@ void PintaEmblema(QPainter& p, const QRectF& r)
     p.restore();
 }
 
-QPixmap Lienzo(int lado)
-{
+QPixmap Lienzo(int lado) {
     QPixmap pixmap(lado, lado);
     pixmap.fill(Qt::transparent);
     return pixmap;
 }
 
-}  // namespace
+} // namespace
 
-QPixmap DibujaFondo(QSize tamano)
-{
+QPixmap DibujaFondo(QSize tamano) {
     QPixmap pixmap(tamano);
     QPainter p(&pixmap);
     QLinearGradient g(0, 0, 0, tamano.height());
@@ -67,14 +64,13 @@ QPixmap DibujaFondo(QSize tamano)
         c.setAlpha(18 + i * 4);
         p.setBrush(c);
         const int x = -60 + i * 28;
-        p.drawPolygon(QPolygon({QPoint(x, tamano.height()), QPoint(x + 40, tamano.height()),
-                                QPoint(x + 200, 0), QPoint(x + 160, 0)}));
+        p.drawPolygon(QPolygon(
+            {QPoint(x, tamano.height()), QPoint(x + 40, tamano.height()), QPoint(x + 200, 0), QPoint(x + 160, 0)}));
     }
     return pixmap;
 }
 
-QPixmap DibujaDecoracion(QSize tamano)
-{
+QPixmap DibujaDecoracion(QSize tamano) {
     QPixmap pixmap(tamano);
     QPainter p(&pixmap);
     QLinearGradient g(0, 0, tamano.width(), 0);
@@ -93,8 +89,7 @@ QPixmap DibujaDecoracion(QSize tamano)
 }
 
 // An icon drawn at each size; `pinta` gets the painter and the size of a 1/16 unit.
-static QIcon IconoDibujado(std::initializer_list<int> lados, const std::function<void(QPainter&, qreal)>& pinta)
-{
+static QIcon IconoDibujado(std::initializer_list<int> lados, const std::function<void(QPainter&, qreal)>& pinta) {
     QIcon icono;
     for (int lado : lados) {
         QPixmap pixmap = Lienzo(lado);
@@ -107,25 +102,25 @@ static QIcon IconoDibujado(std::initializer_list<int> lados, const std::function
     return icono;
 }
 
-QIcon IconoInstalador()
-{
-    return IconoDibujado({16, 32, 48, 64},
-                         [](QPainter& p, qreal u) { PintaEmblema(p, QRectF(0, 0, 16 * u, 16 * u)); });
+QIcon IconoInstalador() {
+    return IconoDibujado({16, 32, 48, 64}, [](QPainter& p, qreal u) { PintaEmblema(p, QRectF(0, 0, 16 * u, 16 * u)); });
 }
 
-QIcon IconoAdelante()
-{
+QIcon IconoAdelante() {
     return IconoDibujado({16, 32}, [](QPainter& p, qreal u) {
         p.setPen(QPen(QColor(0x1b, 0x5e, 0x20), u));
         p.setBrush(QColor(0x43, 0xa0, 0x47));
-        p.drawPolygon(QPolygonF({QPointF(2 * u, 5 * u), QPointF(8 * u, 5 * u), QPointF(8 * u, 2 * u),
-                                 QPointF(14 * u, 8 * u), QPointF(8 * u, 14 * u),
-                                 QPointF(8 * u, 11 * u), QPointF(2 * u, 11 * u)}));
+        p.drawPolygon(QPolygonF({QPointF(2 * u, 5 * u),
+                                 QPointF(8 * u, 5 * u),
+                                 QPointF(8 * u, 2 * u),
+                                 QPointF(14 * u, 8 * u),
+                                 QPointF(8 * u, 14 * u),
+                                 QPointF(8 * u, 11 * u),
+                                 QPointF(2 * u, 11 * u)}));
     });
 }
 
-QIcon IconoSalida()
-{
+QIcon IconoSalida() {
     return IconoDibujado({16, 32}, [](QPainter& p, qreal u) {
         QRadialGradient g(QPointF(6 * u, 6 * u), 9 * u);
         g.setColorAt(0, QColor(0xef, 0x53, 0x50));

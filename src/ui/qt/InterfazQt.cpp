@@ -26,51 +26,42 @@ namespace {
 constexpr int AnchoVentanaTwips = 8565;
 constexpr int AltoVentanaTwips = 4800;
 
-}  // namespace
+} // namespace
 
 QString TituloAplicacion() { return QStringLiteral("Instalación"); }
 
 InterfazQt::InterfazQt(Plataforma& plataforma, QObject* padre)
-    : QObject(padre), plataforma_(plataforma), ventana_(std::make_unique<VentanaInstalacion>())
-{
+    : QObject(padre), plataforma_(plataforma), ventana_(std::make_unique<VentanaInstalacion>()) {
     AlTerminar = [](int estado) { QCoreApplication::exit(estado); };
 }
 
-InterfazQt::~InterfazQt()
-{
-    if (cursorEspera_)
-        QGuiApplication::restoreOverrideCursor();
+InterfazQt::~InterfazQt() {
+    if (cursorEspera_) QGuiApplication::restoreOverrideCursor();
 }
 
-void InterfazQt::Conecta(frm_Instalacion& logica)
-{
+void InterfazQt::Conecta(frm_Instalacion& logica) {
     logica_ = &logica;
     VentanaInstalacion& v = *ventana_;
     connect(v.Timer1, &QTimer::timeout, this, [this] { Ejecuta([this] { logica_->Timer1_Timer(); }); });
     for (int i = 0; i < 2; ++i)
-        connect(v.SSCommand1[i], &QPushButton::clicked, this,
-                [this, i] { Ejecuta([this, i] { logica_->SSCommand1_Click(i); }); });
-    connect(v.cmdExaminar, &QPushButton::clicked, this,
-            [this] { Ejecuta([this] { logica_->cmdExaminar_Click(); }); });
+        connect(v.SSCommand1[i], &QPushButton::clicked, this, [this, i] {
+            Ejecuta([this, i] { logica_->SSCommand1_Click(i); });
+        });
+    connect(v.cmdExaminar, &QPushButton::clicked, this, [this] { Ejecuta([this] { logica_->cmdExaminar_Click(); }); });
     connect(&v, &VentanaInstalacion::CierrePedido, this, &InterfazQt::CierreVentana);
 }
 
-bool InterfazQt::Inicia()
-{
+bool InterfazQt::Inicia() {
     Ejecuta([this] { logica_->Form_Load(); });
     return !terminado_;
 }
 
-void InterfazQt::Ejecuta(const std::function<void()>& evento)
-{
-    if (terminado_ || !logica_)
-        return;
-    if (const auto fin = EjecutaEvento(*this, evento))
-        Termina(*fin);
+void InterfazQt::Ejecuta(const std::function<void()>& evento) {
+    if (terminado_ || !logica_) return;
+    if (const auto fin = EjecutaEvento(*this, evento)) Termina(*fin);
 }
 
-void InterfazQt::Termina(int estado)
-{
+void InterfazQt::Termina(int estado) {
     terminado_ = true;
     estado_ = estado;
     ventana_->Timer1->stop();
@@ -78,46 +69,35 @@ void InterfazQt::Termina(int estado)
         QGuiApplication::restoreOverrideCursor();
         cursorEspera_ = false;
     }
-    if (AlTerminar)
-        AlTerminar(estado);
+    if (AlTerminar) AlTerminar(estado);
 }
 
-void InterfazQt::CierreVentana()
-{
+void InterfazQt::CierreVentana() {
     QPushButton* salida = ventana_->SSCommand1[1];
-    if (!salida->isEnabled() || !salida->isVisible())
-        return;
+    if (!salida->isEnabled() || !salida->isVisible()) return;
     Ejecuta([this] { logica_->SSCommand1_Click(1); });
 }
 
-void InterfazQt::Muestra(const EstadoVentana& estado)
-{
+void InterfazQt::Muestra(const EstadoVentana& estado) {
     VentanaInstalacion& v = *ventana_;
     const EstadoVentana* antes = mostrado_ ? &*mostrado_ : nullptr;
     // The widgets change only where the state did, so nothing the user typed is overwritten and
     // nothing flickers.
-    if (!antes || estado.titulo != antes->titulo)
-        v.LbTituloSuperior->setText(estado.titulo);
+    if (!antes || estado.titulo != antes->titulo) v.LbTituloSuperior->setText(estado.titulo);
     for (int i = 0; i < 4; ++i) {
-        if (antes && estado.textos[i] == antes->textos[i])
-            continue;
+        if (antes && estado.textos[i] == antes->textos[i]) continue;
         const QString texto = ConLineasLocales(estado.textos[i]);
         v.Label1[i]->setText(texto);
         v.Label1[i]->setAccessibleName(texto.trimmed());
     }
     for (int i = 0; i < 2; ++i) {
         const EstadoBoton& b = estado.botones[i];
-        if (!antes || b.titulo != antes->botones[i].titulo)
-            v.SSCommand1[i]->setText(b.titulo);
-        if (!antes || b.visible != antes->botones[i].visible)
-            v.SSCommand1[i]->setVisible(b.visible);
-        if (!antes || b.activo != antes->botones[i].activo)
-            v.SSCommand1[i]->setEnabled(b.activo);
+        if (!antes || b.titulo != antes->botones[i].titulo) v.SSCommand1[i]->setText(b.titulo);
+        if (!antes || b.visible != antes->botones[i].visible) v.SSCommand1[i]->setVisible(b.visible);
+        if (!antes || b.activo != antes->botones[i].activo) v.SSCommand1[i]->setEnabled(b.activo);
     }
-    if (!antes || estado.escriturasCarpeta != antes->escriturasCarpeta)
-        v.txtDirectorioUbi->setText(estado.carpeta);
-    if (!antes || estado.barraVisible != antes->barraVisible)
-        v.BarraProgreso->setVisible(estado.barraVisible);
+    if (!antes || estado.escriturasCarpeta != antes->escriturasCarpeta) v.txtDirectorioUbi->setText(estado.carpeta);
+    if (!antes || estado.barraVisible != antes->barraVisible) v.BarraProgreso->setVisible(estado.barraVisible);
     if (!antes || estado.valorBarra != antes->valorBarra)
         v.BarraProgreso->setValue(qRound(qBound(0.0, estado.valorBarra, 100.0) * 10));
     if (!antes || estado.copiando != antes->copiando) {
@@ -127,8 +107,7 @@ void InterfazQt::Muestra(const EstadoVentana& estado)
     }
     if (!antes || estado.pantalla != antes->pantalla) {
         const int panel = IndicePanel(estado.pantalla);
-        for (int i = 0; i < 4; ++i)
-            v.sspanPantallas[i]->setVisible(i == panel);
+        for (int i = 0; i < 4; ++i) v.sspanPantallas[i]->setVisible(i == panel);
     }
     PonCursorEspera(estado.cursorEspera);
     const bool aparece = estado.visible && (!antes || !antes->visible);
@@ -139,8 +118,7 @@ void InterfazQt::Muestra(const EstadoVentana& estado)
         v.hide();
 }
 
-void InterfazQt::MuestraVentana()
-{
+void InterfazQt::MuestraVentana() {
     if (!pantallasColocadas_) {
         ventana_->ColocaPantallas();
         pantallasColocadas_ = true;
@@ -148,37 +126,30 @@ void InterfazQt::MuestraVentana()
     QScreen* pantalla = QGuiApplication::primaryScreen();
     if (pantalla) {
         const QRect area = pantalla->geometry();
-        const QPoint esquina = APixeles(CentraFormulario(
-            ATwips(area.size()), QSize(AnchoVentanaTwips, AltoVentanaTwips)));
+        const QPoint esquina =
+            APixeles(CentraFormulario(ATwips(area.size()), QSize(AnchoVentanaTwips, AltoVentanaTwips)));
         ventana_->move(area.topLeft() + esquina);
     }
     ventana_->show();
 }
 
-void InterfazQt::ActivaTemporizador(int milisegundos)
-{
-    ventana_->Timer1->start(milisegundos);
-}
+void InterfazQt::ActivaTemporizador(int milisegundos) { ventana_->Timer1->start(milisegundos); }
 
 QString InterfazQt::TextoCarpeta() { return ventana_->txtDirectorioUbi->text(); }
 
-void InterfazQt::FocoCarpeta()
-{
+void InterfazQt::FocoCarpeta() {
     ventana_->activateWindow();
     ventana_->txtDirectorioUbi->setFocus(Qt::OtherFocusReason);
 }
 
-QString InterfazQt::BuscaCarpeta()
-{
+QString InterfazQt::BuscaCarpeta() {
     frm_BuscarCarpeta dialogo(plataforma_, *this, ventana_.get());
     dialogo.exec();
     return dialogo.DirectorioSeleccionado;
 }
 
-void InterfazQt::PonCursorEspera(bool espera)
-{
-    if (espera == cursorEspera_)
-        return;
+void InterfazQt::PonCursorEspera(bool espera) {
+    if (espera == cursorEspera_) return;
     if (espera)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     else
@@ -188,15 +159,14 @@ void InterfazQt::PonCursorEspera(bool espera)
 
 void InterfazQt::Cede() { QCoreApplication::processEvents(); }
 
-Respuesta InterfazQt::MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id)
-{
+Respuesta InterfazQt::MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (icono) {
-    case Icono::Ninguno: icon = QMessageBox::NoIcon; break;
-    case Icono::Critico: icon = QMessageBox::Critical; break;
-    case Icono::Pregunta: icon = QMessageBox::Question; break;
-    case Icono::Exclamacion: icon = QMessageBox::Warning; break;
-    case Icono::Informacion: icon = QMessageBox::Information; break;
+        case Icono::Ninguno: icon = QMessageBox::NoIcon; break;
+        case Icono::Critico: icon = QMessageBox::Critical; break;
+        case Icono::Pregunta: icon = QMessageBox::Question; break;
+        case Icono::Exclamacion: icon = QMessageBox::Warning; break;
+        case Icono::Informacion: icon = QMessageBox::Information; break;
     }
     const QMessageBox::StandardButtons estandar =
         botones == Botones::SiNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
@@ -213,12 +183,9 @@ Respuesta InterfazQt::MuestraMensaje(const QString& texto, Icono icono, Botones 
     }
     // The box may come up while the hourglass is on; it needs the ordinary pointer.
     const bool conEspera = cursorEspera_;
-    if (conEspera)
-        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    if (conEspera) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     const int pulsado = caja.exec();
-    if (conEspera)
-        QGuiApplication::restoreOverrideCursor();
-    if (botones == Botones::Aceptar)
-        return Respuesta::Aceptar;
+    if (conEspera) QGuiApplication::restoreOverrideCursor();
+    if (botones == Botones::Aceptar) return Respuesta::Aceptar;
     return pulsado == QMessageBox::Yes ? Respuesta::Si : Respuesta::No;
 }

@@ -10,13 +10,9 @@
 constexpr int TwipsPorPixel = 15;
 
 inline int Px(int twips) { return qRound(twips / double(TwipsPorPixel)); }
-inline QRect RectTwips(int izquierda, int arriba, int ancho, int alto)
-{
+inline QRect RectTwips(int izquierda, int arriba, int ancho, int alto) {
     return QRect(Px(izquierda), Px(arriba), Px(ancho), Px(alto));
 }
 inline QSize TamanoTwips(int ancho, int alto) { return QSize(Px(ancho), Px(alto)); }
-inline QSize ATwips(QSize pixeles)
-{
-    return QSize(pixeles.width() * TwipsPorPixel, pixeles.height() * TwipsPorPixel);
-}
+inline QSize ATwips(QSize pixeles) { return QSize(pixeles.width() * TwipsPorPixel, pixeles.height() * TwipsPorPixel); }
 inline QPoint APixeles(QPoint twips) { return QPoint(Px(twips.x()), Px(twips.y())); }

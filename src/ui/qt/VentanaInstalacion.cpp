@@ -41,8 +41,7 @@ public:
     explicit PanelOscuro(QWidget* padre) : QFrame(padre) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         QLinearGradient g(0, 0, 0, height());
         g.setColorAt(0, QColor(0x1d, 0x35, 0x57));
@@ -62,15 +61,13 @@ public:
     explicit PanelDecoracion(QWidget* padre) : QFrame(padre) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.drawPixmap(0, 0, DibujaDecoracion(size()));
     }
 };
 
-QLabel* EtiquetaBlanca(QWidget* padre, const QString& nombre)
-{
+QLabel* EtiquetaBlanca(QWidget* padre, const QString& nombre) {
     auto* etiqueta = new QLabel(padre);
     etiqueta->setObjectName(nombre);
     etiqueta->setTextFormat(Qt::PlainText);
@@ -80,17 +77,15 @@ QLabel* EtiquetaBlanca(QWidget* padre, const QString& nombre)
     return etiqueta;
 }
 
-}  // namespace
+} // namespace
 
-VentanaInstalacion::VentanaInstalacion(QWidget* padre) : QWidget(padre)
-{
+VentanaInstalacion::VentanaInstalacion(QWidget* padre) : QWidget(padre) {
     setObjectName(QStringLiteral("frm_Instalacion"));
     setWindowTitle(QStringLiteral("Instalación"));
     setWindowIcon(IconoInstalador());
     // Fixed frame with a close box, no minimise or maximise box; an ordinary top-level window
     // so that it keeps its taskbar entry.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(TamanoTwips(AnchoVentana, AltoVentana));
     setStyleSheet(QString::fromLatin1(HojaEstilo));
     QFont letra = font();
@@ -120,8 +115,7 @@ VentanaInstalacion::VentanaInstalacion(QWidget* padre) : QWidget(padre)
     sspanTab->setObjectName(QStringLiteral("sspanTab"));
     sspanTab->setGeometry(RectTwips(2415, 720, 6105, 3390));
 
-    static const char* const nombresPantalla[] = {"Bienvenida", "Carpeta de destino", "Progreso",
-                                                  "Fin"};
+    static const char* const nombresPantalla[] = {"Bienvenida", "Carpeta de destino", "Progreso", "Fin"};
     for (int i = 0; i < 4; ++i) {
         auto* panel = new QFrame(sspanTab);
         panel->setObjectName(QStringLiteral("sspanPantallas(%1)").arg(i));
@@ -175,8 +169,7 @@ VentanaInstalacion::VentanaInstalacion(QWidget* padre) : QWidget(padre)
     Timer1->setInterval(500);
 }
 
-void VentanaInstalacion::ColocaPantallas()
-{
+void VentanaInstalacion::ColocaPantallas() {
     const QSize tamanoTab = sspanTab->size();
     for (QFrame* panel : sspanPantallas) {
         panel->setGeometry(QRect(QPoint(0, 0), tamanoTab));
@@ -193,8 +186,7 @@ void VentanaInstalacion::ColocaPantallas()
     BarraProgreso->move(Px(400), Px(2500));
 }
 
-void VentanaInstalacion::paintEvent(QPaintEvent*)
-{
+void VentanaInstalacion::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawPixmap(0, 0, fondo_);
     // Line1(1) and Line1(0): the separator above the buttons.
@@ -204,8 +196,7 @@ void VentanaInstalacion::paintEvent(QPaintEvent*)
     p.drawLine(Px(2445), Px(4140), Px(8430), Px(4140));
 }
 
-void VentanaInstalacion::closeEvent(QCloseEvent* evento)
-{
+void VentanaInstalacion::closeEvent(QCloseEvent* evento) {
     // Only the wizard ends the program; the frame asks it through the exit button's road.
     evento->ignore();
     emit CierrePedido();

@@ -26,22 +26,18 @@ constexpr int RolRuta = Qt::UserRole;
 QString RaizUnidad(QChar unidad) { return QString(unidad) + QStringLiteral(":\\"); }
 
 // "C:\" + "X" -> "C:\X"; "C:\X" + "Y" -> "C:\X\Y".
-QString Une(const QString& carpeta, const QString& nombre)
-{
-    return carpeta.endsWith(QLatin1Char('\\')) ? carpeta + nombre
-                                               : carpeta + QLatin1Char('\\') + nombre;
+QString Une(const QString& carpeta, const QString& nombre) {
+    return carpeta.endsWith(QLatin1Char('\\')) ? carpeta + nombre : carpeta + QLatin1Char('\\') + nombre;
 }
 
-}  // namespace
+} // namespace
 
 frm_BuscarCarpeta::frm_BuscarCarpeta(Plataforma& plataforma, Interfaz& interfaz, QWidget* padre)
-    : QDialog(padre), plataforma_(plataforma), interfaz_(interfaz)
-{
+    : QDialog(padre), plataforma_(plataforma), interfaz_(interfaz) {
     setObjectName(QStringLiteral("frm_BuscarCarpeta"));
     setWindowTitle(QStringLiteral("Buscar Carpeta"));
     // Fixed tool-window frame, no minimise or maximise box, not in the taskbar.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(TamanoTwips(AnchoDialogo, AltoDialogo));
     setModal(true);
 
@@ -79,8 +75,8 @@ frm_BuscarCarpeta::frm_BuscarCarpeta(Plataforma& plataforma, Interfaz& interfaz,
     DirectorioSeleccionado.clear();
     QScreen* pantalla = padre && padre->screen() ? padre->screen() : QGuiApplication::primaryScreen();
     if (pantalla) {
-        const QPoint esquina = APixeles(CentraFormulario(
-            ATwips(pantalla->geometry().size()), QSize(AnchoDialogo, AltoDialogo)));
+        const QPoint esquina =
+            APixeles(CentraFormulario(ATwips(pantalla->geometry().size()), QSize(AnchoDialogo, AltoDialogo)));
         move(pantalla->geometry().topLeft() + esquina);
     }
 
@@ -89,8 +85,7 @@ frm_BuscarCarpeta::frm_BuscarCarpeta(Plataforma& plataforma, Interfaz& interfaz,
         lstDiscos->addItem(QString(unidad) + QLatin1Char(':'), QVariant(unidad));
     const int indiceC = std::max(0, lstDiscos->findData(QVariant(QChar('C'))));
     lstDiscos->setCurrentIndex(indiceC);
-    if (lstDiscos->count() > 0)
-        MuestraCarpeta(RaizUnidad(UnidadElegida()));
+    if (lstDiscos->count() > 0) MuestraCarpeta(RaizUnidad(UnidadElegida()));
 
     connect(lstDiscos, &QComboBox::currentIndexChanged, this, [this] { lstDiscos_Change(); });
     connect(lstDirectorios, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* entrada) {
@@ -98,36 +93,26 @@ frm_BuscarCarpeta::frm_BuscarCarpeta(Plataforma& plataforma, Interfaz& interfaz,
     });
 }
 
-QChar frm_BuscarCarpeta::UnidadElegida() const
-{
-    return lstDiscos->currentData().toChar();
-}
+QChar frm_BuscarCarpeta::UnidadElegida() const { return lstDiscos->currentData().toChar(); }
 
-void frm_BuscarCarpeta::lstDiscos_Change()
-{
+void frm_BuscarCarpeta::lstDiscos_Change() {
     const QChar unidad = UnidadElegida();
-    if (MuestraCarpeta(RaizUnidad(unidad)))
-        return;
-    interfaz_.Mensaje(QStringLiteral("El dispositivo no está listo,"), Icono::Critico,
-                      Botones::Aceptar);
+    if (MuestraCarpeta(RaizUnidad(unidad))) return;
+    interfaz_.Mensaje(QStringLiteral("El dispositivo no está listo,"), Icono::Critico, Botones::Aceptar);
     // Back to C:, which lists drive C in turn; when C: itself fails there is nowhere to go.
     const int indiceC = lstDiscos->findData(QVariant(QChar('C')));
-    if (unidad != QLatin1Char('C') && indiceC >= 0)
-        lstDiscos->setCurrentIndex(indiceC);
+    if (unidad != QLatin1Char('C') && indiceC >= 0) lstDiscos->setCurrentIndex(indiceC);
 }
 
-void frm_BuscarCarpeta::AbreCarpeta(const QString& carpeta)
-{
-    if (!carpeta.isEmpty())
-        MuestraCarpeta(carpeta);
+void frm_BuscarCarpeta::AbreCarpeta(const QString& carpeta) {
+    if (!carpeta.isEmpty()) MuestraCarpeta(carpeta);
 }
 
-bool frm_BuscarCarpeta::MuestraCarpeta(const QString& carpeta)
-{
+bool frm_BuscarCarpeta::MuestraCarpeta(const QString& carpeta) {
     std::vector<QString> subcarpetas;
     try {
-        for (const EntradaListado& entrada : plataforma_.Lista(Une(carpeta, QStringLiteral("*")),
-                                                               Atributo::Directorio)) {
+        for (const EntradaListado& entrada :
+             plataforma_.Lista(Une(carpeta, QStringLiteral("*")), Atributo::Directorio)) {
             if ((entrada.atributos & Atributo::Directorio) && entrada.nombre != QLatin1String(".") &&
                 entrada.nombre != QLatin1String(".."))
                 subcarpetas.push_back(entrada.nombre);
@@ -171,17 +156,14 @@ bool frm_BuscarCarpeta::MuestraCarpeta(const QString& carpeta)
     return true;
 }
 
-void frm_BuscarCarpeta::SSCommand1_Click(int indice)
-{
+void frm_BuscarCarpeta::SSCommand1_Click(int indice) {
     if (indice == 1) {
         reject();
         return;
     }
     const QList<QTreeWidgetItem*> elegidas = lstDirectorios->selectedItems();
-    const QString ruta =
-        elegidas.isEmpty() ? carpetaActual_ : elegidas.first()->data(0, RolRuta).toString();
-    if (ruta.isEmpty() || !ExisteDirectorio(plataforma_, ruta))
-        return;
+    const QString ruta = elegidas.isEmpty() ? carpetaActual_ : elegidas.first()->data(0, RolRuta).toString();
+    if (ruta.isEmpty() || !ExisteDirectorio(plataforma_, ruta)) return;
     DirectorioSeleccionado = ruta;
     accept();
 }

@@ -46,7 +46,7 @@ long CopiaFilas(Database& origen, Database& destino, const QString& tabla, QStri
     return copiadas;
 }
 
-}  // namespace
+} // namespace
 
 InformeImportacion ImportaBase(Database& origen, Database& destino) {
     InformeImportacion informe;
@@ -65,4 +65,4 @@ InformeImportacion ImportaBase(Database& origen, Database& destino) {
     return informe;
 }
 
-}  // namespace jet::mdb
+} // namespace jet::mdb

@@ -10,11 +10,11 @@
 namespace jet::mdb {
 
 struct InformeImportacion {
-    int tablas = 0;        // tables created in the destination
-    long filas = 0;        // rows copied
-    QStringList avisos;    // one line per thing left out, in Spanish
+    int tablas = 0;     // tables created in the destination
+    long filas = 0;     // rows copied
+    QStringList avisos; // one line per thing left out, in Spanish
 };
 
 InformeImportacion ImportaBase(Database& origen, Database& destino);
 
-}  // namespace jet::mdb
+} // namespace jet::mdb

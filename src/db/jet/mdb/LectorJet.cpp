@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kMascaraPosicion = 0x1FFF;
 constexpr int kFilaBorrada = 0x4000;
-constexpr int kBytesMemo = 12;  // length and location of a memo's text, before any inline text
+constexpr int kBytesMemo = 12; // length and location of a memo's text, before any inline text
 constexpr unsigned kMaximoFilasPagina = 1000;
 
 MdbHandle* Mdb(void* p) { return static_cast<MdbHandle*>(p); }
@@ -47,30 +47,30 @@ bool PropiedadSi(const MdbColumn* col, const char* nombre) {
 // DAO type code and size of a column of the file; nothing for a type we do not read.
 std::optional<std::pair<int, long>> TipoDao(const MdbColumn* col, bool jet3) {
     switch (col->col_type) {
-    case MDB_BOOL: return std::pair<int, long>{Tipo::dbBoolean, 1};
-    case MDB_BYTE: return std::pair<int, long>{Tipo::dbByte, 1};
-    case MDB_INT: return std::pair<int, long>{Tipo::dbInteger, 2};
-    case MDB_LONGINT: return std::pair<int, long>{Tipo::dbLong, 4};
-    case MDB_MONEY: return std::pair<int, long>{Tipo::dbCurrency, 8};
-    case MDB_FLOAT: return std::pair<int, long>{Tipo::dbSingle, 4};
-    case MDB_DOUBLE: return std::pair<int, long>{Tipo::dbDouble, 8};
-    case MDB_DATETIME: return std::pair<int, long>{Tipo::dbDate, 8};
-    case MDB_BINARY: return std::pair<int, long>{Tipo::dbBinary, col->col_size};
-    // Jet 4 keeps text sizes in bytes of UTF-16.
-    case MDB_TEXT: return std::pair<int, long>{Tipo::dbText, jet3 ? col->col_size : col->col_size / 2};
-    case MDB_OLE: return std::pair<int, long>{Tipo::dbLongBinary, 0};
-    case MDB_MEMO: return std::pair<int, long>{Tipo::dbMemo, 0};
-    case MDB_REPID: return std::pair<int, long>{Tipo::dbGUID, 16};
-    // Decimal has no DAO code of the layer: read as a double.
-    case MDB_NUMERIC: return std::pair<int, long>{Tipo::dbDouble, 8};
-    default: return std::nullopt;
+        case MDB_BOOL: return std::pair<int, long>{Tipo::dbBoolean, 1};
+        case MDB_BYTE: return std::pair<int, long>{Tipo::dbByte, 1};
+        case MDB_INT: return std::pair<int, long>{Tipo::dbInteger, 2};
+        case MDB_LONGINT: return std::pair<int, long>{Tipo::dbLong, 4};
+        case MDB_MONEY: return std::pair<int, long>{Tipo::dbCurrency, 8};
+        case MDB_FLOAT: return std::pair<int, long>{Tipo::dbSingle, 4};
+        case MDB_DOUBLE: return std::pair<int, long>{Tipo::dbDouble, 8};
+        case MDB_DATETIME: return std::pair<int, long>{Tipo::dbDate, 8};
+        case MDB_BINARY: return std::pair<int, long>{Tipo::dbBinary, col->col_size};
+        // Jet 4 keeps text sizes in bytes of UTF-16.
+        case MDB_TEXT: return std::pair<int, long>{Tipo::dbText, jet3 ? col->col_size : col->col_size / 2};
+        case MDB_OLE: return std::pair<int, long>{Tipo::dbLongBinary, 0};
+        case MDB_MEMO: return std::pair<int, long>{Tipo::dbMemo, 0};
+        case MDB_REPID: return std::pair<int, long>{Tipo::dbGUID, 16};
+        // Decimal has no DAO code of the layer: read as a double.
+        case MDB_NUMERIC: return std::pair<int, long>{Tipo::dbDouble, 8};
+        default: return std::nullopt;
     }
 }
 
 // Jet's day number (days since 30 December 1899; the fraction is the time of day, counted
 // away from zero for dates before 1899) as the storage's date text.
 std::string TextoFecha(double dia) {
-    if (!std::isfinite(dia) || dia < -657434.0 || dia > 2958465.99999) return {};  // years 100-9999
+    if (!std::isfinite(dia) || dia < -657434.0 || dia > 2958465.99999) return {}; // years 100-9999
     double entero = std::trunc(dia);
     long long segundos = std::llround(std::fabs(dia - entero) * 86400.0);
     if (segundos >= 86400) {
@@ -79,8 +79,15 @@ std::string TextoFecha(double dia) {
     }
     const QDate f = QDate(1899, 12, 30).addDays(static_cast<qint64>(entero));
     char texto[32];
-    std::snprintf(texto, sizeof texto, "%04d-%02d-%02d %02lld:%02lld:%02lld", f.year(), f.month(), f.day(),
-                  segundos / 3600, (segundos / 60) % 60, segundos % 60);
+    std::snprintf(texto,
+                  sizeof texto,
+                  "%04d-%02d-%02d %02lld:%02lld:%02lld",
+                  f.year(),
+                  f.month(),
+                  f.day(),
+                  segundos / 3600,
+                  (segundos / 60) % 60,
+                  segundos % 60);
     return texto;
 }
 
@@ -102,7 +109,7 @@ void AnadeUtf8(std::string& s, char32_t c) {
     }
 }
 
-}  // namespace
+} // namespace
 
 // --- BaseJet ---
 
@@ -119,13 +126,15 @@ std::shared_ptr<BaseJet> BaseJet::Abre(const QString& host, const QString& nombr
     const CabeceraJet& c = base->cabecera_;
     if (c.formato == FormatoJet::NoEsJet) throw ErrorMotor(NumeroError::FormatoNoReconocido, nombre);
     if (c.formato == FormatoJet::Posterior)
-        throw ErrorMotor(NumeroError::VersionNoLeida, QStringLiteral("'%1': %2").arg(nombre, DescribeFormato(c.formato, c.version)));
+        throw ErrorMotor(NumeroError::VersionNoLeida,
+                         QStringLiteral("'%1': %2").arg(nombre, DescribeFormato(c.formato, c.version)));
     if (inicio.size() < kBytesCabecera) base->Danada(QStringLiteral("la cabecera está incompleta"));
     if (clave && !ClaveAdmitida(c, *clave)) throw ErrorMotor(NumeroError::ClaveNoValida);
     // A Jet file is made of whole pages, the catalogue among the first ones.
     if (tamano % c.tamanoPagina != 0 || tamano < 3LL * c.tamanoPagina)
         base->Danada(QStringLiteral("%1 bytes no son un número entero de páginas de %2 bytes (fichero truncado)")
-                         .arg(tamano).arg(c.tamanoPagina));
+                         .arg(tamano)
+                         .arg(c.tamanoPagina));
     MdbHandle* mdb = mdb_open(QFile::encodeName(host).constData(), MDB_NOFLAGS);
     if (!mdb) base->Danada(QStringLiteral("no se puede leer la primera página"));
     base->mdb_ = mdb;
@@ -168,14 +177,15 @@ void BaseJet::LeeTablas() {
         auto* entrada = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         if (!entrada || entrada->object_type != MDB_TABLE || mdb_is_system_table(entrada)) continue;
         TablaJet t;
-        t.nombre = QString::fromUtf8(entrada->object_name, static_cast<qsizetype>(strnlen(entrada->object_name, sizeof entrada->object_name)));
+        t.nombre = QString::fromUtf8(
+            entrada->object_name, static_cast<qsizetype>(strnlen(entrada->object_name, sizeof entrada->object_name)));
         // Names the storage keeps for itself, or that no Jet table can have, are left out.
         if (t.nombre.isEmpty() || t.nombre.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
             t.nombre.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive))
             continue;
         t.def = mdb_read_table(entrada);
         if (!t.def) Danada(QStringLiteral("no se puede leer la definición de la tabla %1").arg(t.nombre));
-        tablas_.push_back(t);  // freed with the others from here on
+        tablas_.push_back(t); // freed with the others from here on
         TablaJet& guardada = tablas_.back();
         if (!mdb_read_columns(guardada.def) || !guardada.def->columns ||
             guardada.def->columns->len != guardada.def->num_cols || guardada.def->num_cols == 0)
@@ -186,8 +196,10 @@ void BaseJet::LeeTablas() {
             d.nombre = QString::fromUtf8(col->name, static_cast<qsizetype>(strnlen(col->name, sizeof col->name)));
             const auto tipo = TipoDao(col, jet3);
             if (!tipo)
-                throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("el campo %1 de la tabla %2 es de un tipo que no se lee (%3)")
-                                                              .arg(d.nombre, t.nombre).arg(col->col_type));
+                throw ErrorMotor(NumeroError::NoAdmitido,
+                                 QStringLiteral("el campo %1 de la tabla %2 es de un tipo que no se lee (%3)")
+                                     .arg(d.nombre, t.nombre)
+                                     .arg(col->col_type));
             d.tipo = tipo->first;
             d.tamano = tipo->second;
             if (col->is_long_auto) d.atributos |= dbAutoIncrField;
@@ -201,7 +213,7 @@ void BaseJet::LeeTablas() {
         GPtrArray* indices = guardada.def->indices;
         for (unsigned k = 0; indices && k < indices->len; ++k) {
             const auto* idx = static_cast<const MdbIndex*>(g_ptr_array_index(indices, k));
-            if (idx->index_type == 2) continue;  // the hidden side of a relationship
+            if (idx->index_type == 2) continue; // the hidden side of a relationship
             DefinicionIndice d;
             d.nombre = QString::fromUtf8(idx->name, static_cast<qsizetype>(strnlen(idx->name, sizeof idx->name)));
             d.primario = idx->index_type == 1;
@@ -294,7 +306,8 @@ bool CursorJet::Posiciona(qint64 clave) {
         pagina_ = 0;
         return false;
     }
-    if (mdb->pg_buf[0] != MDB_PAGE_DATA || static_cast<unsigned long>(mdb_get_int32(mdb->pg_buf, 4)) != tabla_->def->entry->table_pg) {
+    if (mdb->pg_buf[0] != MDB_PAGE_DATA ||
+        static_cast<unsigned long>(mdb_get_int32(mdb->pg_buf, 4)) != tabla_->def->entry->table_pg) {
         pagina_ = 0;
         return false;
     }
@@ -319,13 +332,15 @@ bool CursorJet::LeeFila(unsigned fila) {
     for (size_t i = 0; i < campos_.size(); ++i) {
         const MdbField& c = campos[i];
         const size_t col = static_cast<size_t>(c.colnum);
-        if (col >= campos_.size()) base_->Danada(QStringLiteral("fila %1 de la página %2 ilegible").arg(fila).arg(pagina_));
+        if (col >= campos_.size())
+            base_->Danada(QStringLiteral("fila %1 de la página %2 ilegible").arg(fila).arg(pagina_));
         Campo& d = campos_[col];
         d.nulo = c.is_null;
         d.inicio = c.start;
         d.largo = c.siz;
         if (!d.nulo && (d.inicio < 0 || d.largo < 0 || d.inicio + d.largo > inicio + static_cast<int>(largo)))
-            base_->Danada(QStringLiteral("fila %1 de la página %2 con un valor fuera de la fila").arg(fila).arg(pagina_));
+            base_->Danada(
+                QStringLiteral("fila %1 de la página %2 con un valor fuera de la fila").arg(fila).arg(pagina_));
     }
     fila_ = fila;
     std::fill(decodificado_.begin(), decodificado_.end(), false);
@@ -346,7 +361,8 @@ const ValorJet& CursorJet::Valor(int columna) {
 std::string CursorJet::TextoJet(const unsigned char* datos, size_t largo) const {
     std::string s;
     if (base_->cabecera_.formato == FormatoJet::Jet3) {
-        return DecodificaWindows1252(QByteArray(reinterpret_cast<const char*>(datos), static_cast<qsizetype>(largo))).toStdString();
+        return DecodificaWindows1252(QByteArray(reinterpret_cast<const char*>(datos), static_cast<qsizetype>(largo)))
+            .toStdString();
     }
     s.reserve(largo * 3 / 2 + 4);
     size_t k = 0;
@@ -378,7 +394,7 @@ std::string CursorJet::TextoJet(const unsigned char* datos, size_t largo) const 
                 k += 2;
             }
         }
-        if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;  // a lone half of a pair
+        if (c >= 0xD800 && c < 0xE000) c = 0xFFFD; // a lone half of a pair
         AnadeUtf8(s, c);
     }
     return s;
@@ -401,11 +417,13 @@ std::string CursorJet::Memo(int inicio, int largo) {
         void* buf = nullptr;
         int desde = 0;
         size_t n = 0;
-        if (mdb_find_pg_row(mdb, lugar, &buf, &desde, &n) != 0 || static_cast<size_t>(desde) + n > static_cast<size_t>(mdb->fmt->pg_size))
+        if (mdb_find_pg_row(mdb, lugar, &buf, &desde, &n) != 0 ||
+            static_cast<size_t>(desde) + n > static_cast<size_t>(mdb->fmt->pg_size))
             base_->Danada(QStringLiteral("memo ilegible en la página %1").arg(pagina_));
         return TextoJet(static_cast<const unsigned char*>(buf) + desde, std::min<size_t>(n, total));
     }
-    if ((cabeza & 0xFF000000u) != 0) base_->Danada(QStringLiteral("memo con una marca desconocida en la página %1").arg(pagina_));
+    if ((cabeza & 0xFF000000u) != 0)
+        base_->Danada(QStringLiteral("memo con una marca desconocida en la página %1").arg(pagina_));
     // A chain of long-value rows, each starting with the place of the next one. The chain of
     // a damaged file may loop: it can never need more links than bytes.
     size_t eslabones = 0;
@@ -444,56 +462,86 @@ void CursorJet::Decodifica(int columna, ValorJet& v) {
         if (c.largo < bytes) base_->Danada(QStringLiteral("valor corto en la página %1").arg(pagina_));
     };
     switch (tipo) {
-    case MDB_BYTE: exige(1); v.clase = ValorJet::Clase::Entero; v.entero = p[0]; return;
-    case MDB_INT: exige(2); v.clase = ValorJet::Clase::Entero; v.entero = Int16(p); return;
-    case MDB_LONGINT: exige(4); v.clase = ValorJet::Clase::Entero; v.entero = Int32(p); return;
-    case MDB_MONEY: exige(8); v.clase = ValorJet::Clase::Real; v.real = static_cast<double>(Int64(p)) / 10000.0; return;
-    case MDB_FLOAT: {
-        exige(4);
-        float f;
-        std::memcpy(&f, p, sizeof f);
-        v.clase = ValorJet::Clase::Real;
-        v.real = f;
-        return;
-    }
-    case MDB_DOUBLE: exige(8); v.clase = ValorJet::Clase::Real; v.real = Double(p); return;
-    case MDB_DATETIME:
-        exige(8);
-        v.bytes = TextoFecha(Double(p));
-        v.clase = v.bytes.empty() ? ValorJet::Clase::Nulo : ValorJet::Clase::Texto;
-        return;
-    case MDB_TEXT: v.clase = ValorJet::Clase::Texto; v.bytes = TextoJet(p, static_cast<size_t>(c.largo)); return;
-    case MDB_MEMO: v.clase = ValorJet::Clase::Texto; v.bytes = Memo(c.inicio, c.largo); return;
-    case MDB_BINARY: v.clase = ValorJet::Clase::Binario; v.bytes.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(c.largo)); return;
-    case MDB_OLE: {
-        // Only what the row holds inline is read; a long OLE object reads as Null.
-        if (c.largo > kBytesMemo && (static_cast<quint32>(Int32(p)) & 0x80000000u)) {
-            v.clase = ValorJet::Clase::Binario;
-            v.bytes.assign(reinterpret_cast<const char*>(p + kBytesMemo), static_cast<size_t>(c.largo - kBytesMemo));
-        } else {
-            v.clase = ValorJet::Clase::Nulo;
+        case MDB_BYTE:
+            exige(1);
+            v.clase = ValorJet::Clase::Entero;
+            v.entero = p[0];
+            return;
+        case MDB_INT:
+            exige(2);
+            v.clase = ValorJet::Clase::Entero;
+            v.entero = Int16(p);
+            return;
+        case MDB_LONGINT:
+            exige(4);
+            v.clase = ValorJet::Clase::Entero;
+            v.entero = Int32(p);
+            return;
+        case MDB_MONEY:
+            exige(8);
+            v.clase = ValorJet::Clase::Real;
+            v.real = static_cast<double>(Int64(p)) / 10000.0;
+            return;
+        case MDB_FLOAT: {
+            exige(4);
+            float f;
+            std::memcpy(&f, p, sizeof f);
+            v.clase = ValorJet::Clase::Real;
+            v.real = f;
+            return;
         }
-        return;
-    }
-    case MDB_REPID: {
-        exige(16);
-        char* s = mdb_uuid_to_string(mdb->pg_buf, c.inicio);
-        v.clase = ValorJet::Clase::Texto;
-        v.bytes = s ? s : "";
-        g_free(s);
-        return;
-    }
-    case MDB_NUMERIC: {
-        exige(17);
-        const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(tabla_->def->columns, columna));
-        char* s = mdb_numeric_to_string(mdb, c.inicio, col->col_scale, col->col_prec);
-        v.clase = ValorJet::Clase::Real;
-        v.real = s ? std::strtod(s, nullptr) : 0;
-        g_free(s);
-        return;
-    }
-    default: v.clase = ValorJet::Clase::Nulo; return;
+        case MDB_DOUBLE:
+            exige(8);
+            v.clase = ValorJet::Clase::Real;
+            v.real = Double(p);
+            return;
+        case MDB_DATETIME:
+            exige(8);
+            v.bytes = TextoFecha(Double(p));
+            v.clase = v.bytes.empty() ? ValorJet::Clase::Nulo : ValorJet::Clase::Texto;
+            return;
+        case MDB_TEXT:
+            v.clase = ValorJet::Clase::Texto;
+            v.bytes = TextoJet(p, static_cast<size_t>(c.largo));
+            return;
+        case MDB_MEMO:
+            v.clase = ValorJet::Clase::Texto;
+            v.bytes = Memo(c.inicio, c.largo);
+            return;
+        case MDB_BINARY:
+            v.clase = ValorJet::Clase::Binario;
+            v.bytes.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(c.largo));
+            return;
+        case MDB_OLE: {
+            // Only what the row holds inline is read; a long OLE object reads as Null.
+            if (c.largo > kBytesMemo && (static_cast<quint32>(Int32(p)) & 0x80000000u)) {
+                v.clase = ValorJet::Clase::Binario;
+                v.bytes.assign(reinterpret_cast<const char*>(p + kBytesMemo),
+                               static_cast<size_t>(c.largo - kBytesMemo));
+            } else {
+                v.clase = ValorJet::Clase::Nulo;
+            }
+            return;
+        }
+        case MDB_REPID: {
+            exige(16);
+            char* s = mdb_uuid_to_string(mdb->pg_buf, c.inicio);
+            v.clase = ValorJet::Clase::Texto;
+            v.bytes = s ? s : "";
+            g_free(s);
+            return;
+        }
+        case MDB_NUMERIC: {
+            exige(17);
+            const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(tabla_->def->columns, columna));
+            char* s = mdb_numeric_to_string(mdb, c.inicio, col->col_scale, col->col_prec);
+            v.clase = ValorJet::Clase::Real;
+            v.real = s ? std::strtod(s, nullptr) : 0;
+            g_free(s);
+            return;
+        }
+        default: v.clase = ValorJet::Clase::Nulo; return;
     }
 }
 
-}  // namespace jet::mdb
+} // namespace jet::mdb

@@ -23,7 +23,7 @@ struct TablaJet {
     QString nombre;
     std::vector<DefinicionCampo> campos;
     std::vector<DefinicionIndice> indices;
-    std::vector<int> tiposFichero;  // the file's own type code of each field
+    std::vector<int> tiposFichero; // the file's own type code of each field
     S_MdbTableDef* def = nullptr;
 };
 
@@ -72,7 +72,7 @@ private:
     BaseJet() = default;
     void LeeTablas();
 
-    void* mdb_ = nullptr;  // MdbHandle
+    void* mdb_ = nullptr; // MdbHandle
     QString nombre_;
     CabeceraJet cabecera_;
     std::vector<TablaJet> tablas_;
@@ -120,4 +120,4 @@ private:
     std::vector<bool> decodificado_;
 };
 
-}  // namespace jet::mdb
+} // namespace jet::mdb

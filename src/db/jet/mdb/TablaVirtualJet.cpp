@@ -63,7 +63,7 @@ int Conecta(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     QStringList columnas;
     for (const auto& campo : base->Tablas()[static_cast<size_t>(indice)].campos) {
         DefinicionCampo declarado = campo;
-        declarado.atributos = 0;  // the storage numbers nothing here
+        declarado.atributos = 0; // the storage numbers nothing here
         QString c = Cita(campo.nombre) + u' ' + TipoAlmacen(declarado);
         if (campo.tipo == Tipo::dbText || campo.tipo == Tipo::dbMemo) c += QStringLiteral(" COLLATE NOCASE");
         columnas << c;
@@ -148,15 +148,15 @@ int Columna(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int columna) {
     return Protegido(cursor->pVtab, [&] {
         const ValorJet& v = c->lector->Valor(columna);
         switch (v.clase) {
-        case ValorJet::Clase::Nulo: sqlite3_result_null(ctx); break;
-        case ValorJet::Clase::Entero: sqlite3_result_int64(ctx, v.entero); break;
-        case ValorJet::Clase::Real: sqlite3_result_double(ctx, v.real); break;
-        case ValorJet::Clase::Texto:
-            sqlite3_result_text(ctx, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
-            break;
-        case ValorJet::Clase::Binario:
-            sqlite3_result_blob(ctx, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
-            break;
+            case ValorJet::Clase::Nulo: sqlite3_result_null(ctx); break;
+            case ValorJet::Clase::Entero: sqlite3_result_int64(ctx, v.entero); break;
+            case ValorJet::Clase::Real: sqlite3_result_double(ctx, v.real); break;
+            case ValorJet::Clase::Texto:
+                sqlite3_result_text(ctx, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+                break;
+            case ValorJet::Clase::Binario:
+                sqlite3_result_blob(ctx, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+                break;
         }
     });
 }
@@ -188,7 +188,7 @@ const sqlite3_module kModuloJet = ModuloJet();
 
 void LiberaBase(void* p) { delete static_cast<std::shared_ptr<BaseJet>*>(p); }
 
-}  // namespace
+} // namespace
 
 bool EsFicheroJet(const QString& host) {
     QFile f(host);
@@ -208,7 +208,8 @@ std::vector<DefinicionIndice> IndicesJet(const BaseJet& base, const QString& tab
 
 std::shared_ptr<Conexion> Conexion::AbreJet(const QString& nombre, const QString& host,
                                             const std::optional<QString>& clave, bool compruebaClave) {
-    auto base = BaseJet::Abre(host, nombre, compruebaClave ? std::optional<QString>(clave.value_or(QString())) : std::nullopt);
+    auto base =
+        BaseJet::Abre(host, nombre, compruebaClave ? std::optional<QString>(clave.value_or(QString())) : std::nullopt);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::shared_ptr<Conexion> c(new Conexion(db, nombre));
@@ -217,11 +218,12 @@ std::shared_ptr<Conexion> Conexion::AbreJet(const QString& nombre, const QString
     c->jet_ = base;
     sqlite3_create_module_v2(db, "jet", &kModuloJet, new std::shared_ptr<BaseJet>(base), LiberaBase);
     // The engine's own tables, empty: saved queries of the file are not read.
-    c->EjecutaInterno(QStringLiteral(
-        "CREATE TABLE MSysPropiedades (nombre TEXT PRIMARY KEY, valor);"
-        "CREATE TABLE MSysConsultas (nombre TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT NOT NULL);"));
+    c->EjecutaInterno(
+        QStringLiteral("CREATE TABLE MSysPropiedades (nombre TEXT PRIMARY KEY, valor);"
+                       "CREATE TABLE MSysConsultas (nombre TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT NOT NULL);"));
     for (size_t i = 0; i < base->Tablas().size(); ++i)
-        c->EjecutaInterno(QStringLiteral("CREATE VIRTUAL TABLE main.%1 USING jet(%2)").arg(Cita(base->Tablas()[i].nombre)).arg(i));
+        c->EjecutaInterno(
+            QStringLiteral("CREATE VIRTUAL TABLE main.%1 USING jet(%2)").arg(Cita(base->Tablas()[i].nombre)).arg(i));
     c->soloLecturaJet_ = true;
     return c;
 }
@@ -231,4 +233,4 @@ Database::Lecturas Database::LecturasJet() const {
     return jet ? Lecturas{jet->FilasLeidas(), jet->PaginasLeidas()} : Lecturas{};
 }
 
-}  // namespace jet
+} // namespace jet

@@ -22,4 +22,4 @@ bool EsFicheroJet(const QString& host);
 std::vector<DefinicionCampo> CamposJet(const mdb::BaseJet& base, const QString& tabla);
 std::vector<DefinicionIndice> IndicesJet(const mdb::BaseJet& base, const QString& tabla);
 
-}  // namespace jet
+} // namespace jet
