@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <functional>
 
+#include <sqlite3.h>
+
 #include "EntornoPrueba.h"
 #include "UnidadTemporal.h" // readable QString in failures
+#include "db/jet/Almacen.h"
 #include "db/mod_SQL_COMUN.h"
 #include "platform/Textos.h"
 
@@ -54,7 +57,7 @@ protected:
                     .arg(n));
         EXPECT_EQ(n, filas) << "a row count the doubling reaches";
         // Made last, so its pages follow the rows' pages in the file.
-        bd.dao->Execute(QStringLiteral("CREATE UNIQUE INDEX PorCodigo ON ARTICULOS (CODIGO)"));
+        bd.dao->Execute(QStringLiteral("CREATE UNIQUE INDEX PorCodigo ON ARTICULOS (CODIGO DESC) WITH DISALLOW NULL"));
         SQL_DatabaseCierra(bd);
         return ruta;
     }
@@ -135,12 +138,50 @@ TEST_F(BddReparacion, UnaPaginaSobrescritaPierdeSoloSusFilas) {
     SQL_DatabaseAbre(bd, ruta);
     auto td = bd.dao->TableDefs()[QStringLiteral("ARTICULOS")];
     EXPECT_EQ(td->Fields()[QStringLiteral("PRECIO")].DefaultValue(), QStringLiteral("9"));
-    EXPECT_TRUE(td->Indexes()[QStringLiteral("PorCodigo")].Unique());
+    const jet::Index& indice = td->Indexes()[QStringLiteral("PorCodigo")];
+    EXPECT_TRUE(indice.Unique());
+    EXPECT_TRUE(indice.Required());
+    EXPECT_EQ(indice.Fields()[0].Attributes(), jet::dbDescending);
     bd.dao->Execute(QStringLiteral("INSERT INTO ARTICULOS (CODIGO) VALUES ('NUEVO')"));
     auto rs = bd.dao->OpenRecordset(QStringLiteral("SELECT ID, PRECIO FROM ARTICULOS WHERE CODIGO = 'NUEVO'"));
     EXPECT_EQ(rs->Fields()[0].Value(), QVariant(filas + 1)) << "numbers are never given twice";
     EXPECT_EQ(rs->Fields()[1].Value(), QVariant(9.0));
     SQL_DatabaseCierra(bd);
+}
+
+TEST_F(BddReparacion, FilasQueUnIndiceUnicoNoAdmiteSeListanYElOriginalQuedaAparte) {
+    const QString ruta = Base(QStringLiteral("DUP.MDB"), 5);
+    const QString host = entorno.Host(QStringLiteral("C/DATOS/DUP.MDB"));
+    {
+        // A file whose unique index no longer holds: two rows share a code, as a writer that
+        // crashed half-way through an index change could leave it.
+        BaseDatos bd;
+        SQL_DatabaseAbre(bd, ruta);
+        bd.dao->Execute(QStringLiteral("CREATE INDEX PorPrecio ON ARTICULOS (PRECIO)"));
+        bd.dao->Execute(QStringLiteral("INSERT INTO ARTICULOS (CODIGO, PRECIO) VALUES ('X', 3)"));
+        SQL_DatabaseCierra(bd);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(host.toUtf8().constData(), &db), SQLITE_OK);
+        const char* sql =
+            "PRAGMA writable_schema = ON;"
+            "UPDATE sqlite_schema SET sql = replace(sql, 'CREATE INDEX', 'CREATE UNIQUE INDEX') "
+            "WHERE name = 'ARTICULOS.PorPrecio';";
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    const QByteArray danado = Contenido(QStringLiteral("C/DATOS/DUP.MDB"));
+    interfaz.Responde(IdMensaje::RepararBaseDatos, Respuesta::Si);
+    SQL_DAO_DatabaseRepara(ruta);
+    ASSERT_EQ(interfaz.mensajes.size(), 2u);
+    EXPECT_EQ(interfaz.mensajes[1].texto,
+              QStringLiteral("Proceso terminado.") + CRLF + CRLF +
+                  QStringLiteral("La base de datos se ha rehecho con todo lo que se ha podido leer. El fichero "
+                                 "original se conserva en C:\\DATOS\\DUP.MDB.original.") +
+                  CRLF +
+                  QStringLiteral("ARTICULOS: 1 filas repetidas en un índice único o sin un campo obligatorio no se "
+                                 "han conservado."));
+    EXPECT_EQ(Contenido(QStringLiteral("C/DATOS/DUP.MDB.original")), danado);
+    EXPECT_EQ(Cuenta(ruta, QStringLiteral("ARTICULOS")), 5);
 }
 
 TEST_F(BddReparacion, UnFicheroSinArregloQuedaComoEstaba) {
@@ -159,12 +200,18 @@ TEST_F(BddReparacion, UnFicheroSinArregloQuedaComoEstaba) {
         {"vacío",
          [this](const QString& f) { entorno.EscribeFichero(f, QByteArray()); },
          jet::NumeroError::FormatoNoReconocido},
+        {"de sólo lectura",
+         [this](const QString& f) {
+             Sobrescribe(f, 20 * 4096, 4096);
+             QFile::setPermissions(entorno.Host(f), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+         },
+         jet::NumeroError::SoloLectura},
     };
     int n = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         const QString nombre = QStringLiteral("MAL%1.MDB").arg(++n);
-        const QString ruta = Base(nombre, 5);
+        const QString ruta = Base(nombre, 640);
         const QString relativa = QStringLiteral("C/DATOS/") + nombre;
         c.estropea(relativa);
         const QByteArray antes = Contenido(relativa);
@@ -185,6 +232,15 @@ TEST_F(BddReparacion, CompactarUnaBaseConClave) {
     const QString ruta = Base(QStringLiteral("CLAVE.MDB"), 10, true);
     EXPECT_TRUE(SQL_DatabaseCompacta(ruta, QStringLiteral("C:\\DATOS\\COMPACTA.MDB")));
     EXPECT_EQ(Cuenta(QStringLiteral("C:\\DATOS\\COMPACTA.MDB"), QStringLiteral("ARTICULOS")), 10);
+    {
+        BaseDatos copia;
+        SQL_DatabaseAbre(copia, QStringLiteral("C:\\DATOS\\COMPACTA.MDB"));
+        const auto td = copia.dao->TableDefs()[QStringLiteral("ARTICULOS")];
+        const jet::Index& indice = td->Indexes()[QStringLiteral("PorCodigo")];
+        EXPECT_TRUE(indice.Required());
+        EXPECT_EQ(indice.Fields()[0].Attributes(), jet::dbDescending);
+        SQL_DatabaseCierra(copia);
+    }
     EXPECT_FALSE(Contenido(QStringLiteral("C/DATOS/COMPACTA.MDB")).contains(kClave.toUtf8()));
     {
         BaseDatos bd;
