@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 
 #include "db/jet/Dao.h"
 #include "UnidadTemporal.h" // readable QString in failures
@@ -471,4 +472,80 @@ TEST_F(BddConformidad, IndicesConOpciones) {
         }
         EXPECT_EQ(numero, f.numero);
     }
+}
+
+TEST_F(BddConformidad, ConsultasGuardadasConParametros) {
+    bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, STOCK, F) VALUES ('B2', 20, #3/1/2024#)"));
+    bd->CreateQueryDef(QStringLiteral("Q_DESDE"),
+                       QStringLiteral("PARAMETERS [Desde] DateTime, Minimo Long; "
+                                      "SELECT CODIGO FROM ART WHERE F >= [Desde] AND STOCK >= Minimo"));
+    bd->CreateQueryDef(QStringLiteral("Q_SUBE"),
+                       QStringLiteral("PARAMETERS Cuanto Short; UPDATE ART SET STOCK = STOCK + Cuanto"));
+    auto consulta = bd->QueryDefs()[QStringLiteral("q_desde")];
+    ASSERT_EQ(consulta.ParameterCount(), 2);
+    EXPECT_EQ(consulta.Parameters(0).Name(), QStringLiteral("Desde"));
+    EXPECT_EQ(consulta.Parameters(0).Type(), Tipo::dbDate);
+    EXPECT_EQ(consulta.Parameters(QStringLiteral("MINIMO")).Type(), Tipo::dbLong);
+
+    struct Caso {
+        const char* nombre;
+        QVariant desde, minimo;
+        const char* esperado; // CODIGO of the rows, sorted; or the error number
+        long error;
+    };
+    const Caso casos[] = {
+        {"fecha y número", Fecha(2024, 1, 1), 10, "A1,B2", 0},
+        {"el número deja fuera una fila", Fecha(2024, 1, 1), 50, "A1", 0},
+        {"la fecha deja fuera una fila", Fecha(2024, 2, 1), 10, "B2", 0},
+        {"fecha escrita como en Jet", QStringLiteral("2/1/2024"), 10, "B2", 0},
+        {"texto que no es número", Fecha(2024, 1, 1), QStringLiteral("mucho"), "", NumeroError::TiposNoCoinciden},
+        {"texto que no es fecha", QStringLiteral("ayer"), 10, "", NumeroError::TiposNoCoinciden},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        consulta.Parameters(0).SetValue(c.desde);
+        consulta.Parameters(1).SetValue(c.minimo);
+        try {
+            auto rs = consulta.OpenRecordset();
+            QStringList filas;
+            for (; !rs->Eof(); rs->MoveNext()) filas << rs->Fields()[0].Value().toString();
+            filas.sort();
+            EXPECT_EQ(filas.join(u','), QString::fromUtf8(c.esperado));
+            EXPECT_EQ(c.error, 0);
+        } catch (const ErrorMotor& e) {
+            EXPECT_EQ(e.Numero(), c.error);
+        }
+    }
+
+    struct Falta {
+        const char* nombre;
+        std::function<void()> abre;
+    };
+    const Falta faltas[] = {
+        {"abierta por su nombre", [&] { bd->OpenRecordset(QStringLiteral("Q_DESDE")); }},
+        {"usada como tabla", [&] { bd->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Q_DESDE")); }},
+        {"con un solo valor",
+         [&] {
+             auto q = bd->QueryDefs()[QStringLiteral("Q_DESDE")];
+             q.Parameters(0).SetValue(Fecha(2024, 1, 1));
+             q.OpenRecordset();
+         }},
+        {"acción sin valor", [&] { bd->QueryDefs()[QStringLiteral("Q_SUBE")].Execute(); }},
+    };
+    for (const auto& f : faltas) {
+        SCOPED_TRACE(f.nombre);
+        long numero = 0;
+        try {
+            f.abre();
+        } catch (const ErrorMotor& e) {
+            numero = e.Numero();
+        }
+        EXPECT_EQ(numero, NumeroError::ParametrosInsuficientes);
+    }
+
+    auto sube = bd->QueryDefs()[QStringLiteral("Q_SUBE")];
+    sube.Parameters(QStringLiteral("cuanto")).SetValue(5);
+    sube.Execute();
+    EXPECT_EQ(sube.RecordsAffected(), 2);
+    EXPECT_EQ(Primero(QStringLiteral("SELECT SUM(STOCK) FROM ART")), 130);
 }

@@ -150,6 +150,7 @@ bool TerminaFrom(const Token& t) {
 struct Contexto {
     const BuscaConsulta* consultas = nullptr;
     std::vector<ReferenciaBase>* referencias = nullptr;
+    std::vector<ParametroJet>* parametros = nullptr;
     int profundidad = 0; // nested query expansions
     QString prefijoAlias = QStringLiteral("ext");
 };
@@ -206,9 +207,25 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
                k.espacioAntes);
         return true;
     };
+    // A name declared by PARAMETERS, standing alone (not T.F, not a function), is that parameter.
+    auto parametro = [&](size_t i) -> int {
+        if (!ctx.parametros || ctx.parametros->empty()) return 0;
+        if (i > desde && (EsOp(t[i - 1], ".") || EsOp(t[i - 1], "!"))) return 0;
+        if (i + 1 < hasta && (EsOp(t[i + 1], ".") || EsOp(t[i + 1], "!") || EsOp(t[i + 1], "("))) return 0;
+        for (size_t n = 0; n < ctx.parametros->size(); ++n)
+            if ((*ctx.parametros)[n].nombre.compare(t[i].texto, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(n) + 1;
+        return 0;
+    };
     for (size_t i = desde; i < hasta; ++i) {
         const Token& k = t[i];
         Nivel& nivel = niveles.back();
+        if (EsNombreTabla(k) && !nivel.esperaTabla) {
+            if (const int n = parametro(i)) {
+                agrega(QStringLiteral("?%1").arg(n), k.espacioAntes);
+                continue;
+            }
+        }
         const bool esperaTabla = nivel.esperaTabla;
         nivel.esperaTabla = false;
         const bool siguientePunto = i + 1 < hasta && (EsOp(t[i + 1], ".") || EsOp(t[i + 1], "!"));
@@ -885,12 +902,36 @@ QString LimiteTop(const std::vector<Token>& u, size_t inicioLista, bool distinto
         .arg(Emite(u, orden + 2, u.size(), ctx), filas, cuantas);
 }
 
+// "PARAMETERS name type [, ...]; statement": the parameters join the statement's list (a saved
+// query expanded into another statement brings its own); gives the statement's tokens.
+std::vector<Token> DeclaraParametros(const std::vector<Token>& t, Contexto& ctx) {
+    size_t i = 1;
+    while (true) {
+        if (i >= t.size() || !EsNombreTabla(t[i])) Sintaxis(QStringLiteral("se esperaba el nombre de un parámetro"));
+        ParametroJet p;
+        p.nombre = t[i++].texto;
+        p.tipo = TipoDDL(t, i, t.size()).tipo;
+        for (const auto& otro : *ctx.parametros)
+            if (otro.nombre.compare(p.nombre, Qt::CaseInsensitive) == 0)
+                Sintaxis(QStringLiteral("parámetro repetido %1").arg(p.nombre));
+        ctx.parametros->push_back(p);
+        if (i < t.size() && EsOp(t[i], ",")) {
+            ++i;
+            continue;
+        }
+        if (i < t.size() && EsOp(t[i], ";")) break;
+        Sintaxis(QStringLiteral("se esperaba ';' tras PARAMETERS"));
+    }
+    return std::vector<Token>(t.begin() + static_cast<long>(i) + 1, t.end());
+}
+
 QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bool principal) {
     if (++ctx.profundidad > 16)
         NoAdmite(QStringLiteral("consultas guardadas anidadas en exceso o que se llaman a sí mismas"));
     std::vector<Token> t = Tokeniza(jet);
     // One trailing ";" is allowed; anything after a ";" is not.
     while (!t.empty() && EsOp(t.back(), ";")) t.pop_back();
+    if (!t.empty() && Es(t[0], "PARAMETERS")) t = DeclaraParametros(t, ctx);
     const size_t fin = t.size();
     if (fin == 0) throw ErrorMotor(NumeroError::InstruccionNoValida);
     QString sql;
@@ -1022,6 +1063,7 @@ Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas, const 
     ctx.prefijoAlias = prefijoAlias;
     ctx.consultas = &consultas;
     ctx.referencias = &salida.referencias;
+    ctx.parametros = &salida.parametros;
     salida.sql = TraduceInterno(jet, ctx, salida, true);
     return salida;
 }
