@@ -17,6 +17,19 @@ struct CasoValor {
     QVariant esperado;
 };
 
+struct CasoFilas {
+    const char* nombre;
+    const char* sql;      // a SELECT
+    const char* esperado; // the first field of every row, sorted, joined by commas
+};
+
+struct CasoAccion {
+    const char* nombre;
+    const char* accion;   // an action statement that must succeed
+    const char* consulta; // then the first field of its first row is compared
+    QVariant esperado;
+};
+
 struct CasoError {
     const char* nombre;
     const char* sql; // an action statement that must fail and leave ART as it was
@@ -53,6 +66,39 @@ protected:
             filas << f.join(u'|');
         }
         return filas.join(u'\n');
+    }
+
+    // The first field of every row, sorted (Jet does not order rows tied under ORDER BY).
+    QString Filas(const QString& sql) {
+        auto rs = bd->OpenRecordset(sql);
+        QStringList filas;
+        for (; !rs->Eof(); rs->MoveNext()) filas << rs->Fields()[0].Value().toString();
+        filas.sort();
+        return filas.join(u',');
+    }
+
+    void ListasDeFilas(std::initializer_list<CasoFilas> casos) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.nombre);
+            try {
+                EXPECT_EQ(Filas(QString::fromUtf8(c.sql)), QString::fromUtf8(c.esperado)) << c.sql;
+            } catch (const ErrorMotor& e) {
+                ADD_FAILURE() << c.sql << ": " << e.Numero() << " " << e.Descripcion().toStdString();
+            }
+        }
+    }
+
+    // Each action runs, then its query must give the value (the actions build on each other).
+    void Acciones(std::initializer_list<CasoAccion> casos) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.nombre);
+            try {
+                bd->Execute(QString::fromUtf8(c.accion), dbFailOnError);
+                EXPECT_EQ(Primero(QString::fromUtf8(c.consulta)), c.esperado) << c.accion;
+            } catch (const ErrorMotor& e) {
+                ADD_FAILURE() << c.accion << ": " << e.Numero() << " " << e.Descripcion().toStdString();
+            }
+        }
     }
 
     void Valores(std::initializer_list<CasoValor> casos) {
@@ -349,4 +395,257 @@ TEST_F(BddConformidad, FuncionesComoJet) {
         {"CInt desbordado", "UPDATE ART SET STOCK = CInt(40000)", NumeroError::Desbordamiento},
         {"texto que no es número", "UPDATE ART SET STOCK = Abs('abc')", NumeroError::TiposNoCoinciden},
     });
+}
+
+TEST_F(BddConformidad, ActualizarYBorrarConCombinaciones) {
+    bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, STOCK) VALUES ('A2', 200)"));
+    bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, STOCK) VALUES ('A3', 300)"));
+    bd->Execute(QStringLiteral("CREATE TABLE AF (CODIGO TEXT(5), EXTRA LONG)"));
+    bd->Execute(QStringLiteral("INSERT INTO AF (CODIGO, EXTRA) VALUES ('A1', 5)"));
+    bd->Execute(QStringLiteral("INSERT INTO AF (CODIGO, EXTRA) VALUES ('A3', 7)"));
+    Errores({
+        {"borrar de una combinación sin decir de qué tabla",
+         "DELETE * FROM ART INNER JOIN AF ON ART.CODIGO = AF.CODIGO",
+         NumeroError::EspecificaTabla},
+        {"actualizar campos de dos tablas a la vez",
+         "UPDATE ART INNER JOIN AF ON ART.CODIGO = AF.CODIGO SET ART.STOCK = 1, AF.EXTRA = 2",
+         NumeroError::NoAdmitido},
+        {"un valor que no cabe deja todo como estaba",
+         "UPDATE ART INNER JOIN AF ON ART.CODIGO = AF.CODIGO SET ART.CANT = AF.EXTRA * 10000",
+         NumeroError::Desbordamiento},
+    });
+    Acciones({
+        {"UPDATE con INNER JOIN",
+         "UPDATE ART INNER JOIN AF ON ART.CODIGO = AF.CODIGO SET ART.STOCK = ART.STOCK + AF.EXTRA",
+         "SELECT SUM(STOCK) FROM ART",
+         612},
+        {"UPDATE con alias, campo sin tabla y WHERE",
+         "UPDATE ART AS a INNER JOIN AF AS f ON a.CODIGO = f.CODIGO SET CANT = f.EXTRA WHERE f.EXTRA > 6",
+         "SELECT CANT FROM ART WHERE CODIGO = 'A3'",
+         7},
+        {"UPDATE con LEFT JOIN a las filas sin pareja",
+         "UPDATE ART LEFT JOIN AF ON ART.CODIGO = AF.CODIGO SET ART.DESCR = 'sin' WHERE AF.CODIGO Is Null",
+         "SELECT DESCR FROM ART WHERE CODIGO = 'A2'",
+         QStringLiteral("sin")},
+        {"UPDATE DISTINCTROW entre paréntesis",
+         "UPDATE DISTINCTROW (ART INNER JOIN AF ON ART.CODIGO = AF.CODIGO) SET ART.B = 1",
+         "SELECT SUM(B) FROM ART",
+         2},
+        {"T!F como T.F",
+         "UPDATE ART SET ART!CANT = 9 WHERE ART!CODIGO = 'A2'",
+         "SELECT ART!CANT FROM ART WHERE ART!CODIGO = 'A2'",
+         9},
+        {"DELETE T.* con INNER JOIN y WHERE",
+         "DELETE ART.* FROM ART INNER JOIN AF ON ART.CODIGO = AF.CODIGO WHERE AF.EXTRA = 7",
+         "SELECT COUNT(*) FROM ART",
+         2},
+        {"DELETE DISTINCTROW con alias",
+         "DELETE DISTINCTROW a.* FROM ART a INNER JOIN AF ON a.CODIGO = AF.CODIGO",
+         "SELECT CODIGO FROM ART",
+         QStringLiteral("A2")},
+        {"la otra tabla no pierde filas", "DELETE FROM ART WHERE 1 = 0", "SELECT COUNT(*) FROM AF", 2},
+    });
+}
+
+TEST_F(BddConformidad, TopConEmpatesYDistinctRow) {
+    bd->Execute(QStringLiteral("DELETE FROM ART"));
+    for (const char* fila : {"'E', 1", "'D1', 2", "'D2', 2", "'C', 3", "'B1', 4", "'B2', 4"})
+        bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, CANT) VALUES (%1)").arg(QString::fromUtf8(fila)));
+    bd->Execute(QStringLiteral("CREATE TABLE AF (CODIGO TEXT(5), EXTRA LONG)"));
+    for (const char* fila : {"'B1', 5", "'B1', 6", "'C', 1"})
+        bd->Execute(QStringLiteral("INSERT INTO AF (CODIGO, EXTRA) VALUES (%1)").arg(QString::fromUtf8(fila)));
+    bd->CreateQueryDef(QStringLiteral("Q_MAYOR"), QStringLiteral("SELECT TOP 1 CODIGO FROM ART ORDER BY CANT DESC"));
+    ListasDeFilas({
+        {"TOP 1 con dos empatados arriba", "SELECT TOP 1 CODIGO FROM ART ORDER BY CANT DESC", "B1,B2"},
+        {"TOP 2 con empate en el segundo", "SELECT TOP 2 CODIGO FROM ART ORDER BY CANT", "D1,D2,E"},
+        {"TOP sin empates", "SELECT TOP 4 CODIGO FROM ART ORDER BY CANT", "C,D1,D2,E"},
+        {"TOP sin ORDER BY", "SELECT TOP 2 CODIGO FROM ART", "D1,E"},
+        {"TOP PERCENT con orden", "SELECT TOP 50 PERCENT CODIGO FROM ART ORDER BY CANT", "D1,D2,E"},
+        {"TOP PERCENT redondea hacia arriba", "SELECT TOP 10 PERCENT CODIGO FROM ART ORDER BY CANT", "E"},
+        {"TOP PERCENT con empate al final", "SELECT TOP 10 PERCENT CODIGO FROM ART ORDER BY CANT DESC", "B1,B2"},
+        {"TOP PERCENT sin orden", "SELECT TOP 34 PERCENT CODIGO FROM ART", "D1,D2,E"},
+        {"TOP con WHERE", "SELECT TOP 1 CODIGO FROM ART WHERE CANT < 4 ORDER BY CANT DESC", "C"},
+        {"DISTINCT TOP cuenta filas distintas", "SELECT DISTINCT TOP 1 CANT FROM ART ORDER BY CANT DESC", "4"},
+        {"TOP de una consulta guardada usada como tabla", "SELECT CODIGO FROM Q_MAYOR", "B1,B2"},
+        {"combinación sin DISTINCTROW",
+         "SELECT ART.CODIGO FROM ART INNER JOIN AF ON ART.CODIGO = AF.CODIGO",
+         "B1,B1,C"},
+        {"DISTINCTROW: una fila por fila de la tabla mostrada",
+         "SELECT DISTINCTROW ART.CODIGO FROM ART INNER JOIN AF ON ART.CODIGO = AF.CODIGO",
+         "B1,C"},
+        {"DISTINCTROW con alias y ART.*",
+         "SELECT DISTINCTROW a.* FROM ART AS a INNER JOIN AF ON a.CODIGO = AF.CODIGO ORDER BY a.CANT",
+         "B1,C"},
+        {"DISTINCTROW con campos de las dos tablas no cambia nada",
+         "SELECT DISTINCTROW ART.CODIGO, AF.EXTRA FROM ART INNER JOIN AF ON ART.CODIGO = AF.CODIGO",
+         "B1,B1,C"},
+        {"DISTINCTROW sobre una tabla no cambia nada", "SELECT DISTINCTROW CANT FROM ART WHERE CANT = 4", "4,4"},
+    });
+}
+
+TEST_F(BddConformidad, AlterTable) {
+    Errores({
+        {"un campo que ya existe", "ALTER TABLE ART ADD COLUMN cant LONG", NumeroError::CampoRepetido},
+        {"obligatorio en una tabla con filas",
+         "ALTER TABLE ART ADD COLUMN X LONG NOT NULL",
+         NumeroError::NuloNoPermitido},
+        {"un tamaño menor que un texto guardado",
+         "ALTER TABLE ART ALTER COLUMN DESCR TEXT(5)",
+         NumeroError::CampoPequeno},
+        {"un texto que no es número", "ALTER TABLE ART ALTER COLUMN CODIGO LONG", NumeroError::TiposNoCoinciden},
+        {"decimales en un entero", "ALTER TABLE ART ALTER COLUMN PRECIO LONG", NumeroError::TiposNoCoinciden},
+        {"quitar un campo que no existe", "ALTER TABLE ART DROP COLUMN NADA", NumeroError::ElementoNoEncontrado},
+        {"tabla que no existe", "ALTER TABLE NADA ADD COLUMN X LONG", NumeroError::TablaNoExiste},
+        {"clave principal sobre un campo con nulos",
+         "ALTER TABLE ART ADD CONSTRAINT PK PRIMARY KEY (CANT, B)",
+         NumeroError::ClaveNula},
+        {"clave externa",
+         "ALTER TABLE ART ADD CONSTRAINT FK FOREIGN KEY (CANT) REFERENCES CLAVES",
+         NumeroError::NoAdmitido},
+    });
+    Acciones({
+        {"campo nuevo: Null en las filas que había",
+         "ALTER TABLE ART ADD COLUMN X LONG",
+         "SELECT X FROM ART",
+         QVariant()},
+        {"con predeterminado: las filas que había siguen en Null",
+         "ALTER TABLE ART ADD Y TEXT(10) DEFAULT 'nuevo'",
+         "SELECT COUNT(*) FROM ART WHERE Y Is Null",
+         1},
+        {"el predeterminado vale para las filas nuevas",
+         "INSERT INTO ART (CODIGO) VALUES ('N1')",
+         "SELECT Y FROM ART WHERE CODIGO = 'N1'",
+         QStringLiteral("nuevo")},
+        {"sí/no nuevo: No en las filas que había",
+         "ALTER TABLE ART ADD COLUMN Z YESNO",
+         "SELECT COUNT(*) FROM ART WHERE Z = False",
+         2},
+        {"ampliar un texto",
+         "ALTER TABLE ART ALTER COLUMN DESCR TEXT(50)",
+         "SELECT DESCR FROM ART WHERE CODIGO = 'A1'",
+         QStringLiteral("tornillo")},
+        {"que ya admite textos largos",
+         "UPDATE ART SET DESCR = 'un texto de más de veinte letras'",
+         "SELECT Len(DESCR) FROM ART WHERE CODIGO = 'A1'",
+         32},
+        {"de entero corto a largo",
+         "ALTER TABLE ART ALTER COLUMN CANT LONG",
+         "SELECT CANT FROM ART WHERE CODIGO = 'A1'",
+         4},
+        {"que ya admite números grandes", "UPDATE ART SET CANT = 100000", "SELECT MAX(CANT) FROM ART", 100000},
+        {"de número a texto",
+         "ALTER TABLE ART ALTER COLUMN STOCK TEXT(10)",
+         "SELECT STOCK & 'x' FROM ART WHERE CODIGO = 'A1'",
+         QStringLiteral("100x")},
+        {"quitar un campo", "ALTER TABLE ART DROP COLUMN B", "SELECT COUNT(*) FROM ART", 2},
+        {"restricción única", "ALTER TABLE ART ADD CONSTRAINT UCod UNIQUE (CODIGO)", "SELECT COUNT(*) FROM ART", 2},
+    });
+    Errores({
+        {"la restricción única se cumple", "INSERT INTO ART (CODIGO) VALUES ('A1')", NumeroError::ValoresDuplicados},
+        {"un campo de un índice no se quita", "ALTER TABLE ART DROP COLUMN CODIGO", NumeroError::CampoEnIndice},
+        {"el campo quitado ya no está", "UPDATE ART SET B = 1", NumeroError::ParametrosInsuficientes},
+    });
+    Acciones({
+        {"quitar la restricción", "ALTER TABLE ART DROP CONSTRAINT UCod", "SELECT COUNT(*) FROM ART", 2},
+        {"ya admite repetidos",
+         "INSERT INTO ART (CODIGO) VALUES ('A1')",
+         "SELECT COUNT(*) FROM ART WHERE CODIGO = 'A1'",
+         2},
+    });
+    const auto td = bd->TableDefs()[QStringLiteral("ART")];
+    EXPECT_EQ(td->Fields()[QStringLiteral("DESCR")].Size(), 50);
+    EXPECT_EQ(td->Fields()[QStringLiteral("CANT")].Type(), Tipo::dbLong);
+    EXPECT_EQ(td->Fields()[QStringLiteral("STOCK")].Type(), Tipo::dbText);
+    EXPECT_EQ(td->Fields()[QStringLiteral("Y")].DefaultValue(), QStringLiteral("\"nuevo\""));
+    EXPECT_EQ(td->Fields().Busca(QStringLiteral("B")), -1);
+}
+
+TEST_F(BddConformidad, AutonumericoConInicio) {
+    Errores({
+        {"incremento distinto de 1", "CREATE TABLE N2 (ID COUNTER(1, 5))", NumeroError::NoAdmitido},
+        {"inicio por debajo de 1", "CREATE TABLE N2 (ID AUTOINCREMENT(0, 1))", NumeroError::NoAdmitido},
+    });
+    Acciones({
+        {"empieza en el inicio", "CREATE TABLE N (ID COUNTER(100, 1), T TEXT(5))", "SELECT COUNT(*) FROM N", 0},
+        {"primer número", "INSERT INTO N (T) VALUES ('a')", "SELECT ID FROM N WHERE T = 'a'", 100},
+        {"siguiente número", "INSERT INTO N (T) VALUES ('b')", "SELECT ID FROM N WHERE T = 'b'", 101},
+        {"AUTOINCREMENT con inicio", "CREATE TABLE M (ID AUTOINCREMENT(7,1), T TEXT(5))", "SELECT COUNT(*) FROM M", 0},
+        {"su primer número", "INSERT INTO M (T) VALUES ('a')", "SELECT ID FROM M", 7},
+    });
+}
+
+TEST_F(BddConformidad, IndicesConOpciones) {
+    bd->Execute(QStringLiteral("CREATE TABLE K (A LONG, B TEXT(5), C LONG)"));
+    bd->Execute(QStringLiteral("INSERT INTO K (A, B, C) VALUES (1, 'x', 1)"));
+    bd->Execute(QStringLiteral("INSERT INTO K (A, B, C) VALUES (2, Null, 2)"));
+    Errores({
+        {"DISALLOW NULL con un nulo ya guardado",
+         "CREATE INDEX SinNulos ON ART (CANT, B) WITH DISALLOW NULL",
+         NumeroError::ClaveNula},
+        {"PRIMARY con un nulo ya guardado", "CREATE INDEX Clave ON ART (B) WITH PRIMARY", NumeroError::ClaveNula},
+        {"opción desconocida", "CREATE INDEX X ON ART (CANT) WITH NADA", NumeroError::ErrorSintaxis},
+    });
+    struct Caso {
+        const char* nombre;
+        const char* sql;
+        const char* indice;
+        const char* descendentes; // per field: 'D' descending, 'A' ascending
+        bool primario, unico, requerido, ignoraNulos;
+    };
+    const Caso casos[] = {
+        {"descendente", "CREATE INDEX PorA ON K (A DESC, C)", "PorA", "DA", false, false, false, false},
+        {"único sin nulos",
+         "CREATE UNIQUE INDEX PorB ON K (B) WITH IGNORE NULL",
+         "PorB",
+         "A",
+         false,
+         true,
+         false,
+         true},
+        {"nulos prohibidos",
+         "CREATE INDEX PorC ON K (C ASC) WITH DISALLOW NULL",
+         "PorC",
+         "A",
+         false,
+         false,
+         true,
+         false},
+        {"clave principal", "CREATE INDEX Clave ON K (A DESC) WITH PRIMARY", "Clave", "D", true, true, true, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        bd->Execute(QString::fromUtf8(c.sql));
+        const auto td = bd->TableDefs()[QStringLiteral("K")];
+        auto& ind = td->Indexes()[QString::fromUtf8(c.indice)];
+        QString descendentes;
+        for (int i = 0; i < ind.Fields().Count(); ++i)
+            descendentes += (ind.Fields()[i].Attributes() & dbDescending) ? u'D' : u'A';
+        EXPECT_EQ(descendentes, QString::fromUtf8(c.descendentes));
+        EXPECT_EQ(ind.Primary(), c.primario);
+        EXPECT_EQ(ind.Unique(), c.unico);
+        EXPECT_EQ(ind.Required(), c.requerido);
+        EXPECT_EQ(ind.IgnoreNulls(), c.ignoraNulos);
+    }
+    struct Fallo {
+        const char* nombre;
+        const char* sql;
+        long numero;
+    };
+    const Fallo fallos[] = {
+        {"IGNORE NULL deja entrar más nulos", "INSERT INTO K (A, C) VALUES (3, 3)", 0},
+        {"pero no repetidos", "INSERT INTO K (A, B, C) VALUES (4, 'x', 4)", NumeroError::ValoresDuplicados},
+        {"DISALLOW NULL rechaza el nulo", "INSERT INTO K (A, B) VALUES (5, 'y')", NumeroError::ClaveNula},
+        {"también al cambiar una fila", "UPDATE K SET C = Null WHERE A = 1", NumeroError::ClaveNula},
+        {"la clave principal rechaza el nulo", "INSERT INTO K (B, C) VALUES ('z', 6)", NumeroError::ClaveNula},
+    };
+    for (const auto& f : fallos) {
+        SCOPED_TRACE(f.nombre);
+        long numero = 0;
+        try {
+            bd->Execute(QString::fromUtf8(f.sql), dbFailOnError);
+        } catch (const ErrorMotor& e) {
+            numero = e.Numero();
+        }
+        EXPECT_EQ(numero, f.numero);
+    }
 }

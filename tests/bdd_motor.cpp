@@ -500,4 +500,13 @@ TEST_F(BddMotor, OtroProcesoLeeLoMismo) {
                   &salida),
               0);
     EXPECT_EQ(salida, QStringLiteral("ID\tM\tF\n1\t\t\n")) << "Null prints as an empty value";
+    EXPECT_EQ(bdd({QStringLiteral("ejecutar"), ruta, QStringLiteral("UPDATE T SET M = 'a\tb\r\nc\\d'")},
+                  QStringLiteral("Clave123")),
+              0);
+    EXPECT_EQ(bdd({QStringLiteral("consultar"), ruta, QStringLiteral("SELECT M FROM T")},
+                  QStringLiteral("Clave123"),
+                  &salida),
+              0);
+    EXPECT_EQ(salida, QStringLiteral("M\na\\tb\\r\\nc\\\\d\n"))
+        << "a value's line breaks, tabs and backslashes escaped";
 }

@@ -65,6 +65,8 @@ void CopiaIndicesYVacia(const DatabaseDAO& destino, jet::Database& origen, const
         nuevo.SetFields(indice.Fields());
         nuevo.SetUnique(indice.Unique());
         nuevo.SetPrimary(indice.Primary());
+        nuevo.SetRequired(indice.Required());
+        nuevo.SetIgnoreNulls(indice.IgnoreNulls());
         copia->Indexes().Append(nuevo);
     }
     if (vaciar) SQL_DatabaseEjecuta(destino, QStringLiteral("DELETE from ") + tabla);

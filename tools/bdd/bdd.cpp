@@ -79,6 +79,9 @@ int Uso(const QString& error) {
 }
 
 QString Escapa(const QString& valor) {
+    // Most values have nothing to escape: a long listing is mostly this case.
+    const auto especial = [](QChar c) { return c == u'\\' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    if (std::none_of(valor.begin(), valor.end(), especial)) return valor;
     QString s;
     for (const QChar c : valor) {
         if (c == u'\\')
@@ -106,7 +109,10 @@ QString Texto(const QVariant& v) {
     }
 }
 
-void Escribe(const QString& linea) { std::cout << linea.toStdString() << '\n'; }
+void Escribe(const QString& linea) {
+    const QByteArray utf8 = linea.toUtf8();
+    std::cout.write(utf8.constData(), utf8.size()).put('\n');
+}
 
 // The unattended frontend, except that the repair question is asked on the terminal (or
 // answered Yes with --si).
@@ -294,10 +300,14 @@ int main(int argc, char** argv) {
             QStringList nombres;
             for (int i = 0; i < rs->Fields().Count(); ++i) nombres << rs->Fields()[i].Name();
             Escribe(nombres.join(u'\t'));
+            QString linea;
             for (; !rs->Eof(); rs->MoveNext()) {
-                QStringList valores;
-                for (int i = 0; i < rs->Fields().Count(); ++i) valores << Texto(rs->Fields()[i].Value());
-                Escribe(valores.join(u'\t'));
+                linea.clear();
+                for (int i = 0; i < rs->Fields().Count(); ++i) {
+                    if (i > 0) linea += u'\t';
+                    linea += Texto(rs->Fields()[i].Value());
+                }
+                Escribe(linea);
             }
             SQL_RecordsetCierra(rs);
         } else if (orden == QLatin1String("importar")) {

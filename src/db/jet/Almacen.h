@@ -99,6 +99,15 @@ public:
     // New defaults or required flags for a table's fields (same fields, same order): the
     // definition changes in place, with no copy of the rows.
     void CambiaDefinicion(const QString& tabla, const std::vector<DefinicionCampo>& campos);
+    // A field added to a table that may hold rows (they get Null, or No in a Yes/No field),
+    // then the indexes of its constraints.
+    void AgregaCampo(const QString& tabla, const DefinicionCampo& campo,
+                     const std::vector<DefinicionIndice>& indices = {});
+    // Refused for a field of an index (3280) and for the auto-number.
+    void BorraCampo(const QString& tabla, const QString& campo);
+    // A field's new type, size, required flag and (when given) default; every stored value
+    // must fit the new type, or nothing changes.
+    void CambiaCampo(const QString& tabla, const DefinicionCampo& campo);
 
     void PonClave(const QString& antigua, const QString& nueva);
     // Runs the work as one unit: all of it or, when it raises, none of it.

@@ -85,6 +85,17 @@ void Conexion::CreaTabla(const QString& nombre, const std::vector<DefinicionCamp
         Sentencia st(Prepara(QStringLiteral("CREATE TABLE main.") + Cita(nombre) + QStringLiteral(" (") +
                              columnas.join(QStringLiteral(", ")) + u')'));
         if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
+        for (const auto& c : definitivos) {
+            // COUNTER(seed, 1): the storage gives the next number after the one it last gave.
+            if ((c.atributos & dbAutoIncrField) && c.semilla > 1) {
+                Interno in(*this);
+                Sentencia sec(
+                    Prepara(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?1, ?2)"), true));
+                EnlazaTexto(sec, 1, nombre);
+                sqlite3_bind_int64(sec, 2, c.semilla - 1);
+                if (sqlite3_step(sec) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
+            }
+        }
         for (const auto& ind : indices) CreaIndice(nombre, ind);
     });
     Modificada();
@@ -102,22 +113,45 @@ void Conexion::CreaIndice(const QString& tabla, const DefinicionIndice& indice) 
         if (otro.primario && indice.primario)
             throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("una segunda clave principal"));
     }
-    const auto campos = CamposTabla(*real);
-    QStringList columnas;
-    for (const auto& n : indice.campos) {
-        const bool existe = std::any_of(campos.begin(), campos.end(), [&](const DefinicionCampo& c) {
+    auto campos = CamposTabla(*real);
+    QStringList columnas, exigidas, presentes;
+    bool faltaRequerir = false;
+    for (qsizetype i = 0; i < indice.campos.size(); ++i) {
+        const QString& n = indice.campos[i];
+        const auto c = std::find_if(campos.begin(), campos.end(), [&](const DefinicionCampo& c) {
             return c.nombre.compare(n, Qt::CaseInsensitive) == 0;
         });
-        if (!existe) throw ErrorMotor(NumeroError::ElementoNoEncontrado, n);
-        columnas << Cita(n);
+        if (c == campos.end()) throw ErrorMotor(NumeroError::ElementoNoEncontrado, n);
+        columnas << Cita(c->nombre) + (indice.Descendente(i) ? QStringLiteral(" DESC") : QString());
+        // A field that must have a value for the index: the key's fields become required,
+        // DISALLOW NULL adds a check to the index itself (a Null makes its entry fail).
+        if (indice.primario && !c->requerido && !(c->atributos & dbAutoIncrField)) {
+            c->requerido = true;
+            faltaRequerir = true;
+        }
+        if (indice.requerido && !indice.primario)
+            exigidas << QStringLiteral("jet_campo(%1, 0, 0, 1)").arg(Cita(c->nombre));
+        presentes << Cita(c->nombre) + QStringLiteral(" IS NOT NULL");
     }
     const QString nombreAlmacen = *real + (indice.primario ? u'!' : u'.') + indice.nombre;
-    Sentencia st(Prepara(QStringLiteral("CREATE ") +
-                             (indice.unico || indice.primario ? QStringLiteral("UNIQUE ") : QString()) +
-                             QStringLiteral("INDEX main.") + Cita(nombreAlmacen) + QStringLiteral(" ON ") +
-                             Cita(*real) + QStringLiteral(" (") + columnas.join(QStringLiteral(", ")) + u')',
-                         true));
-    if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
+    const QString sql =
+        QStringLiteral("CREATE ") + (indice.unico || indice.primario ? QStringLiteral("UNIQUE ") : QString()) +
+        QStringLiteral("INDEX main.") + Cita(nombreAlmacen) + QStringLiteral(" ON ") + Cita(*real) +
+        QStringLiteral(" (") + (columnas + exigidas).join(QStringLiteral(", ")) + u')' +
+        (indice.ignoraNulos ? QStringLiteral(" WHERE ") + presentes.join(QStringLiteral(" AND ")) : QString());
+    EnTransaccion([&] {
+        if (faltaRequerir) {
+            for (const auto& n : indice.campos) {
+                Sentencia nulo(Prepara(QStringLiteral("SELECT 1 FROM main.") + Cita(*real) + QStringLiteral(" WHERE ") +
+                                           Cita(n) + QStringLiteral(" IS NULL LIMIT 1"),
+                                       true));
+                if (sqlite3_step(nulo) == SQLITE_ROW) throw ErrorMotor(NumeroError::ClaveNula);
+            }
+            CambiaDefinicion(*real, campos);
+        }
+        Sentencia st(Prepara(sql, true));
+        if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
+    });
     Modificada();
 }
 
@@ -172,7 +206,7 @@ std::vector<DefinicionIndice> Conexion::IndicesTabla(const QString& tabla) {
     if (jet_) return IndicesJet(*jet_, tabla);
     Interno in(*this);
     std::vector<DefinicionIndice> indices;
-    Sentencia lista(Prepara(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?1, 'main') "
+    Sentencia lista(Prepara(QStringLiteral("SELECT name, \"unique\", partial FROM pragma_index_list(?1, 'main') "
                                            "ORDER BY name"),
                             true));
     EnlazaTexto(lista, 1, tabla);
@@ -186,9 +220,21 @@ std::vector<DefinicionIndice> Conexion::IndicesTabla(const QString& tabla) {
         ind.nombre = nombre.mid(tabla.size() + 1);
         ind.primario = marca == u'!';
         ind.unico = sqlite3_column_int(lista, 1) != 0;
-        Sentencia info(Prepara(QStringLiteral("SELECT name FROM pragma_index_info(?1, 'main') ORDER BY seqno"), true));
+        // Only IGNORE NULL makes a partial index, only DISALLOW NULL an expression in it.
+        ind.ignoraNulos = sqlite3_column_int(lista, 2) != 0;
+        ind.requerido = ind.primario;
+        Sentencia info(Prepara(QStringLiteral("SELECT name, \"desc\", cid FROM pragma_index_xinfo(?1, 'main') "
+                                              "WHERE key = 1 ORDER BY seqno"),
+                               true));
         EnlazaTexto(info, 1, nombre);
-        while (sqlite3_step(info) == SQLITE_ROW) ind.campos << TextoColumna(info, 0);
+        while (sqlite3_step(info) == SQLITE_ROW) {
+            if (sqlite3_column_int(info, 2) < 0) {
+                ind.requerido = true;
+                continue;
+            }
+            ind.campos << TextoColumna(info, 0);
+            ind.descendentes << (sqlite3_column_int(info, 1) != 0);
+        }
         indices.push_back(ind);
     }
     return indices;
@@ -237,6 +283,101 @@ void Conexion::CambiaDefinicion(const QString& tabla, const std::vector<Definici
             throw;
         }
         EjecutaInterno(QStringLiteral("PRAGMA main.writable_schema = OFF"));
+    });
+    Modificada();
+}
+
+namespace {
+
+std::vector<DefinicionCampo>::iterator CampoDe(std::vector<DefinicionCampo>& campos, const QString& nombre) {
+    return std::find_if(campos.begin(), campos.end(), [&](const DefinicionCampo& c) {
+        return c.nombre.compare(nombre, Qt::CaseInsensitive) == 0;
+    });
+}
+
+} // namespace
+
+void Conexion::AgregaCampo(const QString& tabla, const DefinicionCampo& campo,
+                           const std::vector<DefinicionIndice>& indices) {
+    ExigeEscritura();
+    const auto real = NombreTabla(tabla);
+    if (!real) throw ErrorMotor(NumeroError::TablaNoExiste, tabla);
+    auto campos = CamposTabla(*real);
+    if (CampoDe(campos, campo.nombre) != campos.end()) throw ErrorMotor(NumeroError::CampoRepetido, campo.nombre);
+    if (campo.atributos & dbAutoIncrField)
+        throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("añadir un autonumérico a una tabla existente"));
+    // The storage reads a row written before the field existed with the field's current
+    // default: every row is written again with its value, so a later default change cannot
+    // reach back into old rows. The default and the required flag come after that.
+    DefinicionCampo sinReglas = campo;
+    sinReglas.predeterminado.clear();
+    sinReglas.requerido = false;
+    SueltaLecturas();
+    EnTransaccion([&] {
+        EjecutaInterno(QStringLiteral("ALTER TABLE main.") + Cita(*real) + QStringLiteral(" ADD COLUMN ") +
+                       DefinicionColumna(sinReglas));
+        EjecutaInterno(QStringLiteral("UPDATE main.") + Cita(*real) + QStringLiteral(" SET ") + Cita(campo.nombre) +
+                       QStringLiteral(" = ") + Cita(campo.nombre));
+        if (!campo.predeterminado.isEmpty() || campo.requerido) {
+            campos.push_back(campo);
+            CambiaDefinicion(*real, campos);
+        }
+        for (const auto& ind : indices) CreaIndice(*real, ind);
+    });
+    Modificada();
+}
+
+void Conexion::BorraCampo(const QString& tabla, const QString& campo) {
+    ExigeEscritura();
+    const auto real = NombreTabla(tabla);
+    if (!real) throw ErrorMotor(NumeroError::TablaNoExiste, tabla);
+    auto campos = CamposTabla(*real);
+    const auto c = CampoDe(campos, campo);
+    if (c == campos.end()) throw ErrorMotor(NumeroError::ElementoNoEncontrado, campo);
+    for (const auto& ind : IndicesTabla(*real))
+        if (ind.campos.contains(c->nombre, Qt::CaseInsensitive))
+            throw ErrorMotor(NumeroError::CampoEnIndice, c->nombre);
+    if ((c->atributos & dbAutoIncrField) || campos.size() == 1) throw ErrorMotor(NumeroError::CampoEnIndice, c->nombre);
+    SueltaLecturas();
+    EjecutaInterno(QStringLiteral("ALTER TABLE main.") + Cita(*real) + QStringLiteral(" DROP COLUMN ") +
+                   Cita(c->nombre));
+    Modificada();
+}
+
+void Conexion::CambiaCampo(const QString& tabla, const DefinicionCampo& campo) {
+    ExigeEscritura();
+    const auto real = NombreTabla(tabla);
+    if (!real) throw ErrorMotor(NumeroError::TablaNoExiste, tabla);
+    auto campos = CamposTabla(*real);
+    const auto c = CampoDe(campos, campo.nombre);
+    if (c == campos.end()) throw ErrorMotor(NumeroError::ElementoNoEncontrado, campo.nombre);
+    if ((c->atributos | campo.atributos) & dbAutoIncrField)
+        throw ErrorMotor(NumeroError::NoAdmitido,
+                         QStringLiteral("cambiar un autonumérico o hacer autonumérico un campo"));
+    const QString nombre = c->nombre;
+    const QString predeterminado = campo.predeterminado.isEmpty() ? c->predeterminado : campo.predeterminado;
+    *c = campo;
+    c->nombre = nombre;
+    c->predeterminado = predeterminado;
+    for (const auto& ind : IndicesTabla(*real))
+        if (ind.primario && ind.campos.contains(nombre, Qt::CaseInsensitive)) c->requerido = true;
+    EnTransaccion([&] {
+        // Every stored value must fit the new type before the definition changes.
+        {
+            Sentencia prueba(Prepara(QStringLiteral("SELECT jet_campo(%1, %2, %3, 0) FROM main.%4")
+                                         .arg(Cita(nombre))
+                                         .arg(campo.tipo)
+                                         .arg(campo.tamano)
+                                         .arg(Cita(*real)),
+                                     true));
+            int rc;
+            while ((rc = sqlite3_step(prueba)) == SQLITE_ROW) {}
+            if (rc != SQLITE_DONE) LanzaAlmacen(rc);
+        }
+        CambiaDefinicion(*real, campos);
+        // Values are stored as the new type (a number kept as text becomes a number).
+        EjecutaInterno(QStringLiteral("UPDATE main.") + Cita(*real) + QStringLiteral(" SET ") + Cita(nombre) +
+                       QStringLiteral(" = ") + Cita(nombre));
     });
     Modificada();
 }

@@ -138,7 +138,11 @@ void Fields::Append(const Field& campo) {
 
 void Index::SetFields(const jet::Fields& campos) {
     jet::Fields nuevos;
-    for (int i = 0; i < campos.Count(); ++i) nuevos.Append(Field(campos[i].Name(), Tipo::dbText));
+    for (int i = 0; i < campos.Count(); ++i) {
+        Field f(campos[i].Name(), Tipo::dbText);
+        f.def_.atributos = campos[i].Attributes() & dbDescending;
+        nuevos.Append(f);
+    }
     campos_ = nuevos;
 }
 
@@ -147,7 +151,12 @@ DefinicionIndice Index::Definicion() const {
     d.nombre = nombre_;
     d.unico = unico_ || primario_;
     d.primario = primario_;
-    for (int i = 0; i < campos_.Count(); ++i) d.campos << campos_[i].Name();
+    d.requerido = requerido_;
+    d.ignoraNulos = ignoraNulos_;
+    for (int i = 0; i < campos_.Count(); ++i) {
+        d.campos << campos_[i].Name();
+        d.descendentes << ((campos_[i].Attributes() & dbDescending) != 0);
+    }
     return d;
 }
 
@@ -198,22 +207,7 @@ void TableDef::CambiaPredeterminado(const Field& campo, const QString& valor) {
     conexion_->CambiaDefinicion(nombre_, campos);
 }
 
-void TableDef::AgregaIndice(const Index& indice) {
-    const DefinicionIndice d = indice.Definicion();
-    if (d.primario) {
-        // Primary key fields cannot hold Null: the table takes that rule first.
-        auto campos = conexion_->CamposTabla(nombre_);
-        bool cambia = false;
-        for (auto& c : campos) {
-            if (d.campos.contains(c.nombre, Qt::CaseInsensitive) && !c.requerido && !(c.atributos & dbAutoIncrField)) {
-                c.requerido = true;
-                cambia = true;
-            }
-        }
-        if (cambia) conexion_->CambiaDefinicion(nombre_, campos);
-    }
-    conexion_->CreaIndice(nombre_, d);
-}
+void TableDef::AgregaIndice(const Index& indice) { conexion_->CreaIndice(nombre_, indice.Definicion()); }
 
 // --- TableDefs ---
 
@@ -237,7 +231,13 @@ std::shared_ptr<TableDef> TableDefs::operator[](const QString& nombre) {
         i.SetName(d.nombre);
         i.SetUnique(d.unico);
         i.SetPrimary(d.primario);
-        for (const auto& n : d.campos) i.Fields().Append(Field(n, Tipo::dbText));
+        i.SetRequired(d.requerido);
+        i.SetIgnoreNulls(d.ignoraNulos);
+        for (qsizetype k = 0; k < d.campos.size(); ++k) {
+            Field f(d.campos[k], Tipo::dbText);
+            f.def_.atributos = d.Descendente(k) ? dbDescending : 0;
+            i.Fields().Append(f);
+        }
         td->indices_.items_.push_back(i);
     }
     td->Vincula(conexion_);
@@ -278,14 +278,7 @@ void TableDef::Vincula(const std::shared_ptr<Conexion>& c) {
     conexion_ = c;
     for (auto& f : campos_.items_) f.td_ = this;
     TableDef* p = this;
-    campos_.alAgregar_ = [p](const Field& campo) {
-        p->conexion_->ExigeEscritura();
-        if (campo.Attributes() & dbAutoIncrField)
-            throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("añadir un autonumérico a una tabla existente"));
-        p->conexion_->EjecutaInterno(QStringLiteral("ALTER TABLE main.") + Cita(p->nombre_) +
-                                     QStringLiteral(" ADD COLUMN ") + DefinicionColumna(campo.Definicion()));
-        p->conexion_->Modificada();
-    };
+    campos_.alAgregar_ = [p](const Field& campo) { p->conexion_->AgregaCampo(p->nombre_, campo.Definicion()); };
 }
 
 // --- QueryDefs ---
@@ -372,6 +365,18 @@ void Database::Execute(const QString& sql, int) {
         }
         case ClaseSQL::CreaIndice: conexion_->CreaIndice(tr.tabla, tr.indices.front()); break;
         case ClaseSQL::BorraIndice: conexion_->BorraIndice(tr.tabla, tr.nombreIndice); break;
+        case ClaseSQL::AlteraTabla: AlteraTabla(tr); break;
+    }
+}
+
+void Database::AlteraTabla(const Traduccion& tr) {
+    switch (tr.alteracion) {
+        case Alteracion::AgregaCampo: conexion_->AgregaCampo(tr.tabla, tr.campos.front(), tr.indices); break;
+        case Alteracion::BorraCampo: conexion_->BorraCampo(tr.tabla, tr.campo); break;
+        case Alteracion::CambiaCampo: conexion_->CambiaCampo(tr.tabla, tr.campos.front()); break;
+        case Alteracion::AgregaRestriccion: conexion_->CreaIndice(tr.tabla, tr.indices.front()); break;
+        case Alteracion::BorraRestriccion: conexion_->BorraIndice(tr.tabla, tr.nombreIndice); break;
+        case Alteracion::Ninguna: throw ErrorMotor(NumeroError::InstruccionNoValida);
     }
 }
 

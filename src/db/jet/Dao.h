@@ -31,6 +31,8 @@ constexpr int dbUpdateRegular = 1;
 constexpr int dbEditNone = 0;
 constexpr int dbEditInProgress = 1;
 constexpr int dbEditAdd = 2;
+// Attribute of an index's field: sorted from the highest value down.
+constexpr long dbDescending = 1;
 
 class Conexion;
 class Recordset;
@@ -70,6 +72,7 @@ private:
     friend class TableDef;
     friend class TableDefs;
     friend class Database;
+    friend class Index;
     void ExigeNueva() const;
 
     DefinicionCampo def_;
@@ -113,8 +116,14 @@ public:
     const jet::Fields& Fields() const { return campos_; }
     void SetName(const QString& nombre) { nombre_ = nombre; }
     void SetUnique(bool unico) { unico_ = unico; }
-    // A primary index is unique too.
+    // A primary index is unique too, and none of its fields may be Null.
     void SetPrimary(bool primario) { primario_ = primario; }
+    // DISALLOW NULL: a row with Null in a field of the index is refused (3058).
+    bool Required() const { return requerido_ || primario_; }
+    void SetRequired(bool requerido) { requerido_ = requerido; }
+    // IGNORE NULL: rows with Null in the index's fields are left out of it.
+    bool IgnoreNulls() const { return ignoraNulos_; }
+    void SetIgnoreNulls(bool ignora) { ignoraNulos_ = ignora; }
     void SetFields(const jet::Fields& campos);
     Field CreateField(const QString& nombre) const { return Field(nombre, Tipo::dbText); }
 
@@ -124,6 +133,8 @@ private:
     QString nombre_;
     bool unico_ = false;
     bool primario_ = false;
+    bool requerido_ = false;
+    bool ignoraNulos_ = false;
     jet::Fields campos_;
 };
 
@@ -245,6 +256,7 @@ public:
 
 private:
     void EjecutaSeleccionInto(const Traduccion& tr);
+    void AlteraTabla(const Traduccion& tr);
     std::shared_ptr<Conexion> conexion_;
     jet::TableDefs tablas_;
     jet::QueryDefs consultas_;

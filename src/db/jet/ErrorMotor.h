@@ -54,6 +54,9 @@ constexpr long FuncionNoDefinida = 3085; // %1 = function name
 constexpr long DivisionPorCero = 11;
 constexpr long ArgumentoNoValido = 5; // a function given an argument out of its domain
 constexpr long VersionNoLeida = 3041; // %1 = path and format
+constexpr long EspecificaTabla = 3128; // DELETE on joined tables without saying whose rows
+constexpr long CampoRepetido = 3191;   // %1 = field
+constexpr long CampoEnIndice = 3280;   // %1 = field
 } // namespace NumeroError
 
 // The text of an engine error number, with %1 filled.

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
 #include <utility>
 
 #include "db/jet/ErrorMotor.h"
@@ -118,7 +119,7 @@ std::vector<Token> Tokeniza(const QString& s) {
                 }
             }
             if (!doble) {
-                if (!QStringLiteral("=<>+-*/\\^&(),.;").contains(c))
+                if (!QStringLiteral("=<>+-*/\\^&(),.;!").contains(c))
                     Sintaxis(QStringLiteral("carácter no admitido '%1'").arg(c));
                 t.texto = QString(c);
                 ++i;
@@ -202,15 +203,27 @@ struct Pieza {
     bool fecha = false;   // surely a date
 };
 
-QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto& ctx);
+QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto& ctx, bool enFrom = false);
 
 // Words of the storage's SQL that are not Jet's: as names they are quoted, never obeyed.
 bool SoloDelAlmacen(const Token& k) {
-    for (const char* p : {"CASE",  "CAST",   "COLLATE", "GLOB",         "REGEXP",
-                          "MATCH", "ESCAPE", "ISNULL",  "NOTNULL",      "RAISE",
-                          "WHEN",  "THEN",   "ELSE",    "END",          "CURRENT_DATE",
-                          "ROWID", "OID",    "_ROWID_", "CURRENT_TIME", "CURRENT_TIMESTAMP",
-                          "GLOB"})
+    for (const char* p : {"CASE",
+                          "CAST",
+                          "COLLATE",
+                          "GLOB",
+                          "REGEXP",
+                          "MATCH",
+                          "ESCAPE",
+                          "ISNULL",
+                          "NOTNULL",
+                          "RAISE",
+                          "WHEN",
+                          "THEN",
+                          "ELSE",
+                          "END",
+                          "CURRENT_DATE",
+                          "CURRENT_TIME",
+                          "CURRENT_TIMESTAMP"})
         if (Es(k, p)) return true;
     return false;
 }
@@ -589,8 +602,11 @@ private:
                 // A field, maybe qualified by its table: T.F, [T].[F], T.*
                 QString sql = Nombre(k);
                 ++i_;
-                while (Op(".") && i_ + 1 < hasta_) {
+                while ((Op(".") || Op("!")) && i_ + 1 < hasta_) {
                     const Token& sig = t_[i_ + 1];
+                    // T!F names the field F of T, as T.F does.
+                    if (Op("!") && (Actual().espacioAntes || sig.espacioAntes || !EsNombreTabla(sig)))
+                        Sintaxis(QStringLiteral("'!' debe ir entre el nombre de una tabla y el de un campo"));
                     if (EsOp(sig, "*")) {
                         i_ += 2;
                         return {sql + QStringLiteral(".*"), Forma::Valor, true};
@@ -639,8 +655,9 @@ bool EmpiezaExpresion(const std::vector<Token>& t, size_t i, size_t hasta) {
     }
 }
 
-// Rewrites tokens [desde, hasta) of an expression, SELECT, INSERT, UPDATE or DELETE.
-QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto& ctx) {
+// Rewrites tokens [desde, hasta) of an expression, SELECT, INSERT, UPDATE or DELETE; enFrom: they
+// are the tables of a FROM clause without the word.
+QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto& ctx, bool enFrom) {
     QString sql;
     // Per parenthesis depth: inside a FROM clause, and whether a table name may come next.
     struct Nivel {
@@ -658,6 +675,7 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
         columna = 0;
     }
     std::vector<Nivel> niveles(1);
+    niveles[0].enFrom = niveles[0].esperaTabla = enFrom;
     auto agrega = [&sql](const QString& pieza, bool espacio) {
         if (!sql.isEmpty() && !pieza.isEmpty()) {
             const QChar a = sql.back(), b = pieza.front();
@@ -681,8 +699,9 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
         Nivel& nivel = niveles.back();
         const bool esperaTabla = nivel.esperaTabla;
         nivel.esperaTabla = false;
-        const bool siguientePunto = i + 1 < hasta && EsOp(t[i + 1], ".");
+        const bool siguientePunto = i + 1 < hasta && (EsOp(t[i + 1], ".") || EsOp(t[i + 1], "!"));
         const bool siguienteParentesis = i + 1 < hasta && EsOp(t[i + 1], "(");
+        const bool siguienteNombre = i + 1 < hasta && EsNombreTabla(t[i + 1]);
         const bool trasTabla = tablaCruda;
         tablaCruda = false;
         const bool trasInto = i > desde && Es(t[i - 1], "INTO");
@@ -763,6 +782,12 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
             case Lex::Operador:
                 if (k.texto == QLatin1String(";")) {
                     throw ErrorMotor(NumeroError::CaracteresTrasFin);
+                } else if (k.texto == QLatin1String("!")) {
+                    // T!F names the field F of T, as T.F does.
+                    if (i == desde || !EsNombreTabla(t[i - 1]) || !siguienteNombre || k.espacioAntes ||
+                        t[i + 1].espacioAntes)
+                        Sintaxis(QStringLiteral("'!' debe ir entre el nombre de una tabla y el de un campo"));
+                    agrega(QStringLiteral("."), false);
                 } else if (k.texto == QLatin1String("(")) {
                     agrega(k.texto, k.espacioAntes);
                     // A parenthesis inside FROM groups joins: a table name may follow.
@@ -826,7 +851,7 @@ std::optional<BaseSeleccion> BaseActualizable(const std::vector<Token>& t, size_
     for (size_t i = inicioLista; i < desde; ++i) {
         const Token& k = t[i];
         const bool nombre = (k.tipo == Lex::Nombre && !Es(k, "AS")) || k.tipo == Lex::NombreCitado;
-        if (!(nombre || EsOp(k, "*") || EsOp(k, ",") || EsOp(k, "."))) return std::nullopt;
+        if (!(nombre || EsOp(k, "*") || EsOp(k, ",") || EsOp(k, ".") || EsOp(k, "!"))) return std::nullopt;
         if (nombre && i + 1 < desde && EsNombreTabla(t[i + 1])) return std::nullopt; // an alias without AS
     }
     size_t i = desde + 1;
@@ -839,19 +864,43 @@ std::optional<BaseSeleccion> BaseActualizable(const std::vector<Token>& t, size_
     return base;
 }
 
+// A whole number written in a DDL statement, with its sign.
+long EnteroDDL(const std::vector<Token>& t, size_t& i, size_t fin) {
+    bool negativo = false;
+    if (i < fin && (EsOp(t[i], "-") || EsOp(t[i], "+"))) negativo = EsOp(t[i++], "-");
+    bool ok = false;
+    const long n = i < fin && t[i].tipo == Lex::Numero ? t[i].texto.toLong(&ok) : 0;
+    if (!ok) Sintaxis(QStringLiteral("se esperaba un número entero"));
+    ++i;
+    return negativo ? -n : n;
+}
+
 DefinicionCampo TipoDDL(const std::vector<Token>& t, size_t& i, size_t fin) {
     DefinicionCampo c;
     if (i >= fin || t[i].tipo != Lex::Nombre) Sintaxis(QStringLiteral("se esperaba un tipo de campo"));
     const QString tipo = t[i].texto.toUpper();
+    const bool autonumerico =
+        tipo == QLatin1String("COUNTER") || tipo == QLatin1String("AUTOINCREMENT") || tipo == QLatin1String("IDENTITY");
     ++i;
     std::optional<long> tamano;
     if (i < fin && EsOp(t[i], "(")) {
-        if (i + 2 >= fin || t[i + 1].tipo != Lex::Numero || !EsOp(t[i + 2], ")"))
-            Sintaxis(QStringLiteral("tamaño de campo no válido"));
-        bool ok = false;
-        tamano = t[i + 1].texto.toLong(&ok);
-        if (!ok || *tamano <= 0) Sintaxis(QStringLiteral("tamaño de campo no válido"));
-        i += 3;
+        ++i;
+        const long primero = EnteroDDL(t, i, fin);
+        if (autonumerico) {
+            // COUNTER(seed, increment)
+            if (i >= fin || !EsOp(t[i], ",")) Sintaxis(QStringLiteral("se esperaba COUNTER(inicio, incremento)"));
+            ++i;
+            const long incremento = EnteroDDL(t, i, fin);
+            // The storage numbers rows upwards one by one, from 1 at the lowest.
+            if (incremento != 1) NoAdmite(QStringLiteral("un autonumérico con incremento distinto de 1"));
+            if (primero < 1) NoAdmite(QStringLiteral("un autonumérico que empieza por debajo de 1"));
+            c.semilla = primero;
+        } else {
+            if (primero <= 0) Sintaxis(QStringLiteral("tamaño de campo no válido"));
+            tamano = primero;
+        }
+        if (i >= fin || !EsOp(t[i], ")")) Sintaxis(QStringLiteral("tamaño de campo no válido"));
+        ++i;
     }
     struct Fila {
         const char* nombres;
@@ -882,9 +931,7 @@ DefinicionCampo TipoDDL(const std::vector<Token>& t, size_t& i, size_t fin) {
             c.tamano = tamano.value_or(f.tamano);
             if (c.tipo == Tipo::dbText && c.tamano > 255)
                 Sintaxis(QStringLiteral("un campo de texto tiene como máximo 255 caracteres"));
-            if (tipo == QLatin1String("COUNTER") || tipo == QLatin1String("AUTOINCREMENT") ||
-                tipo == QLatin1String("IDENTITY"))
-                c.atributos = dbAutoIncrField;
+            if (autonumerico) c.atributos = dbAutoIncrField;
             return c;
         }
     }
@@ -912,100 +959,120 @@ QString ValorPredeterminado(const std::vector<Token>& t, size_t& i, size_t fin) 
     NoAdmite(QStringLiteral("DEFAULT que no es un valor literal"));
 }
 
-QStringList ListaCampos(const std::vector<Token>& t, size_t& i, size_t fin) {
+// The fields of an index or constraint, each ascending or descending, into the definition.
+void ListaCampos(const std::vector<Token>& t, size_t& i, size_t fin, DefinicionIndice& indice) {
     if (i >= fin || !EsOp(t[i], "(")) Sintaxis(QStringLiteral("se esperaba '(' con la lista de campos"));
     ++i;
-    QStringList campos;
     while (true) {
         if (i >= fin) Sintaxis(QStringLiteral("lista de campos sin cerrar"));
-        campos << NombreDe(t[i++]);
-        if (i < fin && (Es(t[i], "ASC") || Es(t[i], "DESC"))) {
-            if (Es(t[i], "DESC")) NoAdmite(QStringLiteral("índices descendentes"));
-            ++i;
-        }
+        indice.campos << NombreDe(t[i++]);
+        bool descendente = false;
+        if (i < fin && (Es(t[i], "ASC") || Es(t[i], "DESC"))) descendente = Es(t[i++], "DESC");
+        indice.descendentes << descendente;
         if (i < fin && EsOp(t[i], ",")) {
             ++i;
             continue;
         }
         if (i < fin && EsOp(t[i], ")")) {
             ++i;
-            return campos;
+            return;
         }
         Sintaxis(QStringLiteral("lista de campos mal formada"));
     }
 }
 
+bool EmpiezaRestriccion(const Token& k) {
+    return Es(k, "CONSTRAINT") || Es(k, "PRIMARY") || Es(k, "UNIQUE") || Es(k, "FOREIGN") || Es(k, "REFERENCES");
+}
+
+// A constraint of CREATE or ALTER TABLE: "[CONSTRAINT name] PRIMARY KEY|UNIQUE [(fields)]";
+// written after a field (campo not empty) it takes that field. Gives the index it makes.
+DefinicionIndice Restriccion(const std::vector<Token>& t, size_t& i, size_t fin, const QString& campo,
+                             const std::vector<DefinicionIndice>& previos) {
+    DefinicionIndice ind;
+    if (Es(t[i], "CONSTRAINT")) {
+        if (i + 2 >= fin) Sintaxis(QStringLiteral("restricción incompleta"));
+        ind.nombre = NombreDe(t[i + 1]);
+        i += 2;
+    }
+    if (Es(t[i], "PRIMARY")) {
+        if (i + 1 >= fin || !Es(t[i + 1], "KEY")) Sintaxis(QStringLiteral("se esperaba PRIMARY KEY"));
+        i += 2;
+        ind.primario = ind.unico = true;
+        if (ind.nombre.isEmpty()) ind.nombre = QStringLiteral("PrimaryKey");
+    } else if (Es(t[i], "UNIQUE")) {
+        ++i;
+        ind.unico = true;
+        if (ind.nombre.isEmpty()) {
+            const auto unicos =
+                std::count_if(previos.begin(), previos.end(), [](const auto& p) { return !p.primario; });
+            ind.nombre = QStringLiteral("Index_%1").arg(unicos + 1);
+        }
+    } else if (Es(t[i], "FOREIGN") || Es(t[i], "REFERENCES")) {
+        NoAdmite(QStringLiteral("claves externas"));
+    } else {
+        Sintaxis(QStringLiteral("restricción no reconocida"));
+    }
+    if (campo.isEmpty()) {
+        ListaCampos(t, i, fin, ind);
+    } else {
+        ind.campos = QStringList{campo};
+        ind.descendentes = {false};
+    }
+    for (const auto& otro : previos)
+        if (otro.primario && ind.primario) Sintaxis(QStringLiteral("más de una clave principal"));
+    return ind;
+}
+
+// One field of CREATE TABLE or ALTER TABLE: name, type, NULL / NOT NULL, DEFAULT, and the
+// constraints written after it, whose indexes go to indices.
+DefinicionCampo CampoDDL(const std::vector<Token>& t, size_t& i, size_t fin, std::vector<DefinicionIndice>& indices) {
+    if (i >= fin) Sintaxis(QStringLiteral("falta la definición del campo"));
+    DefinicionCampo c;
+    c.nombre = NombreDe(t[i++]);
+    if (!NombreValido(c.nombre)) throw ErrorMotor(NumeroError::NombreNoValido, c.nombre);
+    const DefinicionCampo tipo = TipoDDL(t, i, fin);
+    c.tipo = tipo.tipo;
+    c.tamano = tipo.tamano;
+    c.atributos = tipo.atributos;
+    c.semilla = tipo.semilla;
+    while (i < fin && !EsOp(t[i], ",") && !EsOp(t[i], ")")) {
+        if (Es(t[i], "NOT") && i + 1 < fin && Es(t[i + 1], "NULL")) {
+            c.requerido = true;
+            i += 2;
+        } else if (Es(t[i], "NULL")) {
+            ++i;
+        } else if (Es(t[i], "DEFAULT")) {
+            ++i;
+            c.predeterminado = ValorPredeterminado(t, i, fin);
+        } else if (EmpiezaRestriccion(t[i])) {
+            indices.push_back(Restriccion(t, i, fin, c.nombre, indices));
+        } else {
+            Sintaxis(QStringLiteral("'%1' no se esperaba en la definición del campo %2").arg(t[i].texto, c.nombre));
+        }
+    }
+    return c;
+}
+
+QString NombreTablaDDL(const std::vector<Token>& t, size_t& i, size_t fin) {
+    if (i >= fin) Sintaxis(QStringLiteral("falta el nombre de la tabla"));
+    QString nombre = NombreDe(t[i++]);
+    if (!NombreValido(nombre)) throw ErrorMotor(NumeroError::NombreNoValido, nombre);
+    return nombre;
+}
+
 void CreaTabla(const std::vector<Token>& t, size_t fin, Traduccion& salida) {
     size_t i = 2;
-    if (i >= fin) Sintaxis(QStringLiteral("falta el nombre de la tabla"));
     salida.clase = ClaseSQL::CreaTabla;
-    salida.tabla = NombreDe(t[i++]);
-    if (!NombreValido(salida.tabla)) throw ErrorMotor(NumeroError::NombreNoValido, salida.tabla);
+    salida.tabla = NombreTablaDDL(t, i, fin);
     if (i >= fin || !EsOp(t[i], "(")) Sintaxis(QStringLiteral("se esperaba '(' tras el nombre de la tabla"));
     ++i;
-    int unicos = 0;
-    auto restriccion = [&](const QString& nombre, bool enCampo, const QString& campo) {
-        DefinicionIndice ind;
-        if (Es(t[i], "PRIMARY")) {
-            if (i + 1 >= fin || !Es(t[i + 1], "KEY")) Sintaxis(QStringLiteral("se esperaba PRIMARY KEY"));
-            i += 2;
-            ind.primario = ind.unico = true;
-            ind.nombre = nombre.isEmpty() ? QStringLiteral("PrimaryKey") : nombre;
-        } else if (Es(t[i], "UNIQUE")) {
-            ++i;
-            ind.unico = true;
-            ind.nombre = nombre.isEmpty() ? QStringLiteral("Index_%1").arg(++unicos) : nombre;
-        } else if (Es(t[i], "FOREIGN") || Es(t[i], "REFERENCES")) {
-            NoAdmite(QStringLiteral("claves externas"));
-        } else {
-            Sintaxis(QStringLiteral("restricción no reconocida"));
-        }
-        ind.campos = enCampo ? QStringList{campo} : ListaCampos(t, i, fin);
-        for (const auto& otro : salida.indices)
-            if (otro.primario && ind.primario) Sintaxis(QStringLiteral("más de una clave principal"));
-        salida.indices.push_back(ind);
-    };
     while (true) {
         if (i >= fin) Sintaxis(QStringLiteral("definición de tabla sin cerrar"));
-        if (Es(t[i], "CONSTRAINT") || Es(t[i], "PRIMARY") || Es(t[i], "UNIQUE") || Es(t[i], "FOREIGN")) {
-            QString nombre;
-            if (Es(t[i], "CONSTRAINT")) {
-                if (i + 2 >= fin) Sintaxis(QStringLiteral("restricción incompleta"));
-                nombre = NombreDe(t[i + 1]);
-                i += 2;
-            }
-            restriccion(nombre, false, {});
+        if (EmpiezaRestriccion(t[i])) {
+            salida.indices.push_back(Restriccion(t, i, fin, {}, salida.indices));
         } else {
-            DefinicionCampo c;
-            c.nombre = NombreDe(t[i++]);
-            if (!NombreValido(c.nombre)) throw ErrorMotor(NumeroError::NombreNoValido, c.nombre);
-            const DefinicionCampo tipo = TipoDDL(t, i, fin);
-            c.tipo = tipo.tipo;
-            c.tamano = tipo.tamano;
-            c.atributos = tipo.atributos;
-            while (i < fin && !EsOp(t[i], ",") && !EsOp(t[i], ")")) {
-                if (Es(t[i], "NOT") && i + 1 < fin && Es(t[i + 1], "NULL")) {
-                    c.requerido = true;
-                    i += 2;
-                } else if (Es(t[i], "NULL")) {
-                    ++i;
-                } else if (Es(t[i], "DEFAULT")) {
-                    ++i;
-                    c.predeterminado = ValorPredeterminado(t, i, fin);
-                } else if (Es(t[i], "CONSTRAINT") || Es(t[i], "PRIMARY") || Es(t[i], "UNIQUE") ||
-                           Es(t[i], "REFERENCES")) {
-                    QString nombre;
-                    if (Es(t[i], "CONSTRAINT")) {
-                        if (i + 2 >= fin) Sintaxis(QStringLiteral("restricción incompleta"));
-                        nombre = NombreDe(t[i + 1]);
-                        i += 2;
-                    }
-                    restriccion(nombre, true, c.nombre);
-                } else {
-                    Sintaxis(
-                        QStringLiteral("'%1' no se esperaba en la definición del campo %2").arg(t[i].texto, c.nombre));
-                }
-            }
+            const DefinicionCampo c = CampoDDL(t, i, fin, salida.indices);
             for (const auto& otro : salida.campos) {
                 if (otro.nombre.compare(c.nombre, Qt::CaseInsensitive) == 0)
                     Sintaxis(QStringLiteral("campo repetido %1").arg(c.nombre));
@@ -1028,6 +1095,46 @@ void CreaTabla(const std::vector<Token>& t, size_t fin, Traduccion& salida) {
     if (salida.campos.empty()) Sintaxis(QStringLiteral("una tabla necesita al menos un campo"));
 }
 
+// ALTER TABLE T ADD [COLUMN] field | ADD constraint | DROP [COLUMN] F | DROP CONSTRAINT I
+//                | ALTER [COLUMN] field
+void AlteraTabla(const std::vector<Token>& t, size_t fin, Traduccion& salida) {
+    size_t i = 2;
+    salida.clase = ClaseSQL::AlteraTabla;
+    salida.tabla = NombreTablaDDL(t, i, fin);
+    if (i >= fin) Sintaxis(QStringLiteral("ALTER TABLE incompleto"));
+    const Token& accion = t[i++];
+    if (Es(accion, "ADD")) {
+        if (i < fin && EmpiezaRestriccion(t[i])) {
+            salida.alteracion = Alteracion::AgregaRestriccion;
+            salida.indices.push_back(Restriccion(t, i, fin, {}, {}));
+        } else {
+            if (i < fin && Es(t[i], "COLUMN")) ++i;
+            salida.alteracion = Alteracion::AgregaCampo;
+            salida.campos.push_back(CampoDDL(t, i, fin, salida.indices));
+        }
+    } else if (Es(accion, "DROP")) {
+        if (i < fin && Es(t[i], "CONSTRAINT")) {
+            salida.alteracion = Alteracion::BorraRestriccion;
+            if (++i >= fin) Sintaxis(QStringLiteral("falta el nombre de la restricción"));
+            salida.nombreIndice = NombreDe(t[i++]);
+        } else {
+            if (i < fin && Es(t[i], "COLUMN")) ++i;
+            salida.alteracion = Alteracion::BorraCampo;
+            if (i >= fin) Sintaxis(QStringLiteral("falta el nombre del campo"));
+            salida.campo = NombreDe(t[i++]);
+        }
+    } else if (Es(accion, "ALTER")) {
+        if (i < fin && Es(t[i], "COLUMN")) ++i;
+        salida.alteracion = Alteracion::CambiaCampo;
+        salida.campos.push_back(CampoDDL(t, i, fin, salida.indices));
+        if (!salida.indices.empty()) NoAdmite(QStringLiteral("restricciones en ALTER COLUMN"));
+    } else {
+        Sintaxis(QStringLiteral("se esperaba ADD, DROP o ALTER tras ALTER TABLE"));
+    }
+    if (i != fin) throw ErrorMotor(NumeroError::CaracteresTrasFin);
+}
+
+// CREATE [UNIQUE] INDEX I ON T (F [ASC|DESC], ...) [WITH PRIMARY | DISALLOW NULL | IGNORE NULL]
 void CreaIndice(const std::vector<Token>& t, size_t fin, Traduccion& salida) {
     size_t i = 1;
     DefinicionIndice ind;
@@ -1042,20 +1149,258 @@ void CreaIndice(const std::vector<Token>& t, size_t fin, Traduccion& salida) {
     if (!Es(t[i], "ON")) Sintaxis(QStringLiteral("se esperaba ON"));
     ++i;
     salida.tabla = NombreDe(t[i++]);
-    ind.campos = ListaCampos(t, i, fin);
+    ListaCampos(t, i, fin, ind);
     if (i < fin && Es(t[i], "WITH")) {
         ++i;
-        if (i < fin && Es(t[i], "PRIMARY")) {
-            ind.primario = ind.unico = true;
-            ++i;
-        } else {
-            NoAdmite(QStringLiteral("WITH en CREATE INDEX salvo WITH PRIMARY"));
+        if (i >= fin) Sintaxis(QStringLiteral("falta la opción tras WITH"));
+        while (i < fin) {
+            if (Es(t[i], "PRIMARY")) {
+                ind.primario = ind.unico = true;
+                ++i;
+            } else if ((Es(t[i], "DISALLOW") || Es(t[i], "IGNORE")) && i + 1 < fin && Es(t[i + 1], "NULL")) {
+                (Es(t[i], "DISALLOW") ? ind.requerido : ind.ignoraNulos) = true;
+                i += 2;
+            } else {
+                Sintaxis(QStringLiteral("se esperaba PRIMARY, DISALLOW NULL o IGNORE NULL tras WITH"));
+            }
         }
     }
     if (i != fin) throw ErrorMotor(NumeroError::CaracteresTrasFin);
     if (!NombreValido(ind.nombre)) throw ErrorMotor(NumeroError::NombreNoValido, ind.nombre);
     salida.clase = ClaseSQL::CreaIndice;
     salida.indices.push_back(ind);
+}
+
+// A table of a FROM clause and the name the statement calls it by (its alias, or itself);
+// tabla is empty for a subquery, and the table of another file has otraBase set.
+struct TablaFrom {
+    QString tabla;
+    QString nombre;
+    bool otraBase = false;
+};
+
+bool EsPalabraDeFrom(const Token& k) {
+    for (const char* p :
+         {"INNER", "LEFT", "RIGHT", "OUTER", "JOIN", "ON", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "SET", "AS"})
+        if (Es(k, p)) return true;
+    return false;
+}
+
+// The tables of a FROM clause, tokens [desde, hasta), in the order written.
+std::vector<TablaFrom> TablasFrom(const std::vector<Token>& t, size_t desde, size_t hasta) {
+    std::vector<TablaFrom> tablas;
+    bool espera = true;
+    std::vector<bool> agrupa; // per open parenthesis: does it group joins (or hold an expression)?
+    for (size_t i = desde; i < hasta; ++i) {
+        const Token& k = t[i];
+        if (EsOp(k, "(")) {
+            if (espera && i + 1 < hasta && Es(t[i + 1], "SELECT")) {
+                // A subquery as a table: skip it, keep its alias.
+                int prof = 0;
+                for (; i < hasta; ++i) {
+                    if (EsOp(t[i], "(")) ++prof;
+                    if (EsOp(t[i], ")") && --prof == 0) break;
+                }
+                TablaFrom sub;
+                if (i + 1 < hasta && Es(t[i + 1], "AS")) ++i;
+                if (i + 1 < hasta && EsNombreTabla(t[i + 1]) && !EsPalabraDeFrom(t[i + 1])) sub.nombre = t[++i].texto;
+                tablas.push_back(sub);
+                espera = false;
+                continue;
+            }
+            agrupa.push_back(espera);
+            continue;
+        }
+        if (EsOp(k, ")")) {
+            if (!agrupa.empty()) agrupa.pop_back();
+            continue;
+        }
+        if (Es(k, "JOIN") || (EsOp(k, ",") && (agrupa.empty() || agrupa.back()))) {
+            espera = true;
+            continue;
+        }
+        if (!espera) continue;
+        espera = false;
+        TablaFrom tabla;
+        if (k.tipo == Lex::Referencia && i + 2 < hasta) {
+            tabla.tabla = t[i + 2].texto;
+            tabla.otraBase = true;
+            i += 2;
+        } else if (EsNombreTabla(k)) {
+            tabla.tabla = k.texto;
+        } else {
+            continue;
+        }
+        tabla.nombre = tabla.tabla;
+        if (i + 2 < hasta && Es(t[i + 1], "AS")) {
+            tabla.nombre = t[i + 2].texto;
+            i += 2;
+        } else if (i + 1 < hasta && EsNombreTabla(t[i + 1]) && !EsPalabraDeFrom(t[i + 1])) {
+            tabla.nombre = t[++i].texto;
+        }
+        tablas.push_back(tabla);
+    }
+    return tablas;
+}
+
+// The table that an action on several joined tables changes: the one called nombre, or the
+// first one when no name is given. Only a table of this database can be changed that way.
+TablaFrom TablaDestino(const std::vector<TablaFrom>& tablas, const QString& nombre) {
+    const auto it = nombre.isEmpty() ? tablas.begin() : std::find_if(tablas.begin(), tablas.end(), [&](const auto& t) {
+        return t.nombre.compare(nombre, Qt::CaseInsensitive) == 0;
+    });
+    if (it == tablas.end()) throw ErrorMotor(NumeroError::EspecificaTabla);
+    if (it->tabla.isEmpty() || it->otraBase)
+        NoAdmite(QStringLiteral("cambiar filas de una subconsulta o de otra base de datos en una combinación"));
+    return *it;
+}
+
+// Splits [desde, hasta) at the commas of depth 0.
+std::vector<std::pair<size_t, size_t>> PartesNivel0(const std::vector<Token>& t, size_t desde, size_t hasta) {
+    std::vector<std::pair<size_t, size_t>> partes;
+    int prof = 0;
+    size_t inicio = desde;
+    for (size_t i = desde; i < hasta; ++i) {
+        if (EsOp(t[i], "("))
+            ++prof;
+        else if (EsOp(t[i], ")"))
+            --prof;
+        else if (prof == 0 && EsOp(t[i], ",")) {
+            partes.emplace_back(inicio, i);
+            inicio = i + 1;
+        }
+    }
+    partes.emplace_back(inicio, hasta);
+    return partes;
+}
+
+// DELETE X.* FROM A INNER JOIN B ON ... [WHERE ...]: the rows of X's table that the join
+// selects. antes: the tokens between DELETE and FROM.
+QString BorradoCombinado(const std::vector<Token>& t, size_t desde, size_t from, size_t fin,
+                         const std::vector<TablaFrom>& tablas, Contexto& ctx) {
+    QString nombre;
+    for (size_t i = desde; i < from; ++i)
+        if (EsNombreTabla(t[i]) && !Es(t[i], "DISTINCTROW")) nombre = t[i].texto;
+    // Jet asks which table's rows go when several are joined.
+    if (nombre.isEmpty()) throw ErrorMotor(NumeroError::EspecificaTabla);
+    const TablaFrom destino = TablaDestino(tablas, nombre);
+    return QStringLiteral("DELETE FROM ") + Cita(destino.tabla) + QStringLiteral(" WHERE rowid IN (SELECT ") +
+           Cita(destino.nombre) + QStringLiteral(".rowid ") + Emite(t, from, fin, ctx) + u')';
+}
+
+// UPDATE A INNER JOIN B ON ... SET A.F = expr, ... [WHERE ...]: the joined rows are read
+// first (every expression evaluated on the values before the change), then written to the
+// one table whose fields are set.
+QString ActualizacionCombinada(const std::vector<Token>& t, size_t desde, size_t set, size_t fin,
+                               const std::vector<TablaFrom>& tablas, Contexto& ctx) {
+    const size_t donde = BuscaNivel0(t, set + 1, fin, "WHERE");
+    QString nombre;
+    QStringList campos, valores;
+    for (const auto& [a, b] : PartesNivel0(t, set + 1, donde)) {
+        size_t igual = a;
+        while (igual < b && !EsOp(t[igual], "=")) ++igual;
+        if (igual + 1 >= b) Sintaxis(QStringLiteral("asignación mal formada tras SET"));
+        QString tabla;
+        if (igual == a + 3 && (EsOp(t[a + 1], ".") || EsOp(t[a + 1], "!")))
+            tabla = NombreDe(t[a]);
+        else if (igual != a + 1)
+            Sintaxis(QStringLiteral("asignación mal formada tras SET"));
+        if (!tabla.isEmpty()) {
+            if (!nombre.isEmpty() && nombre.compare(tabla, Qt::CaseInsensitive) != 0)
+                NoAdmite(QStringLiteral("un UPDATE que cambia campos de más de una tabla"));
+            nombre = tabla;
+        }
+        campos << Cita(NombreDe(t[igual - 1]));
+        valores << Emite(t, igual + 1, b, ctx);
+    }
+    const TablaFrom destino = TablaDestino(tablas, nombre);
+    QString lectura = QStringLiteral("SELECT ") + Cita(destino.nombre) + QStringLiteral(".rowid AS jet_clave");
+    QStringList asignaciones;
+    for (qsizetype j = 0; j < campos.size(); ++j) {
+        lectura += QStringLiteral(", (%1) AS jet_v%2").arg(valores[j]).arg(j);
+        asignaciones << QStringLiteral("%1 = jet_fila.jet_v%2").arg(campos[j]).arg(j);
+    }
+    lectura += QStringLiteral(" FROM ") + Emite(t, desde, set, ctx, true);
+    if (donde < fin) lectura += u' ' + Emite(t, donde, fin, ctx);
+    return QStringLiteral("UPDATE ") + Cita(destino.tabla) + QStringLiteral(" AS jet_destino SET ") +
+           asignaciones.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + lectura +
+           QStringLiteral(") AS jet_fila WHERE jet_destino.rowid = jet_fila.jet_clave");
+}
+
+Token Palabra(const QString& texto, Lex tipo = Lex::Nombre, bool espacio = true) { return Token{tipo, texto, espacio}; }
+
+// SELECT DISTINCTROW over joined tables: one row per combination of rows of the tables whose
+// fields are shown (grouped by their row keys); over one table, or when fields of every table
+// are shown, it changes nothing. u has DISTINCTROW removed already.
+void AplicaDistinctRow(std::vector<Token>& u, size_t inicioLista) {
+    const size_t from = BuscaNivel0(u, 0, u.size(), "FROM");
+    if (from == u.size()) return;
+    size_t finFrom = u.size();
+    for (const char* p : {"WHERE", "GROUP", "HAVING", "ORDER", "UNION"})
+        finFrom = std::min(finFrom, BuscaNivel0(u, from + 1, u.size(), p));
+    const auto tablas = TablasFrom(u, from + 1, finFrom);
+    if (tablas.size() <= 1) return;
+    if (BuscaNivel0(u, from, u.size(), "GROUP") != u.size() || BuscaNivel0(u, from, u.size(), "UNION") != u.size())
+        NoAdmite(QStringLiteral("DISTINCTROW con GROUP BY o UNION"));
+    QStringList mostradas;
+    for (size_t i = inicioLista; i < from; ++i) {
+        const Token& k = u[i];
+        if (EsOp(k, "*") && (i == inicioLista || !EsOp(u[i - 1], "."))) return; // every table shown
+        const bool nombre = k.tipo == Lex::Nombre || k.tipo == Lex::NombreCitado;
+        if (!nombre || (k.tipo == Lex::Nombre && (Es(k, "AS") || EsPalabraDeFrom(k)))) continue;
+        const bool tras = i > inicioLista && (EsOp(u[i - 1], ".") || EsOp(u[i - 1], "!") || Es(u[i - 1], "AS"));
+        const bool funcion = i + 1 < from && EsOp(u[i + 1], "(");
+        if (i + 1 < from && (EsOp(u[i + 1], ".") || EsOp(u[i + 1], "!"))) {
+            if (!mostradas.contains(k.texto, Qt::CaseInsensitive)) mostradas << k.texto;
+        } else if (!tras && !funcion) {
+            NoAdmite(QStringLiteral("DISTINCTROW con campos sin el nombre de su tabla en una combinación"));
+        }
+    }
+    if (mostradas.size() >= static_cast<qsizetype>(tablas.size())) return;
+    std::vector<Token> grupo{Palabra(QStringLiteral("GROUP")), Palabra(QStringLiteral("BY"))};
+    for (const QString& m : mostradas) {
+        if (grupo.size() > 2) grupo.push_back(Palabra(QStringLiteral(","), Lex::Operador, false));
+        grupo.push_back(Palabra(m, Lex::NombreCitado));
+        grupo.push_back(Palabra(QStringLiteral("."), Lex::Operador, false));
+        grupo.push_back(Palabra(QStringLiteral("rowid"), Lex::Nombre, false));
+    }
+    const size_t orden = BuscaNivel0(u, from, u.size(), "ORDER");
+    u.insert(u.begin() + static_cast<long>(orden), grupo.begin(), grupo.end());
+}
+
+struct Top {
+    QString n;
+    bool porcentaje = false;
+};
+
+// The LIMIT of SELECT TOP n [PERCENT]. With ORDER BY, Jet also returns the rows tied with the
+// last one: the limit counts the rows whose rank is within n (or n percent of the rows).
+QString LimiteTop(const std::vector<Token>& u, size_t inicioLista, bool distinto, const Top& top, Contexto& ctx) {
+    const size_t orden = BuscaNivel0(u, 0, u.size(), "ORDER");
+    if (orden == u.size()) {
+        if (!top.porcentaje) return QStringLiteral(" LIMIT ") + top.n;
+        return QStringLiteral(" LIMIT (SELECT (COUNT(*) * %1 + 99) / 100 FROM (%2))")
+            .arg(top.n, Emite(u, 0, u.size(), ctx));
+    }
+    if (orden + 1 >= u.size() || !Es(u[orden + 1], "BY")) Sintaxis(QStringLiteral("se esperaba ORDER BY"));
+    const size_t from = BuscaNivel0(u, 0, orden, "FROM");
+    if (from == orden) Sintaxis(QStringLiteral("TOP con ORDER BY sin FROM"));
+    QString filas = Emite(u, from, orden, ctx);
+    if (distinto && BuscaNivel0(u, from, orden, "GROUP") == orden) {
+        // The rows ranked are the distinct ones: grouping by every field shown gives them.
+        QStringList grupo;
+        for (auto [a, b] : PartesNivel0(u, inicioLista, from)) {
+            if (b >= a + 2 && Es(u[b - 2], "AS")) b -= 2;
+            if (b == a || EsOp(u[b - 1], "*")) NoAdmite(QStringLiteral("SELECT DISTINCT TOP con * y ORDER BY"));
+            grupo << Emite(u, a, b, ctx);
+        }
+        filas += QStringLiteral(" GROUP BY ") + grupo.join(QStringLiteral(", "));
+    }
+    const QString cuantas = top.porcentaje ? QStringLiteral("(jet_total * %1 + 99) / 100").arg(top.n) : top.n;
+    return QStringLiteral(
+               " LIMIT (SELECT COUNT(*) FROM (SELECT RANK() OVER (ORDER BY %1) AS jet_rango, "
+               "COUNT(*) OVER () AS jet_total %2) WHERE jet_rango <= %3)")
+        .arg(Emite(u, orden + 2, u.size(), ctx), filas, cuantas);
 }
 
 QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bool principal) {
@@ -1072,18 +1417,28 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
         salida.clase = ClaseSQL::Seleccion;
         std::vector<Token> u = t;
         size_t inicioLista = 1;
-        if (inicioLista < u.size() && (Es(u[inicioLista], "DISTINCT") || Es(u[inicioLista], "ALL"))) ++inicioLista;
-        QString limite;
+        bool distinctRow = false, distinto = false;
+        if (inicioLista < u.size() && Es(u[inicioLista], "DISTINCTROW")) {
+            distinctRow = true;
+            u.erase(u.begin() + static_cast<long>(inicioLista));
+        } else if (inicioLista < u.size() && (Es(u[inicioLista], "DISTINCT") || Es(u[inicioLista], "ALL"))) {
+            distinto = Es(u[inicioLista], "DISTINCT");
+            ++inicioLista;
+        }
+        std::optional<Top> top;
         if (inicioLista < u.size() && Es(u[inicioLista], "TOP")) {
-            if (!principal) NoAdmite(QStringLiteral("TOP en una consulta guardada usada como tabla"));
             if (inicioLista + 1 >= u.size() || u[inicioLista + 1].tipo != Lex::Numero ||
                 u[inicioLista + 1].texto.contains(u'.'))
                 Sintaxis(QStringLiteral("TOP necesita un número entero"));
-            if (inicioLista + 2 < u.size() && Es(u[inicioLista + 2], "PERCENT"))
-                NoAdmite(QStringLiteral("TOP ... PERCENT"));
+            top = Top{u[inicioLista + 1].texto};
+            long quitar = 2;
+            if (inicioLista + 2 < u.size() && Es(u[inicioLista + 2], "PERCENT")) {
+                top->porcentaje = true;
+                quitar = 3;
+                if (top->n.toLong() > 100) Sintaxis(QStringLiteral("TOP ... PERCENT de más de 100"));
+            }
             if (BuscaNivel0(u, 0, u.size(), "UNION") != u.size()) NoAdmite(QStringLiteral("TOP con UNION"));
-            limite = QStringLiteral(" LIMIT ") + u[inicioLista + 1].texto;
-            u.erase(u.begin() + static_cast<long>(inicioLista), u.begin() + static_cast<long>(inicioLista) + 2);
+            u.erase(u.begin() + static_cast<long>(inicioLista), u.begin() + static_cast<long>(inicioLista) + quitar);
         }
         const size_t into = BuscaNivel0(u, 0, u.size(), "INTO");
         if (into != u.size()) {
@@ -1096,6 +1451,8 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
                 NoAdmite(QStringLiteral("INTO ... IN otra base de datos"));
             u.erase(u.begin() + static_cast<long>(into), u.begin() + static_cast<long>(into) + 2);
         }
+        if (distinctRow) AplicaDistinctRow(u, inicioLista);
+        const QString limite = top ? LimiteTop(u, inicioLista, distinto, *top, ctx) : QString();
         std::optional<BaseSeleccion> base;
         if (principal && salida.clase == ClaseSQL::Seleccion) base = BaseActualizable(u, inicioLista);
         if (base && ctx.consultas && *ctx.consultas && (*ctx.consultas)(base->tabla)) base.reset();
@@ -1109,9 +1466,34 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
         } else {
             sql = Emite(u, 0, u.size(), ctx) + limite;
         }
-    } else if (Es(primero, "INSERT") || Es(primero, "UPDATE")) {
+    } else if (Es(primero, "INSERT")) {
         salida.clase = ClaseSQL::Modificacion;
         sql = Emite(t, 0, fin, ctx);
+    } else if (Es(primero, "UPDATE")) {
+        salida.clase = ClaseSQL::Modificacion;
+        const size_t desde = fin > 1 && Es(t[1], "DISTINCTROW") ? 2 : 1;
+        const size_t set = BuscaNivel0(t, desde, fin, "SET");
+        if (set == fin) Sintaxis(QStringLiteral("UPDATE sin SET"));
+        const auto tablas = TablasFrom(t, desde, set);
+        if (tablas.size() > 1) {
+            sql = ActualizacionCombinada(t, desde, set, fin, tablas, ctx);
+        } else {
+            // The storage takes "SET F = ..." only: drop the table written before a field.
+            std::vector<Token> u(t.begin(), t.begin() + static_cast<long>(set) + 1);
+            const size_t donde = BuscaNivel0(t, set + 1, fin, "WHERE");
+            for (const auto& [a, b] : PartesNivel0(t, set + 1, donde)) {
+                if (!u.empty() && u.size() > set + 1) u.push_back(t[a - 1]);
+                const bool conTabla = b > a + 3 && EsNombreTabla(t[a]) &&
+                                      (EsOp(t[a + 1], ".") || EsOp(t[a + 1], "!")) && EsNombreTabla(t[a + 2]) &&
+                                      EsOp(t[a + 3], "=");
+                const size_t campo = u.size();
+                u.insert(
+                    u.end(), t.begin() + static_cast<long>(conTabla ? a + 2 : a), t.begin() + static_cast<long>(b));
+                u[campo].espacioAntes = true;
+            }
+            u.insert(u.end(), t.begin() + static_cast<long>(donde), t.end());
+            sql = QStringLiteral("UPDATE ") + Emite(u, desde, u.size(), ctx);
+        }
     } else if (Es(primero, "DELETE")) {
         salida.clase = ClaseSQL::Modificacion;
         // Jet writes "DELETE * FROM T" or "DELETE T.* FROM T": drop what stands before FROM.
@@ -1120,7 +1502,11 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
         for (size_t i = 1; i < from; ++i)
             if (!(EsOp(t[i], "*") || EsOp(t[i], ".") || EsNombreTabla(t[i])))
                 Sintaxis(QStringLiteral("DELETE mal formado"));
-        sql = QStringLiteral("DELETE ") + Emite(t, from, fin, ctx);
+        const auto tablas = TablasFrom(t, from + 1, BuscaNivel0(t, from, fin, "WHERE"));
+        if (tablas.size() > 1)
+            sql = BorradoCombinado(t, 1, from, fin, tablas, ctx);
+        else
+            sql = QStringLiteral("DELETE ") + Emite(t, from, fin, ctx);
     } else if (Es(primero, "CREATE") && fin > 1 && Es(t[1], "TABLE")) {
         CreaTabla(t, fin, salida);
     } else if (Es(primero, "CREATE") && fin > 1 && (Es(t[1], "INDEX") || Es(t[1], "UNIQUE"))) {
@@ -1134,6 +1520,8 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
         salida.clase = ClaseSQL::BorraIndice;
         salida.nombreIndice = NombreDe(t[2]);
         salida.tabla = NombreDe(t[4]);
+    } else if (Es(primero, "ALTER") && fin > 1 && Es(t[1], "TABLE")) {
+        AlteraTabla(t, fin, salida);
     } else if (Es(primero, "ALTER") || Es(primero, "CREATE") || Es(primero, "DROP") || Es(primero, "TRANSFORM") ||
                Es(primero, "PARAMETERS")) {
         NoAdmite(primero.texto.toUpper() + (fin > 1 ? u' ' + t[1].texto.toUpper() : QString()));

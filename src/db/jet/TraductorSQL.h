@@ -37,13 +37,18 @@ struct DefinicionCampo {
     long atributos = 0;     // dbAutoIncrField
     bool requerido = false; // NOT NULL
     QString predeterminado; // DefaultValue as the engine's expression text; empty: none
+    long semilla = 1;       // auto-number: the first value
 };
 
 struct DefinicionIndice {
     QString nombre;
     QStringList campos;
+    QList<bool> descendentes; // per field; missing entries are ascending
     bool unico = false;
     bool primario = false;
+    bool requerido = false;   // DISALLOW NULL: no field of the index may be Null
+    bool ignoraNulos = false; // IGNORE NULL: rows with a Null field have no entry
+    bool Descendente(qsizetype i) const { return i < descendentes.size() && descendentes[i]; }
 };
 
 // A [;database=PATH;pwd=PASSWORD] reference found in a statement; alias is the schema name
@@ -62,6 +67,16 @@ enum class ClaseSQL {
     BorraTabla,    // DROP TABLE: tabla
     CreaIndice,    // CREATE INDEX: tabla and indices (one)
     BorraIndice,   // DROP INDEX name ON table: tabla and nombreIndice
+    AlteraTabla,   // ALTER TABLE: tabla, alteracion and what it names
+};
+
+enum class Alteracion {
+    Ninguna,
+    AgregaCampo,       // ADD COLUMN: campos (one) and the indexes its constraints make
+    BorraCampo,        // DROP COLUMN: campo
+    CambiaCampo,       // ALTER COLUMN: campos (one)
+    AgregaRestriccion, // ADD CONSTRAINT: indices (one)
+    BorraRestriccion,  // DROP CONSTRAINT: nombreIndice
 };
 
 struct Traduccion {
@@ -69,6 +84,8 @@ struct Traduccion {
     QString sql;
     QString tabla; // INTO target, created, dropped or indexed table
     QString nombreIndice;
+    Alteracion alteracion = Alteracion::Ninguna;
+    QString campo; // the dropped field
     std::vector<DefinicionCampo> campos;
     std::vector<DefinicionIndice> indices;
     std::vector<ReferenciaBase> referencias;
