@@ -158,6 +158,14 @@ TEST_F(JetAmpliado, MdbExportYElMotorLeenCadaFilaGenerada) {
             }
         }
         EXPECT_TRUE(rs->Eof());
+        // Rows far down the file found again, back and forth.
+        rs->FindFirst(QStringLiteral("ID = 2500"));
+        ASSERT_FALSE(rs->NoMatch());
+        EXPECT_TRUE(rs->Fields()[QStringLiteral("CODIGO")].Value().toString().startsWith(QStringLiteral("Fila 2494 ")));
+        rs->MovePrevious();
+        EXPECT_EQ(rs->Fields()[QStringLiteral("ID")].Value().toInt(), 2499);
+        rs->MoveLast();
+        EXPECT_EQ(rs->Fields()[QStringLiteral("ID")].Value().toInt(), kFilas + 5);
     }
 }
 
