@@ -1,6 +1,7 @@
 // Installed files survive a crash whole: the real program, traced, flushes each file's bytes
-// before the rename that gives it its final name and flushes the folder after it; a run killed
-// at any moment leaves under a final name only files as long as their member.
+// before the rename that gives it its final name and flushes the folder after it, before the
+// finish screen; a run killed at any moment leaves under a final name only files as long as
+// their member.
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -57,6 +58,7 @@ TEST_F(DurabilidadPrueba, CadaFicheroSeVuelcaAntesDelNombreYSuCarpetaDespues) {
         GTEST_SKIP() << "este sistema no permite trazar procesos";
 
     const QString traza = muestra.tmp.path() + "/traza.txt";
+    const QString registro = muestra.tmp.path() + "/registro.txt";
     QProcess proceso;
     proceso.setProcessEnvironment(muestra.Entorno());
     proceso.start(strace,
@@ -67,13 +69,18 @@ TEST_F(DurabilidadPrueba, CadaFicheroSeVuelcaAntesDelNombreYSuCarpetaDespues) {
                               "-o",
                               traza,
                               "-e",
-                              "trace=fsync,fdatasync,rename,renameat,renameat2",
+                              "trace=fsync,fdatasync,rename,renameat,renameat2,write",
                               RUTA_INSTALADOR} +
-                      muestra.Argumentos());
+                      muestra.Argumentos({"--desatendido", "--registro", registro}));
     ASSERT_TRUE(proceso.waitForFinished(60000));
     ASSERT_EQ(proceso.exitCode(), 0) << proceso.readAllStandardError().toStdString();
 
     const QStringList lineas = QString::fromUtf8(LeeHost(traza)).split('\n');
+    // The finish screen is logged when it is shown: every flush must come before that line.
+    qsizetype fin = -1;
+    for (qsizetype i = 0; i < lineas.size() && fin < 0; ++i)
+        if (lineas[i].contains("<" + registro + ">") && lineas[i].contains("PANTALLA 5 Fin")) fin = i;
+    ASSERT_GE(fin, 0) << "la traza no muestra la pantalla final";
     static const QRegularExpression renombra(R"re(rename\w*\((?:\S+, )?"([^"]*\.parte-[^"]*)", (?:\S+, )?"([^"]*)")re");
     int instalados = 0;
     for (qsizetype i = 0; i < lineas.size(); ++i) {
@@ -88,9 +95,9 @@ TEST_F(DurabilidadPrueba, CadaFicheroSeVuelcaAntesDelNombreYSuCarpetaDespues) {
         };
         bool antes = false, despues = false;
         for (qsizetype j = 0; j < i; ++j) antes = antes || vuelca(lineas[j], temporal);
-        for (qsizetype j = i + 1; j < lineas.size(); ++j) despues = despues || vuelca(lineas[j], carpeta);
+        for (qsizetype j = i + 1; j < fin; ++j) despues = despues || vuelca(lineas[j], carpeta);
         EXPECT_TRUE(antes) << "sin volcado antes de dar nombre a " << final.toStdString();
-        EXPECT_TRUE(despues) << "sin volcado de la carpeta de " << final.toStdString();
+        EXPECT_TRUE(despues) << "sin volcado de la carpeta de " << final.toStdString() << " antes del final";
         ++instalados;
     }
     EXPECT_EQ(instalados, 48);

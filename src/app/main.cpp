@@ -57,6 +57,8 @@ ConfiguracionPosix Configura(const Opciones& opciones) {
     // Drive C is ours to emulate: its folder is created when missing, given or not.
     if (!conf.unidades.count(QChar(u'C'))) conf.unidades[QChar(u'C')] = UnidadCPorDefecto();
     QDir().mkpath(conf.unidades[QChar(u'C')]);
+    // Installed files are flushed side by side while the script goes on (see PlataformaPosix.h).
+    conf.confirmacionesEnSegundoPlano = true;
     conf.directorioAplicacionHost =
         opciones.paquete.isEmpty() ? CarpetaEjecutable() : QDir(opciones.paquete).absolutePath();
     return conf;

@@ -28,6 +28,7 @@
 #include "platform/EscrituraAtomica.h"
 #include "platform/FicheroRegular.h"
 #include "platform/Plataforma.h"
+#include "platform/Registro.h"
 #include "ui/Interfaz.h"
 
 namespace {
@@ -429,6 +430,16 @@ qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, const QStri
     return ExtraeFichero(plataforma, carpeta, paquete, fichero, via);
 }
 
+namespace {
+
+void MuestraFalloExtraccion(ContextoInstalacion& c, qint16 codigo) {
+    MuestraResultadoZip(c.interfaz, codigo, QStringLiteral("extracting"));
+    c.interfaz.Mensaje(
+        QStringLiteral("Error al descomprimir el fichero: ") + c.archivo->Ruta(), Icono::Critico, Botones::Aceptar);
+}
+
+} // namespace
+
 qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero, bool reemplazar) {
     const QString destino = carpeta + u'\\' + fichero;
     if (ExisteFichero(c.plataforma, destino)) {
@@ -438,12 +449,20 @@ qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const 
     c.ventana.cursorEspera = true;
     Refresca(c);
     const qint16 codigo = ExtraeFichero(c.plataforma, carpeta, *c.archivo, fichero);
-    if (codigo != CodigoZip::Correcto) {
-        MuestraResultadoZip(c.interfaz, codigo, QStringLiteral("extracting"));
-        c.interfaz.Mensaje(
-            QStringLiteral("Error al descomprimir el fichero: ") + c.archivo->Ruta(), Icono::Critico, Botones::Aceptar);
-    }
+    if (codigo != CodigoZip::Correcto) MuestraFalloExtraccion(c, codigo);
     c.ventana.cursorEspera = false;
     Refresca(c);
     return codigo;
+}
+
+void AsientaExtracciones(ContextoInstalacion& c) {
+    for (const EscrituraFallida& fallo : c.plataforma.AsientaEscrituras()) {
+        Anota(c.registro,
+              QStringLiteral("PASO"),
+              QStringLiteral("sin terminar | destino=%1 | codigo=%2 | error=%3")
+                  .arg(c.plataforma.RutaWindows(fallo.destinoHost))
+                  .arg(CodigoZip::ErrorExtraccion)
+                  .arg(QString::fromLocal8Bit(std::strerror(fallo.error))));
+        MuestraFalloExtraccion(c, CodigoZip::ErrorExtraccion);
+    }
 }

@@ -98,3 +98,8 @@ qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, const QStri
 // the archive's path) and the hourglass. Returns the result code (0 also when an existing file
 // was kept).
 qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero, bool reemplazar);
+
+// Waits until every extracted file has its final name and is on the disk (the platform may
+// finish commits in the background) and shows, for each one that could not be finished, the
+// messages of a failed extraction (code 1001); each is logged as a step with its destination.
+void AsientaExtracciones(ContextoInstalacion& c);

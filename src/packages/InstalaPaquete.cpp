@@ -2,6 +2,7 @@
 #include "packages/InstalaPaquete.h"
 
 #include "engine/InstalaFichero.h"
+#include "engine/mod_Zip.h"
 #include "packages/Guiones.h"
 #include "platform/FinPrograma.h"
 #include "platform/Plataforma.h"
@@ -21,6 +22,8 @@ void InstalaPaquete(ContextoInstalacion& c) {
         throw FinPrograma(CodigoSalida::ErrorInstalacion);
     }
     EjecutaGuion(c, *guion, contador, total);
+    // Before the bar's last value and the finish screen: every installed file is on the disk.
+    AsientaExtracciones(c);
     if (total > 0) {
         c.ventana.valorBarra = ValorProgreso(contador, total);
         Refresca(c);

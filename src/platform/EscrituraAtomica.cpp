@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/ErrorPlataforma.h"
 
@@ -21,7 +23,7 @@ namespace {
 // Paths of the temporaries alive now, read by the signal handler: a fixed table of pointers,
 // since a handler may neither allocate nor lock. A temporary that finds no free entry is still
 // removed by the next run's sweep.
-constexpr int kRanuras = 16;
+constexpr int kRanuras = 64;
 std::array<std::atomic<const char*>, kRanuras> gTemporalesVivos{};
 
 int Registra(const char* ruta) {
@@ -57,16 +59,43 @@ void BorraTemporalesAbandonados(const QByteArray& carpeta, const QByteArray& nom
     ::closedir(dir);
 }
 
-// Flushes the folder that holds `ruta` (host bytes); 0 or the errno. A file system that cannot
-// flush a folder (EINVAL) keeps its entries by its own rules.
-int VuelcaCarpeta(const QByteArray& ruta) {
+QByteArray CarpetaDe(const QByteArray& ruta) {
     const int barra = ruta.lastIndexOf('/');
-    const QByteArray carpeta = barra > 0 ? ruta.left(barra) : QByteArray(barra == 0 ? "/" : ".");
-    const int fd = ::open(carpeta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return barra > 0 ? ruta.left(barra) : QByteArray(barra == 0 ? "/" : ".");
+}
+
+int AbreCarpeta(const QByteArray& carpeta) { return ::open(carpeta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+// A file system that cannot flush a folder (EINVAL) keeps its entries by its own rules.
+int ErrorVolcadoCarpeta(int error) { return error == EINVAL ? 0 : error; }
+
+// Flushes the folder that holds `ruta` (host bytes); 0 or the errno.
+int VuelcaCarpeta(const QByteArray& ruta) {
+    const int fd = AbreCarpeta(CarpetaDe(ruta));
     if (fd < 0) return errno;
-    int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    const int error = ErrorVolcadoCarpeta(::fsync(fd) == 0 ? 0 : errno);
     ::close(fd);
     return error;
+}
+
+int Sincroniza(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+
+// The commit of a written temporary: its bytes (and the mode and attributes the caller set) reach
+// the disk before the name does, so after a power cut a file under its final name is whole, never
+// empty or cut short. 0, or the errno after removing the temporary.
+int DaNombre(int fd, const QByteArray& temporal, const QByteArray& destino, const std::function<int(int)>& vuelca) {
+    int error = vuelca(fd);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temporal.constData(), destino.constData()) != 0) error = errno;
+    if (error != 0) ::unlink(temporal.constData());
+    return error;
+}
+
+// Whether `ruta` is `base` or lies below it, without regard to letter case.
+bool DentroDe(const QString& ruta, const QString& base) {
+    return ruta.compare(base, Qt::CaseInsensitive) == 0 ||
+           (ruta.size() > base.size() && ruta[base.size()] == u'/' &&
+            QStringView(ruta).first(base.size()).compare(base, Qt::CaseInsensitive) == 0);
 }
 
 } // namespace
@@ -76,8 +105,122 @@ QByteArray PrefijoTemporal(const QByteArray& nombre) {
     return '.' + nombre.left(200) + ".parte-";
 }
 
-EscrituraAtomicaPosix::EscrituraAtomicaPosix(const QString& destinoHost, unsigned modo)
-    : destino_(QFile::encodeName(destinoHost)) {
+ColaConfirmaciones::ColaConfirmaciones(std::function<int(int)> vuelca) : vuelca_(std::move(vuelca)) {
+    if (!vuelca_) vuelca_ = Sincroniza;
+}
+
+ColaConfirmaciones::~ColaConfirmaciones() {
+    Asienta();
+    {
+        std::lock_guard bloqueo(mutex_);
+        fin_ = true;
+    }
+    hayTarea_.notify_all();
+    for (std::thread& hilo : hilos_) hilo.join();
+}
+
+void ColaConfirmaciones::Encola(int fd, QByteArray temporal, QByteArray destino, int ranura) {
+    std::unique_lock bloqueo(mutex_);
+    // Open descriptors and the signal handler's table are bounded: wait for room.
+    terminada_.wait(bloqueo, [this] { return enCurso_ < kEnVuelo; });
+    // Threads start with the first commit, so a run that installs nothing starts none.
+    if (hilos_.empty())
+        for (int i = 0; i < kHilos; ++i) hilos_.emplace_back([this] { Trabaja(); });
+    pendientes_.push_back(QFile::decodeName(destino));
+    carpetas_.insert(CarpetaDe(destino));
+    cola_.push_back({fd, std::move(temporal), std::move(destino), ranura});
+    ++enCurso_;
+    bloqueo.unlock();
+    hayTarea_.notify_one();
+}
+
+void ColaConfirmaciones::AnotaCarpeta(const QByteArray& carpetaHost) {
+    std::lock_guard bloqueo(mutex_);
+    carpetas_.insert(carpetaHost);
+}
+
+bool ColaConfirmaciones::Toca(const QString& rutaHost) const {
+    std::lock_guard bloqueo(mutex_);
+    for (const QString& destino : pendientes_)
+        if (DentroDe(rutaHost, destino)) return true;
+    return false;
+}
+
+bool ColaConfirmaciones::Contiene(const QString& carpetaHost) const {
+    std::lock_guard bloqueo(mutex_);
+    for (const QString& destino : pendientes_)
+        if (DentroDe(destino, carpetaHost)) return true;
+    return false;
+}
+
+void ColaConfirmaciones::Espera() {
+    std::unique_lock bloqueo(mutex_);
+    terminada_.wait(bloqueo, [this] { return enCurso_ == 0; });
+}
+
+void ColaConfirmaciones::Asienta() {
+    Espera();
+    std::unique_lock bloqueo(mutex_);
+    if (carpetas_.empty()) return;
+    if (hilos_.empty())
+        for (int i = 0; i < kHilos; ++i) hilos_.emplace_back([this] { Trabaja(); });
+    // The folders are flushed side by side too.
+    for (const QByteArray& carpeta : carpetas_) {
+        cola_.push_back({-1, {}, carpeta, -1});
+        ++enCurso_;
+    }
+    carpetas_.clear();
+    bloqueo.unlock();
+    hayTarea_.notify_all();
+    Espera();
+}
+
+std::vector<EscrituraFallida> ColaConfirmaciones::TomaFallos() {
+    std::lock_guard bloqueo(mutex_);
+    return std::exchange(fallos_, {});
+}
+
+void ColaConfirmaciones::Trabaja() {
+    for (;;) {
+        Tarea tarea;
+        {
+            std::unique_lock bloqueo(mutex_);
+            hayTarea_.wait(bloqueo, [this] { return fin_ || !cola_.empty(); });
+            if (cola_.empty()) return;
+            tarea = std::move(cola_.front());
+            cola_.pop_front();
+        }
+        Hace(tarea);
+    }
+}
+
+void ColaConfirmaciones::Hace(Tarea& tarea) {
+    int error = 0;
+    if (tarea.temporal.isEmpty()) {
+        const int fd = AbreCarpeta(tarea.destino);
+        if (fd < 0) {
+            error = errno;
+        } else {
+            error = ErrorVolcadoCarpeta(vuelca_(fd));
+            ::close(fd);
+        }
+    } else {
+        error = DaNombre(tarea.fd, tarea.temporal, tarea.destino, vuelca_);
+        Libera(tarea.ranura);
+    }
+    std::lock_guard bloqueo(mutex_);
+    if (error != 0) fallos_.push_back({QFile::decodeName(tarea.destino), error});
+    if (!tarea.temporal.isEmpty()) {
+        const QString destino = QFile::decodeName(tarea.destino);
+        const auto i = std::find(pendientes_.begin(), pendientes_.end(), destino);
+        if (i != pendientes_.end()) pendientes_.erase(i);
+    }
+    --enCurso_;
+    terminada_.notify_all();
+}
+
+EscrituraAtomicaPosix::EscrituraAtomicaPosix(const QString& destinoHost, unsigned modo, ColaConfirmaciones* cola)
+    : cola_(cola), destino_(QFile::encodeName(destinoHost)) {
     const int barra = destino_.lastIndexOf('/');
     const QByteArray carpeta = barra >= 0 ? destino_.left(barra + 1) : QByteArray();
     const QByteArray nombre = barra >= 0 ? destino_.mid(barra + 1) : destino_;
@@ -143,19 +286,14 @@ void EscrituraAtomicaPosix::Confirma() {
     if (fd_ < 0) throw ErrorPlataforma::DeNumero(ErrorPlataforma::ErrorAcceso);
     const int fd = fd_;
     fd_ = -1;
-    int error = 0;
-    // The bytes (and the mode and attributes the caller set) reach the disk before the name
-    // does: after a power cut a file under its final name is whole, never empty or cut short.
-    if (::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporal_.constData(), destino_.constData()) != 0) error = errno;
-    if (error != 0) {
-        Descarta();
-        throw ErrorPlataforma::DeErrno(error);
+    if (cola_) {
+        cola_->Encola(fd, std::exchange(temporal_, {}), destino_, std::exchange(ranura_, -1));
+        return;
     }
+    const int error = DaNombre(fd, std::exchange(temporal_, {}), destino_, Sincroniza);
     Libera(ranura_);
     ranura_ = -1;
-    temporal_.clear();
+    if (error != 0) throw ErrorPlataforma::DeErrno(error);
     // Then the folder entry, so that the file is still there after a power cut.
     if (const int errorCarpeta = VuelcaCarpeta(destino_)) throw ErrorPlataforma::DeErrno(errorCarpeta);
 }

@@ -9,8 +9,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
 
 class EscrituraAtomica {
 public:
@@ -23,13 +30,86 @@ public:
     virtual void Confirma() = 0;
 };
 
+// A commit that did not reach its final name: the target (host path) and the host's errno.
+struct EscrituraFallida {
+    QString destinoHost;
+    int error = 0;
+};
+
+// Commits finished in the background. A commit handed over here is flushed and renamed by a small
+// pool of threads while the caller goes on, so many flushes are in flight at once and the disk
+// serves them together instead of one after another. The order per file is the same as in a
+// direct commit: nothing gets its final name before its bytes are on the disk. The folders that
+// received files (and the parents of created folders) are flushed once each by Asienta(), not
+// after every rename: a folder flush only makes a rename last, it does not make a file whole.
+//
+// Until a commit is done its file is not under its final name, so whoever looks at the file
+// system asks Toca() or Contiene() first and waits with Espera() when they say so.
+class ColaConfirmaciones {
+public:
+    // `vuelca` flushes one descriptor (0 or an errno); by default fsync. Tests slow it down or
+    // make it fail.
+    explicit ColaConfirmaciones(std::function<int(int)> vuelca = {});
+    // Asienta(): nothing handed over is left behind.
+    ~ColaConfirmaciones();
+    ColaConfirmaciones(const ColaConfirmaciones&) = delete;
+    ColaConfirmaciones& operator=(const ColaConfirmaciones&) = delete;
+
+    // Takes over an open, fully written temporary (and its entry in the signal handler's table):
+    // it gets the final name once flushed, or is removed and reported by TomaFallos(). Waits
+    // while too many commits are in flight.
+    void Encola(int fd, QByteArray temporal, QByteArray destino, int ranura);
+    // Notes a folder whose entries changed (a created folder's parent) for the next Asienta().
+    void AnotaCarpeta(const QByteArray& carpetaHost);
+    // Whether an unfinished commit changes what the entry `rutaHost` is: its target is that
+    // path, or a level of it. Names compare without regard to letter case, as the platform
+    // finds them.
+    bool Toca(const QString& rutaHost) const;
+    // Whether an unfinished commit puts a file somewhere below the folder `carpetaHost`.
+    bool Contiene(const QString& carpetaHost) const;
+    // Waits until every commit handed over has its final name or has failed.
+    void Espera();
+    // Espera(), then flushes every noted folder once.
+    void Asienta();
+    // The commits that failed since the last call.
+    std::vector<EscrituraFallida> TomaFallos();
+
+private:
+    struct Tarea {
+        int fd = -1;
+        QByteArray temporal; // empty: a folder flush
+        QByteArray destino;
+        int ranura = -1;
+    };
+    void Trabaja();
+    void Hace(Tarea& tarea);
+    void Reparte(std::deque<Tarea> tareas);
+
+    static constexpr int kHilos = 8;
+    static constexpr std::size_t kEnVuelo = 32;
+
+    std::function<int(int)> vuelca_;
+    mutable std::mutex mutex_;
+    std::condition_variable hayTarea_;
+    std::condition_variable terminada_;
+    std::deque<Tarea> cola_;
+    std::vector<QString> pendientes_; // targets of the commits not yet done
+    std::size_t enCurso_ = 0;         // handed over and not yet done
+    std::set<QByteArray> carpetas_;
+    std::vector<EscrituraFallida> fallos_;
+    bool fin_ = false;
+    std::vector<std::thread> hilos_;
+};
+
 // The host implementation. The temporary is ".<name>.parte-<random>" in the target's folder.
 class EscrituraAtomicaPosix : public EscrituraAtomica {
 public:
     // Creates the temporary, after removing the ones of the same target that an earlier run left
     // behind (a run ended by a signal or a power cut): the single-instance lock says no other run
-    // can be writing them. Raises ErrorPlataforma when the temporary cannot be made.
-    explicit EscrituraAtomicaPosix(const QString& destinoHost, unsigned modo = 0666);
+    // can be writing them. Raises ErrorPlataforma when the temporary cannot be made. With a
+    // queue, Confirma() hands the commit over to it and returns at once.
+    explicit EscrituraAtomicaPosix(const QString& destinoHost, unsigned modo = 0666,
+                                   ColaConfirmaciones* cola = nullptr);
     ~EscrituraAtomicaPosix() override;
     EscrituraAtomicaPosix(const EscrituraAtomicaPosix&) = delete;
     EscrituraAtomicaPosix& operator=(const EscrituraAtomicaPosix&) = delete;
@@ -48,6 +128,7 @@ private:
     // Early writeback: every finished range of this size is sent to the disk as it is written.
     static constexpr std::uint64_t kTramoVolcado = std::uint64_t{8} << 20;
 
+    ColaConfirmaciones* cola_ = nullptr;
     QByteArray destino_;
     QByteArray temporal_;
     int fd_ = -1;

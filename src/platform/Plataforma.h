@@ -62,6 +62,10 @@ public:
     // the name until the commit. Raises ErrorPlataforma when the temporary cannot be made.
     // Default: the host implementation at RutaHost.
     virtual std::unique_ptr<EscrituraAtomica> CreaEscritura(const QString& ruta);
+    // Waits until every file written through CreaEscritura has its final name and, with its
+    // folder entry, is on the disk; returns the writes that failed since the last call (their
+    // files are not installed). Default: writes are finished by their own commit.
+    virtual std::vector<EscrituraFallida> AsientaEscrituras() { return {}; }
     // Host path of a Windows path, for libraries that open files themselves (archive, database).
     // Existing levels are found whatever their letter case; missing ones keep the case given.
     virtual QString RutaHost(const QString& ruta) = 0;

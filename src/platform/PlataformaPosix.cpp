@@ -312,9 +312,31 @@ PlataformaPosix::PlataformaPosix(ConfiguracionPosix configuracion) : configuraci
         unidades[letra.toUpper()] = carpeta.isEmpty() ? QString() : QDir::cleanPath(QDir(carpeta).absolutePath());
     unidades.emplace(u'Z', QStringLiteral("/"));
     configuracion_.unidades = std::move(unidades);
+    if (configuracion_.confirmacionesEnSegundoPlano)
+        confirmaciones_ = std::make_unique<ColaConfirmaciones>(configuracion_.volcado);
 }
 
-PlataformaPosix::~PlataformaPosix() { RecogeLanzados(); }
+PlataformaPosix::~PlataformaPosix() {
+    confirmaciones_.reset(); // every commit handed over gets its name and reaches the disk
+    RecogeLanzados();
+}
+
+bool PlataformaPosix::EsperaConfirmaciones(const QString& rutaHost, bool contenido) {
+    if (!confirmaciones_) return false;
+    if (!(contenido ? confirmaciones_->Contiene(rutaHost) : confirmaciones_->Toca(rutaHost))) return false;
+    confirmaciones_->Espera();
+    return true;
+}
+
+std::unique_ptr<EscrituraAtomica> PlataformaPosix::CreaEscritura(const QString& ruta) {
+    return std::make_unique<EscrituraAtomicaPosix>(RutaHost(ruta), 0666, confirmaciones_.get());
+}
+
+std::vector<EscrituraFallida> PlataformaPosix::AsientaEscrituras() {
+    if (!confirmaciones_) return {};
+    confirmaciones_->Asienta();
+    return confirmaciones_->TomaFallos();
+}
 
 std::vector<EntradaListado> PlataformaPosix::Lista(const QString& ruta, unsigned atributos) {
     if (ruta.isEmpty()) return {};
@@ -326,7 +348,12 @@ std::vector<EntradaListado> PlataformaPosix::Lista(const QString& ruta, unsigned
     const qsizetype niveles = contenido ? r.componentes.size() : r.componentes.size() - 1;
     const QString patron = contenido ? QStringLiteral("*") : r.componentes.last();
 
-    const Resolucion carpeta = Resuelve(raiz, r.componentes, niveles);
+    const bool conComodines = std::any_of(patron.begin(), patron.end(), EsComodin);
+    Resolucion carpeta = Resuelve(raiz, r.componentes, niveles);
+    // A listing sees the folder's files; a lookup by name only that entry.
+    if (contenido || conComodines ? EsperaConfirmaciones(carpeta.host, true)
+                                  : EsperaConfirmaciones(Une(carpeta.host, patron)))
+        carpeta = Resuelve(raiz, r.componentes, niveles);
     if (!carpeta.existe || !EsCarpetaHost(carpeta.host)) return {};
 
     std::vector<EntradaListado> entradas;
@@ -335,7 +362,6 @@ std::vector<EntradaListado> PlataformaPosix::Lista(const QString& ruta, unsigned
         if (a && PasaFiltro(*a, atributos)) entradas.push_back({nombre, *a});
     };
 
-    const bool conComodines = std::any_of(patron.begin(), patron.end(), EsComodin);
     if (!conComodines) {
         if (const auto nombre = BuscaNombre(carpeta.host, patron)) anade(*nombre, Une(carpeta.host, *nombre), *nombre);
         return entradas;
@@ -353,17 +379,23 @@ void PlataformaPosix::CreaCarpeta(const QString& ruta) {
     const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     if (r.componentes.isEmpty()) Lanza(ErrorPlataforma::ErrorAcceso); // a drive's root
-    const Resolucion padre = Resuelve(raiz, r.componentes, r.componentes.size() - 1);
+    Resolucion padre = Resuelve(raiz, r.componentes, r.componentes.size() - 1);
+    if (EsperaConfirmaciones(Une(padre.host, r.componentes.last())))
+        padre = Resuelve(raiz, r.componentes, r.componentes.size() - 1);
     if (!padre.existe || !EsCarpetaHost(padre.host)) Lanza(ErrorPlataforma::RutaNoEncontrada);
     if (BuscaNombre(padre.host, r.componentes.last())) Lanza(ErrorPlataforma::ArchivoYaExiste);
     if (::mkdir(Codifica(Une(padre.host, r.componentes.last())).constData(), 0777) != 0) LanzaErrno(errno);
+    // The new folder lasts once its parent's entries are on the disk.
+    if (confirmaciones_) confirmaciones_->AnotaCarpeta(Codifica(padre.host));
 }
 
 void PlataformaPosix::BorraCarpeta(const QString& ruta) {
     const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     if (r.componentes.isEmpty()) Lanza(ErrorPlataforma::ErrorAcceso);
-    const Resolucion carpeta = Resuelve(raiz, r.componentes, r.componentes.size());
+    Resolucion carpeta = Resuelve(raiz, r.componentes, r.componentes.size());
+    if (EsperaConfirmaciones(carpeta.host) || EsperaConfirmaciones(carpeta.host, true))
+        carpeta = Resuelve(raiz, r.componentes, r.componentes.size());
     if (!carpeta.existe || !EsCarpetaHost(carpeta.host)) Lanza(ErrorPlataforma::RutaNoEncontrada);
     if (::rmdir(Codifica(carpeta.host).constData()) != 0) LanzaErrno(errno);
 }
@@ -371,7 +403,8 @@ void PlataformaPosix::BorraCarpeta(const QString& ruta) {
 void PlataformaPosix::PonAtributos(const QString& ruta, unsigned atributos) {
     const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
-    const Resolucion destino = Resuelve(raiz, r.componentes, r.componentes.size());
+    Resolucion destino = Resuelve(raiz, r.componentes, r.componentes.size());
+    if (EsperaConfirmaciones(destino.host)) destino = Resuelve(raiz, r.componentes, r.componentes.size());
     if (!destino.existe) {
         const bool faltaPadre = !Resuelve(raiz, r.componentes, r.componentes.size() - 1).existe;
         Lanza(faltaPadre ? ErrorPlataforma::RutaNoEncontrada : ErrorPlataforma::ArchivoNoEncontrado);
@@ -400,7 +433,9 @@ void PlataformaPosix::BorraArchivo(const QString& ruta) {
     const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
     if (r.componentes.isEmpty()) Lanza(ErrorPlataforma::ArchivoNoEncontrado);
-    const Resolucion padre = Resuelve(raiz, r.componentes, r.componentes.size() - 1);
+    Resolucion padre = Resuelve(raiz, r.componentes, r.componentes.size() - 1);
+    if (EsperaConfirmaciones(Une(padre.host, r.componentes.last())))
+        padre = Resuelve(raiz, r.componentes, r.componentes.size() - 1);
     if (!padre.existe || !EsCarpetaHost(padre.host)) Lanza(ErrorPlataforma::RutaNoEncontrada);
     const auto nombre = BuscaNombre(padre.host, r.componentes.last());
     const QString host = Une(padre.host, nombre.value_or(QString()));
@@ -468,7 +503,9 @@ void PlataformaPosix::EscribeBytes(const QString& ruta, qint64 posicion, const Q
 QString PlataformaPosix::RutaHost(const QString& ruta) {
     const RutaAnalizada r = Analiza(configuracion_, ruta, false);
     const QString raiz = CarpetaUnidad(configuracion_, r.unidad);
-    return Resuelve(raiz, r.componentes, r.componentes.size()).host;
+    // The caller is about to open or change that file: its commit must be done.
+    const QString host = Resuelve(raiz, r.componentes, r.componentes.size()).host;
+    return EsperaConfirmaciones(host) ? Resuelve(raiz, r.componentes, r.componentes.size()).host : host;
 }
 
 QString PlataformaPosix::RutaWindows(const QString& rutaHost) {
@@ -574,6 +611,9 @@ QString PlataformaPosix::LeeAjuste(const QString& aplicacion, const QString& sec
 }
 
 void PlataformaPosix::LanzaProceso(const QString& ruta) {
+    // A batch file may use anything installed so far, and what it registers outlives this run:
+    // every commit is done and on the disk first. Failures stay for AsientaEscrituras().
+    if (confirmaciones_) confirmaciones_->Asienta();
     const QString host = RutaHost(ruta);
     if (!ExisteHost(host) || EsCarpetaHost(host)) Lanza(ErrorPlataforma::ArchivoNoEncontrado);
 

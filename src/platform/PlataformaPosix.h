@@ -33,6 +33,13 @@
 // and held while the object lives; a lock left by a process that died is taken over. A lock
 // that cannot be written at all does not count as another instance.
 //
+// Background commits (configuracion.confirmacionesEnSegundoPlano): a file written through
+// CreaEscritura is flushed and renamed by ColaConfirmaciones while the run goes on. Every call
+// that looks at or changes an entry whose commit is unfinished (the entry itself, a level above
+// it, or a listing of the folder it goes into) waits for the commits first, so the file system
+// looks as if each commit had finished when it returned; LanzaProceso and AsientaEscrituras wait
+// for all of them and flush the folders.
+//
 // Batch files: LanzaProceso starts a launcher program with the batch file's host path as its only
 // argument, through no shell, and does not wait. The launcher is configuracion.lanzador, else
 // the environment variable INSTALADOR_LANZADOR, else "wine cmd /c <Z: path>" when wine is on
@@ -75,6 +82,11 @@ struct ConfiguracionPosix {
     bool pausasReales = true;
     // Clock seen by Ahora(); empty: the real local time.
     std::function<QDateTime()> reloj;
+    // True: files written through CreaEscritura are flushed and renamed in the background (see
+    // "Background commits" above); false: each commit finishes before it returns.
+    bool confirmacionesEnSegundoPlano = false;
+    // Flush of one written file in the background commits (0 or an errno); empty: fsync.
+    std::function<int(int)> volcado;
 
     // --- A Wine prefix as the machine (see PrefijoWine.h, which fills these) ---
 
@@ -100,6 +112,8 @@ public:
     void PonAtributos(const QString& ruta, unsigned atributos) override;
     void BorraArchivo(const QString& ruta) override;
     void CopiaArchivo(const QString& origen, const QString& destino) override;
+    std::unique_ptr<EscrituraAtomica> CreaEscritura(const QString& ruta) override;
+    std::vector<EscrituraFallida> AsientaEscrituras() override;
     void EscribeBytes(const QString& ruta, qint64 posicion, const QByteArray& bytes) override;
     QString RutaHost(const QString& ruta) override;
     QString RutaWindows(const QString& rutaHost) override;
@@ -122,10 +136,14 @@ public:
 
 private:
     void RecogeLanzados();
+    // Waits for the background commits when one of them touches the entry at `rutaHost`, or,
+    // with `contenido`, puts a file below that folder. True when it waited.
+    bool EsperaConfirmaciones(const QString& rutaHost, bool contenido = false);
 
     ConfiguracionPosix configuracion_;
     std::unique_ptr<QLockFile> bloqueo_;
     std::optional<bool> otraInstancia_;
     qint64 pausaTotal_ = 0;
     std::vector<pid_t> lanzados_; // started launchers not yet reaped
+    std::unique_ptr<ColaConfirmaciones> confirmaciones_;
 };
