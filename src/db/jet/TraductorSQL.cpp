@@ -160,6 +160,14 @@ struct Contexto {
     std::vector<int>* columnasFecha = nullptr;
 };
 
+// The place (from 1) of the parameter of that name declared by PARAMETERS; 0 when none.
+int NumeroParametro(const Contexto& ctx, const QString& nombre) {
+    if (!ctx.parametros) return 0;
+    for (size_t n = 0; n < ctx.parametros->size(); ++n)
+        if ((*ctx.parametros)[n].nombre.compare(nombre, Qt::CaseInsensitive) == 0) return static_cast<int>(n) + 1;
+    return 0;
+}
+
 QString AliasReferencia(Contexto& ctx, const QString& conexion) {
     ReferenciaBase ref;
     bool hayRuta = false;
@@ -600,6 +608,13 @@ private:
                 }
                 [[fallthrough]];
             case Lex::NombreCitado: {
+                const bool calificado = i_ + 1 < hasta_ && (EsOp(t_[i_ + 1], ".") || EsOp(t_[i_ + 1], "!"));
+                if (const int n = calificado ? 0 : NumeroParametro(ctx_, k.texto)) {
+                    ++i_;
+                    Pieza p{QStringLiteral("?%1").arg(n), Forma::Valor, true};
+                    p.fecha = (*ctx_.parametros)[static_cast<size_t>(n) - 1].tipo == Tipo::dbDate;
+                    return p;
+                }
                 // A field, maybe qualified by its table: T.F, [T].[F], T.*
                 QString sql = Nombre(k);
                 ++i_;
@@ -697,13 +712,9 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
     };
     // A name declared by PARAMETERS, standing alone (not T.F, not a function), is that parameter.
     auto parametro = [&](size_t i) -> int {
-        if (!ctx.parametros || ctx.parametros->empty()) return 0;
         if (i > desde && (EsOp(t[i - 1], ".") || EsOp(t[i - 1], "!"))) return 0;
         if (i + 1 < hasta && (EsOp(t[i + 1], ".") || EsOp(t[i + 1], "!") || EsOp(t[i + 1], "("))) return 0;
-        for (size_t n = 0; n < ctx.parametros->size(); ++n)
-            if ((*ctx.parametros)[n].nombre.compare(t[i].texto, Qt::CaseInsensitive) == 0)
-                return static_cast<int>(n) + 1;
-        return 0;
+        return NumeroParametro(ctx, t[i].texto);
     };
     for (size_t i = desde; i < hasta; ++i) {
         const Token& k = t[i];
