@@ -315,8 +315,11 @@ private:
         return Llamada("jet_no", {a}, Forma::Numero);
     }
 
+    // Texts compare in Jet's order: a field brings it from its definition, two other values get it here.
     Pieza Compara(const Pieza& a, const QString& op, const Pieza& b) {
-        return {Operando(Valor(a)) + u' ' + op + u' ' + Operando(Valor(b)), Forma::Condicion, false};
+        const bool textos = !a.columna && !b.columna && a.forma != Forma::Numero && b.forma != Forma::Numero;
+        const QString orden = textos ? QStringLiteral(" COLLATE JET") : QString();
+        return {Operando(Valor(a)) + orden + u' ' + op + u' ' + Operando(Valor(b)), Forma::Condicion, false};
     }
 
     Pieza Comparacion() {
