@@ -242,6 +242,9 @@ TEST_F(BddConformidad, OperadoresComoJet) {
         {"+ de texto numérico y número", "SELECT '1' + 1", 2},
         {"+ con Null es Null", "SELECT 'a' + Null", QVariant()},
         {"fecha más días", "SELECT CODIGO FROM ART WHERE F + 1 > #2/1/2024#", QStringLiteral("A1")},
+        {"fecha literal más días es fecha", "SELECT #1/31/2024# + 1", Fecha(2024, 2, 1)},
+        {"fecha menos días es fecha", "SELECT DateSerial(2024, 3, 1) - 1", Fecha(2024, 2, 29)},
+        {"resta de fechas es un número", "SELECT #2/1/2024# - #1/31/2024#", 1.0},
         // Comparison
         {"= da -1", "SELECT 1 = 1", -1},
         {"<> da 0", "SELECT 1 <> 1", 0},

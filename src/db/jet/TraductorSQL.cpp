@@ -378,13 +378,19 @@ private:
         return a;
     }
 
-    Pieza Concatenacion() {
-        Pieza a = Suma();
-        while (Op("&")) {
+    // One left-associative level whose operator is a storage function: a op b op c.
+    Pieza NivelDeFuncion(Pieza (LectorExpresion::*siguiente)(), bool (LectorExpresion::*es)(const char*) const,
+                         const char* op, const char* funcion, Forma forma) {
+        Pieza a = (this->*siguiente)();
+        while ((this->*es)(op)) {
             ++i_;
-            a = Llamada("jet_une", {a, Suma()}, Forma::Texto);
+            a = Llamada(funcion, {a, (this->*siguiente)()}, forma);
         }
         return a;
+    }
+
+    Pieza Concatenacion() {
+        return NivelDeFuncion(&LectorExpresion::Suma, &LectorExpresion::Op, "&", "jet_une", Forma::Texto);
     }
 
     Pieza Suma() {
@@ -393,34 +399,26 @@ private:
             const bool mas = Op("+");
             ++i_;
             const Pieza b = Resto();
-            const bool fecha = a.fecha != b.fecha || (!mas && a.fecha && !b.fecha);
+            // A date plus or minus days is a date; the difference of two dates is a number.
+            const bool fecha = mas ? a.fecha != b.fecha : a.fecha && !b.fecha;
             const bool numero = a.forma == Forma::Numero || b.forma == Forma::Numero;
             const bool texto = a.forma == Forma::Texto || b.forma == Forma::Texto;
             if (mas && (texto || !numero))
                 a = Llamada("jet_suma", {a, b}, Forma::Valor); // texts join, and a text must read as a number
             else
                 a = Binario(a, mas ? "+" : "-", b, Forma::Numero);
-            a.fecha = mas ? fecha : (a.fecha && !b.fecha) || (fecha && !b.fecha);
+            a.fecha = fecha;
         }
         return a;
     }
 
     Pieza Resto() {
-        Pieza a = DivisionEntera();
-        while (Palabra("MOD")) {
-            ++i_;
-            a = Llamada("jet_mod", {a, DivisionEntera()}, Forma::Numero);
-        }
-        return a;
+        return NivelDeFuncion(
+            &LectorExpresion::DivisionEntera, &LectorExpresion::Palabra, "MOD", "jet_mod", Forma::Numero);
     }
 
     Pieza DivisionEntera() {
-        Pieza a = Producto();
-        while (Op("\\")) {
-            ++i_;
-            a = Llamada("jet_divent", {a, Producto()}, Forma::Numero);
-        }
-        return a;
+        return NivelDeFuncion(&LectorExpresion::Producto, &LectorExpresion::Op, "\\", "jet_divent", Forma::Numero);
     }
 
     Pieza Producto() {
