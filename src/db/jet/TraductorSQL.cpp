@@ -1546,7 +1546,7 @@ Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas, const 
     return salida;
 }
 
-QString TraduceExpresion(const QString& jet) {
+QString TraduceExpresion(const QString& jet, bool condicion) {
     const std::vector<Token> t = Tokeniza(jet);
     if (t.empty()) Sintaxis(QStringLiteral("expresión vacía"));
     std::vector<ReferenciaBase> referencias;
@@ -1555,7 +1555,11 @@ QString TraduceExpresion(const QString& jet) {
     for (const auto& k : t)
         if (Es(k, "SELECT") || k.tipo == Lex::Referencia)
             NoAdmite(QStringLiteral("subconsultas o referencias en un criterio"));
-    return Emite(t, 0, t.size(), ctx);
+    LectorExpresion lector(t, 0, t.size(), ctx);
+    const QString sql = lector.Lee(condicion).sql;
+    if (lector.Posicion() != t.size())
+        Sintaxis(QStringLiteral("'%1' no se esperaba en la expresión").arg(t[lector.Posicion()].texto));
+    return sql;
 }
 
 std::optional<QString> FechaJet(const QString& texto) {
