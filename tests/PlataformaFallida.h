@@ -3,11 +3,31 @@
 // other call is the real one on the emulated drive.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
 #include "motor_apoyo.h"
 #include "platform/EscrituraAtomica.h"
+
+// The real atomic write on a disk that fills after `capacidad` bytes: the write that crosses it
+// stores what fits and fails with ENOSPC, as write(2) does on a full disk.
+class EscrituraQueSeLlena : public EscrituraAtomica {
+public:
+    EscrituraQueSeLlena(std::unique_ptr<EscrituraAtomica> real, std::size_t capacidad)
+        : real_(std::move(real)), libre_(capacidad) {}
+    void Escribe(const void* datos, std::size_t cuantos) override {
+        const std::size_t caben = std::min(cuantos, libre_);
+        real_->Escribe(datos, caben);
+        libre_ -= caben;
+        if (caben < cuantos) throw ErrorPlataforma::DeErrno(ENOSPC);
+    }
+    void Confirma() override { real_->Confirma(); }
+
+private:
+    std::unique_ptr<EscrituraAtomica> real_;
+    std::size_t libre_;
+};
 
 enum class TipoLlamada { Abre, Escribe, Renombra, CreaCarpeta, Copia, Borra };
 

@@ -39,12 +39,12 @@ TEST(BddTraductor, ReescribeLoPropioDeJet) {
          "SELECT *, \"T\".rowid FROM T WHERE A = 'x\"y'"},
         {"comilla simple doblada", "DELETE FROM T WHERE A = 'O''B'", "DELETE FROM T WHERE A = 'O''B'"},
         {"delete asterisco", "DELETE * FROM T", "DELETE FROM T"},
-        {"delete tabla punto asterisco", "DELETE T.* FROM T WHERE X=1", "DELETE FROM T WHERE X=1"},
+        {"delete tabla punto asterisco", "DELETE T.* FROM T WHERE X=1", "DELETE FROM T WHERE X = 1"},
         {"true y false", "UPDATE T SET A = True, B = false", "UPDATE T SET A = -1, B = 0"},
         {"fecha americana", "UPDATE T SET F = #12/31/2024#", "UPDATE T SET F = 45657"},
         {"fecha ISO con hora", "UPDATE T SET F = #2024-01-05 7:05 PM#", "UPDATE T SET F = 45296.795138888891"},
-        {"concatenación", "UPDATE T SET A = B & 'x'", "UPDATE T SET A = B || 'x'"},
-        {"mod", "UPDATE T SET A = B Mod 3", "UPDATE T SET A = B % 3"},
+        {"concatenación", "UPDATE T SET A = B & 'x'", "UPDATE T SET A = jet_une(B, 'x')"},
+        {"mod", "UPDATE T SET A = B Mod 3", "UPDATE T SET A = jet_mod(B, 3)"},
         {"punto y coma final", "DELETE FROM T;", "DELETE FROM T"},
         {"top sin orden", "SELECT TOP 5 A FROM T", "SELECT A, \"T\".rowid FROM T LIMIT 5"},
         {"top con empates",
@@ -53,7 +53,7 @@ TEST(BddTraductor, ReescribeLoPropioDeJet) {
          "jet_rango, COUNT(*) OVER () AS jet_total FROM T) WHERE jet_rango <= 5)"},
         {"tabla!campo", "SELECT T!A FROM T WHERE T!B = 1", "SELECT T.A, \"T\".rowid FROM T WHERE T.B = 1"},
         {"tabla delante del campo en SET", "UPDATE T SET T.A = 1, [T]!B = 2", "UPDATE T SET A = 1, B = 2"},
-        {"menos menos no abre comentario", "UPDATE T SET A = 1--1", "UPDATE T SET A = 1- -1"},
+        {"menos menos no abre comentario", "UPDATE T SET A = 1--1", "UPDATE T SET A = 1 - (-1)"},
         {"insert select", "INSERT INTO T (A) SELECT B FROM U", "INSERT INTO T (A) SELECT B FROM U"},
     };
     for (const auto& c : casos) {
@@ -120,7 +120,7 @@ TEST(BddTraductor, SeleccionActualizableLlevaLaClave) {
         EXPECT_EQ(tr.sql.contains(QStringLiteral(".rowid")), c.actualizable);
     }
     EXPECT_EQ(TraduceSQL(QStringLiteral("SELECT x.A FROM [Mi T] x WHERE 1=0")).sql,
-              QStringLiteral("SELECT x.A, \"x\".rowid FROM \"Mi T\" x WHERE 1=0"));
+              QStringLiteral("SELECT x.A, \"x\".rowid FROM \"Mi T\" x WHERE 1 = 0"));
 }
 
 TEST(BddTraductor, CreateTableConTiposJet) {

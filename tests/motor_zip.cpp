@@ -1,14 +1,13 @@
 // Extraction of one member: lookup by bare name, result codes, atomic write, names that try to
 // leave the folder, and the fast inflater against libzip's own decoding.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <random>
 #include <zip.h>
 
 #include "engine/XZIPDEMO1.h"
 #include "engine/mod_Zip.h"
+#include "PlataformaFallida.h"
 #include "motor_apoyo.h"
 
 namespace {
@@ -220,21 +219,18 @@ TEST_F(ZipPrueba, MiembroGuardadoSinComprimir) {
 }
 
 TEST_F(ZipPrueba, DiscoLlenoNoDejaFicheroParcial) {
-    // A file-size limit makes writes fail the way a full disk does; both sizes, so the inline
-    // writer and the one on a second thread are both caught.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // Both sizes, so the inline writer and the one on a second thread are both caught.
     for (const qsizetype tamano : {qsizetype(2) << 20, qsizetype(9) << 20}) {
         SCOPED_TRACE(tamano);
         const QString ruta = Zip({{"grande.mdb", TextoLargo(tamano)}});
         QTemporaryDir destino;
-        rlimit antes{};
-        getrlimit(RLIMIT_FSIZE, &antes);
-        rlimit limite = antes;
-        limite.rlim_cur = 100 * 1024;
-        setrlimit(RLIMIT_FSIZE, &limite);
-        const qint16 codigo = Extrae(ruta, "grande.mdb", destino.path() + "/grande.mdb");
-        setrlimit(RLIMIT_FSIZE, &antes);
-        EXPECT_EQ(codigo, CodigoZip::ErrorExtraccion);
+        ArchivoZip zip;
+        ASSERT_EQ(zip.Abre(ruta), 0);
+        {
+            EscrituraQueSeLlena escritura(std::make_unique<EscrituraAtomicaPosix>(destino.path() + "/grande.mdb"),
+                                          100 * 1024);
+            EXPECT_EQ(zip.Extrae(zip.BuscaMiembro("grande.mdb"), escritura), CodigoZip::ErrorExtraccion);
+        }
         EXPECT_TRUE(Contenido(destino.path()).isEmpty());
     }
 }

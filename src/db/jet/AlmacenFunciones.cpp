@@ -1,27 +1,18 @@
-// The Jet functions and Jet's LIKE, registered on every storage connection.
+// Jet's LIKE, the check of stored values and the table of Jet's functions, registered on every
+// storage connection.
 #include <sqlite3.h>
 
-#include <QDateTime>
 #include <cfloat>
 #include <cmath>
 
 #include "db/jet/Almacen.h"
 #include "db/jet/ErrorMotor.h"
+#include "db/jet/FuncionesJet.h"
 #include "db/jet/ValoresJet.h"
 
 namespace jet {
 
 namespace {
-
-QString Texto(sqlite3_value* v) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
-}
-
-void DevuelveTexto(sqlite3_context* ctx, const QString& s) {
-    const QByteArray b = s.toUtf8();
-    sqlite3_result_text(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-}
 
 // Jet's LIKE: * any run, ? one character, # one digit, [abc], [a-z], [!abc]; case ignored.
 bool CoincideJet(const QString& patron, qsizetype p, const QString& texto, qsizetype t) {
@@ -78,66 +69,7 @@ void FuncionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    sqlite3_result_int(ctx, CoincideJet(Texto(argv[0]), 0, Texto(argv[1]), 0) ? 1 : 0);
-}
-
-bool AlgunNulo(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    for (int i = 0; i < argc; ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
-            sqlite3_result_null(ctx);
-            return true;
-        }
-    }
-    return false;
-}
-
-void FuncionUCase(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (!AlgunNulo(ctx, argc, argv)) DevuelveTexto(ctx, Texto(argv[0]).toUpper());
-}
-void FuncionLCase(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (!AlgunNulo(ctx, argc, argv)) DevuelveTexto(ctx, Texto(argv[0]).toLower());
-}
-void FuncionLen(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (!AlgunNulo(ctx, argc, argv)) sqlite3_result_int64(ctx, Texto(argv[0]).size());
-}
-void FuncionLeft(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (!AlgunNulo(ctx, argc, argv))
-        DevuelveTexto(ctx, Texto(argv[0]).left(std::max<qint64>(0, sqlite3_value_int64(argv[1]))));
-}
-void FuncionRight(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (!AlgunNulo(ctx, argc, argv))
-        DevuelveTexto(ctx, Texto(argv[0]).right(std::max<qint64>(0, sqlite3_value_int64(argv[1]))));
-}
-void FuncionMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (AlgunNulo(ctx, argc, argv)) return;
-    const qint64 inicio = sqlite3_value_int64(argv[1]);
-    if (inicio < 1) {
-        sqlite3_result_error(ctx, "Mid: el inicio debe ser 1 o mayor", -1);
-        return;
-    }
-    const qint64 largo = argc > 2 ? std::max<qint64>(0, sqlite3_value_int64(argv[2])) : -1;
-    DevuelveTexto(ctx, Texto(argv[0]).mid(inicio - 1, largo));
-}
-void FuncionNz(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) != SQLITE_NULL)
-        sqlite3_result_value(ctx, argv[0]);
-    else if (argc > 1)
-        sqlite3_result_value(ctx, argv[1]);
-    else
-        sqlite3_result_int(ctx, 0);
-}
-void FuncionNow(sqlite3_context* ctx, int, sqlite3_value**) {
-    const QDateTime ahora = QDateTime::currentDateTime();
-    sqlite3_result_double(
-        ctx, DiaDeFecha(QDateTime(ahora.date(), QTime(0, 0).addSecs(ahora.time().msecsSinceStartOfDay() / 1000))));
-}
-void FuncionDate(sqlite3_context* ctx, int, sqlite3_value**) {
-    sqlite3_result_double(ctx, DiaDeFecha(QDateTime(QDate::currentDate(), QTime(0, 0))));
-}
-
-void ErrorJetEn(sqlite3_context* ctx, long numero) {
-    const QByteArray m = "jet:" + QByteArray::number(static_cast<qlonglong>(numero));
-    sqlite3_result_error(ctx, m.constData(), static_cast<int>(m.size()));
+    sqlite3_result_int(ctx, CoincideJet(TextoAlmacen(argv[0]), 0, TextoAlmacen(argv[1]), 0) ? 1 : 0);
 }
 
 // The check every stored value passes: jet_campo(value, type code, size, primary key). Returns 1
@@ -171,7 +103,7 @@ void FuncionCampo(sqlite3_context* ctx, int, sqlite3_value** argv) {
             case Tipo::dbText:
                 if (clase == SQLITE_BLOB)
                     error = NumeroError::TiposNoCoinciden;
-                else if (Texto(v).size() > tamano)
+                else if (TextoAlmacen(v).size() > tamano)
                     error = NumeroError::CampoPequeno;
                 break;
             case Tipo::dbBinary:
@@ -197,38 +129,34 @@ void FuncionCampo(sqlite3_context* ctx, int, sqlite3_value** argv) {
 } // namespace
 
 void RegistraFunciones(sqlite3* db) {
-    struct Funcion {
-        const char* nombre;
-        int argumentos;
-        void (*f)(sqlite3_context*, int, sqlite3_value**);
-        bool determinista;
-    };
-    static const Funcion funciones[] = {
-        {"like", 2, FuncionLike, true},
-        {"like", 3, FuncionLike, true},
-        {"ucase", 1, FuncionUCase, true},
-        {"lcase", 1, FuncionLCase, true},
-        {"len", 1, FuncionLen, true},
-        {"left", 2, FuncionLeft, true},
-        {"right", 2, FuncionRight, true},
-        {"mid", 2, FuncionMid, true},
-        {"mid", 3, FuncionMid, true},
-        {"nz", 1, FuncionNz, true},
-        {"nz", 2, FuncionNz, true},
-        {"now", 0, FuncionNow, false},
-        {"date", 0, FuncionDate, false},
-        {"jet_campo", 4, FuncionCampo, true},
-    };
-    for (const auto& f : funciones)
-        sqlite3_create_function_v2(db,
-                                   f.nombre,
-                                   f.argumentos,
-                                   SQLITE_UTF8 | (f.determinista ? SQLITE_DETERMINISTIC : 0),
-                                   nullptr,
-                                   f.f,
-                                   nullptr,
-                                   nullptr,
-                                   nullptr);
+    for (const FuncionJet& f : FuncionesJet()) {
+        if (!f.funcion) continue; // written as the storage's own syntax or aggregate
+        for (int n = f.minimo; n <= f.maximo; ++n) {
+            const auto registraUna = [&](const char* nombre) {
+                if (f.clase == ClaseFuncion::Agregado)
+                    sqlite3_create_function_v2(
+                        db, nombre, n, SQLITE_UTF8, nullptr, nullptr, f.funcion, f.final, nullptr);
+                else
+                    sqlite3_create_function_v2(db,
+                                               nombre,
+                                               n,
+                                               SQLITE_UTF8 | (f.determinista ? SQLITE_DETERMINISTIC : 0),
+                                               nullptr,
+                                               f.funcion,
+                                               nullptr,
+                                               nullptr,
+                                               nullptr);
+            };
+            registraUna(f.almacen);
+            if (f.nombreAntiguo) registraUna(QByteArray(f.nombre).toLower().constData());
+        }
+    }
+    sqlite3_create_function_v2(
+        db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FuncionLike, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FuncionLike, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "jet_campo", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FuncionCampo, nullptr, nullptr, nullptr);
 }
 
 } // namespace jet

@@ -55,6 +55,7 @@ constexpr FilaError kErrores[] = {
     {NumeroError::TiposNoCoinciden, "No coinciden los tipos de datos en la expresión de criterios."},
     {NumeroError::FuncionNoDefinida, "Función '%1' no definida en la expresión."},
     {NumeroError::DivisionPorCero, "División por cero."},
+    {NumeroError::ArgumentoNoValido, "Llamada a procedimiento o argumento no válido."},
     {NumeroError::EspecificaTabla, "Especifique la tabla que contiene los registros que desea eliminar."},
     {NumeroError::CampoRepetido, "No se puede definir el campo '%1' más de una vez."},
     {NumeroError::CampoEnIndice,

@@ -52,6 +52,7 @@ constexpr long Desbordamiento = 3349;    // a number outside the field's range
 constexpr long TiposNoCoinciden = 3464;  // a value that does not convert to the field's type
 constexpr long FuncionNoDefinida = 3085; // %1 = function name
 constexpr long DivisionPorCero = 11;
+constexpr long ArgumentoNoValido = 5; // a function given an argument out of its domain
 constexpr long VersionNoLeida = 3041; // %1 = path and format
 constexpr long EspecificaTabla = 3128; // DELETE on joined tables without saying whose rows
 constexpr long CampoRepetido = 3191;   // %1 = field

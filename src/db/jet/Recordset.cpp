@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <algorithm>
 #include <limits>
 #include <unordered_set>
 
@@ -132,7 +133,10 @@ Recordset::Recordset(std::shared_ptr<Conexion> conexion, const QString& nombre, 
             f.def_.tipo = t->first;
             f.def_.tamano = t->second;
         } else {
-            f.def_.tipo = 0; // computed: the first row decides
+            // Computed: a date when the translation knows it is one, otherwise the first row decides.
+            const bool fecha =
+                std::find(tr_.columnasFecha.begin(), tr_.columnasFecha.end(), i) != tr_.columnasFecha.end();
+            f.def_.tipo = fecha ? Tipo::dbDate : 0;
         }
         if (const char* origen = sqlite3_column_origin_name(cursor_, i)) {
             f.origenColumna_ = QString::fromUtf8(origen);

@@ -5,8 +5,10 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 #include "db/jet/ErrorMotor.h"
+#include "db/jet/FuncionesJet.h"
 #include "db/jet/ValoresJet.h"
 
 namespace jet {
@@ -117,7 +119,7 @@ std::vector<Token> Tokeniza(const QString& s) {
                 }
             }
             if (!doble) {
-                if (!QStringLiteral("=<>+-*/&(),.;!").contains(c))
+                if (!QStringLiteral("=<>+-*/\\^&(),.;!").contains(c))
                     Sintaxis(QStringLiteral("carácter no admitido '%1'").arg(c));
                 t.texto = QString(c);
                 ++i;
@@ -152,6 +154,9 @@ struct Contexto {
     std::vector<ReferenciaBase>* referencias = nullptr;
     int profundidad = 0; // nested query expansions
     QString prefijoAlias = QStringLiteral("ext");
+    // The computed columns of the statement's own SELECT list that are dates; taken by the first
+    // SELECT emitted, so subqueries do not add theirs.
+    std::vector<int>* columnasFecha = nullptr;
 };
 
 QString AliasReferencia(Contexto& ctx, const QString& conexion) {
@@ -179,15 +184,498 @@ QString AliasReferencia(Contexto& ctx, const QString& conexion) {
 
 QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bool principal);
 
-// Rewrites tokens [desde, hasta) of an expression, SELECT, INSERT, UPDATE or DELETE.
-QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto& ctx) {
+// ---- Expressions: read with Jet's precedence, written so that the storage gives Jet's answer ----
+
+// What an emitted piece of an expression is, for the operator that takes it.
+enum class Forma {
+    Valor,
+    Numero,    // surely a number: + beside it can stay the storage's own
+    Texto,     // surely a text: + beside it joins
+    Condicion, // the storage's comparison or logic (1/0/Null); as a value Jet's True is -1
+    Lista,     // a parenthesised list, only after In or VALUES
+};
+
+struct Pieza {
+    QString sql;
+    Forma forma = Forma::Valor;
+    bool simple = true;   // an operand as it is, without parentheses
+    bool columna = false; // a plain field reference
+    bool fecha = false;   // surely a date
+};
+
+QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto& ctx, bool enFrom = false);
+
+// Words of the storage's SQL that are not Jet's: as names they are quoted, never obeyed.
+bool SoloDelAlmacen(const Token& k) {
+    for (const char* p : {"CASE",
+                          "CAST",
+                          "COLLATE",
+                          "GLOB",
+                          "REGEXP",
+                          "MATCH",
+                          "ESCAPE",
+                          "ISNULL",
+                          "NOTNULL",
+                          "RAISE",
+                          "WHEN",
+                          "THEN",
+                          "ELSE",
+                          "END",
+                          "CURRENT_DATE",
+                          "CURRENT_TIME",
+                          "CURRENT_TIMESTAMP"})
+        if (Es(k, p)) return true;
+    return false;
+}
+
+class LectorExpresion {
+public:
+    LectorExpresion(const std::vector<Token>& t, size_t i, size_t hasta, Contexto& ctx)
+        : t_(t), i_(i), hasta_(hasta), ctx_(ctx) {}
+
+    size_t Posicion() const { return i_; }
+
+    // One expression; a condition stays the storage's truth value, any other use gets Jet's value.
+    // A parenthesised list is allowed where the statement takes one (the rows of VALUES).
+    Pieza Lee(bool condicion, bool lista = false) {
+        Pieza p = OExclusivo();
+        if (p.forma == Forma::Lista && lista) return p;
+        return condicion ? p : Valor(p);
+    }
+
+private:
+    bool Hay() const { return i_ < hasta_; }
+    const Token& Actual() const { return t_[i_]; }
+    bool Palabra(const char* p) const { return Hay() && Es(Actual(), p); }
+    bool Op(const char* op) const { return Hay() && EsOp(Actual(), op); }
+    bool PalabraTras(const char* p) const { return i_ + 1 < hasta_ && Es(t_[i_ + 1], p); }
+
+    static QString Operando(const Pieza& p) { return p.simple ? p.sql : u'(' + p.sql + u')'; }
+
+    static Pieza Valor(const Pieza& p) {
+        if (p.forma == Forma::Lista) Sintaxis(QStringLiteral("una lista entre paréntesis solo va tras IN"));
+        if (p.forma != Forma::Condicion) return p;
+        return {QStringLiteral("-(") + p.sql + u')', Forma::Numero, true};
+    }
+
+    static Pieza Llamada(const char* funcion, std::initializer_list<Pieza> args, Forma forma) {
+        QStringList partes;
+        for (const auto& a : args) partes << Valor(a).sql;
+        return {QString::fromLatin1(funcion) + u'(' + partes.join(QStringLiteral(", ")) + u')', forma, true};
+    }
+
+    static Pieza Binario(const Pieza& a, const char* op, const Pieza& b, Forma forma) {
+        return {Operando(Valor(a)) + u' ' + QLatin1String(op) + u' ' + Operando(Valor(b)), forma, false};
+    }
+
+    // Logic: two truth values of the storage combine as the storage's; whole numbers bit by bit.
+    static Pieza Logica(const Pieza& a, const char* op, const char* funcion, const Pieza& b) {
+        if (a.forma == Forma::Condicion || b.forma == Forma::Condicion)
+            return {Operando(a) + u' ' + QLatin1String(op) + u' ' + Operando(b), Forma::Condicion, false};
+        return Llamada(funcion, {a, b}, Forma::Numero);
+    }
+
+    Pieza OExclusivo() {
+        Pieza a = O();
+        while (true) {
+            if (Palabra("EQV") || Palabra("IMP")) NoAdmite(QStringLiteral("el operador ") + Actual().texto);
+            if (!Palabra("XOR")) return a;
+            ++i_;
+            const Pieza b = O();
+            if (a.forma == Forma::Condicion && b.forma == Forma::Condicion)
+                a = {Operando(a) + QStringLiteral(" <> ") + Operando(b), Forma::Condicion, false};
+            else
+                a = Llamada("jet_ox", {a, b}, Forma::Numero);
+        }
+    }
+
+    Pieza O() {
+        Pieza a = Y();
+        while (Palabra("OR")) {
+            ++i_;
+            a = Logica(a, "OR", "jet_o", Y());
+        }
+        return a;
+    }
+
+    Pieza Y() {
+        Pieza a = No();
+        while (Palabra("AND")) {
+            ++i_;
+            a = Logica(a, "AND", "jet_y", No());
+        }
+        return a;
+    }
+
+    Pieza No() {
+        if (!Palabra("NOT")) return Comparacion();
+        ++i_;
+        const Pieza a = No();
+        if (a.forma == Forma::Condicion) return {QStringLiteral("NOT ") + Operando(a), Forma::Condicion, false};
+        return Llamada("jet_no", {a}, Forma::Numero);
+    }
+
+    Pieza Compara(const Pieza& a, const QString& op, const Pieza& b) {
+        return {Operando(Valor(a)) + u' ' + op + u' ' + Operando(Valor(b)), Forma::Condicion, false};
+    }
+
+    Pieza Comparacion() {
+        Pieza a = Concatenacion();
+        while (Hay()) {
+            const Token& k = Actual();
+            if (k.tipo == Lex::Operador &&
+                (k.texto == QLatin1String("=") || k.texto == QLatin1String("<>") || k.texto == QLatin1String("<") ||
+                 k.texto == QLatin1String(">") || k.texto == QLatin1String("<=") || k.texto == QLatin1String(">="))) {
+                const QString op = k.texto;
+                ++i_;
+                a = Compara(a, op, Concatenacion());
+                continue;
+            }
+            const bool niega = Palabra("NOT") && (PalabraTras("LIKE") || PalabraTras("IN") || PalabraTras("BETWEEN"));
+            if (niega) ++i_;
+            const QString no = niega ? QStringLiteral("NOT ") : QString();
+            if (Palabra("LIKE")) {
+                ++i_;
+                a = Compara(a, no + QStringLiteral("LIKE"), Concatenacion());
+            } else if (Palabra("IS")) {
+                ++i_;
+                const bool isNot = Palabra("NOT");
+                if (isNot) ++i_;
+                if (!Palabra("NULL")) Sintaxis(QStringLiteral("IS solo va seguido de NULL o NOT NULL"));
+                ++i_;
+                a = {Operando(Valor(a)) + (isNot ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL")),
+                     Forma::Condicion,
+                     false};
+            } else if (Palabra("IN")) {
+                ++i_;
+                if (!Op("(")) Sintaxis(QStringLiteral("IN necesita una lista entre paréntesis"));
+                const Pieza lista = Primario();
+                a = {Operando(Valor(a)) + u' ' + no + QStringLiteral("IN ") +
+                         (lista.forma == Forma::Lista ||
+                                  lista.sql.startsWith(QLatin1String("(SELECT"), Qt::CaseInsensitive)
+                              ? lista.sql
+                              : u'(' + Valor(lista).sql + u')'),
+                     Forma::Condicion,
+                     false};
+            } else if (Palabra("BETWEEN")) {
+                ++i_;
+                const Pieza desde = Concatenacion();
+                if (!Palabra("AND")) Sintaxis(QStringLiteral("BETWEEN sin AND"));
+                ++i_;
+                const Pieza hasta = Concatenacion();
+                a = {Operando(Valor(a)) + u' ' + no + QStringLiteral("BETWEEN ") + Operando(Valor(desde)) +
+                         QStringLiteral(" AND ") + Operando(Valor(hasta)),
+                     Forma::Condicion,
+                     false};
+            } else {
+                if (niega) --i_;
+                return a;
+            }
+        }
+        return a;
+    }
+
+    Pieza Concatenacion() {
+        Pieza a = Suma();
+        while (Op("&")) {
+            ++i_;
+            a = Llamada("jet_une", {a, Suma()}, Forma::Texto);
+        }
+        return a;
+    }
+
+    Pieza Suma() {
+        Pieza a = Resto();
+        while (Op("+") || Op("-")) {
+            const bool mas = Op("+");
+            ++i_;
+            const Pieza b = Resto();
+            const bool fecha = a.fecha != b.fecha || (!mas && a.fecha && !b.fecha);
+            const bool numero = a.forma == Forma::Numero || b.forma == Forma::Numero;
+            const bool texto = a.forma == Forma::Texto || b.forma == Forma::Texto;
+            if (mas && (texto || !numero))
+                a = Llamada("jet_suma", {a, b}, Forma::Valor); // texts join, and a text must read as a number
+            else
+                a = Binario(a, mas ? "+" : "-", b, Forma::Numero);
+            a.fecha = mas ? fecha : (a.fecha && !b.fecha) || (fecha && !b.fecha);
+        }
+        return a;
+    }
+
+    Pieza Resto() {
+        Pieza a = DivisionEntera();
+        while (Palabra("MOD")) {
+            ++i_;
+            a = Llamada("jet_mod", {a, DivisionEntera()}, Forma::Numero);
+        }
+        return a;
+    }
+
+    Pieza DivisionEntera() {
+        Pieza a = Producto();
+        while (Op("\\")) {
+            ++i_;
+            a = Llamada("jet_divent", {a, Producto()}, Forma::Numero);
+        }
+        return a;
+    }
+
+    Pieza Producto() {
+        Pieza a = Unario();
+        while (Op("*") || Op("/")) {
+            const bool por = Op("*");
+            ++i_;
+            const Pieza b = Unario();
+            a = por ? Binario(a, "*", b, Forma::Numero) : Llamada("jet_div", {a, b}, Forma::Numero);
+        }
+        return a;
+    }
+
+    Pieza Unario() {
+        if (Op("-")) {
+            ++i_;
+            const Pieza a = Valor(Unario());
+            return {u'-' + Operando(a), Forma::Numero, false};
+        }
+        if (Op("+")) {
+            ++i_;
+            return Unario();
+        }
+        return Potencia();
+    }
+
+    Pieza Potencia() {
+        Pieza a = Primario();
+        while (Op("^")) {
+            ++i_;
+            Pieza b;
+            if (Op("-")) {
+                ++i_;
+                b = {u'-' + Operando(Valor(Primario())), Forma::Numero, false};
+            } else {
+                b = Primario();
+            }
+            a = Llamada("jet_pot", {a, b}, Forma::Numero);
+        }
+        return a;
+    }
+
+    // The index of the parenthesis that closes the one at i_.
+    size_t Cierre() const {
+        int prof = 0;
+        for (size_t j = i_; j < hasta_; ++j) {
+            if (EsOp(t_[j], "("))
+                ++prof;
+            else if (EsOp(t_[j], ")") && --prof == 0)
+                return j;
+        }
+        Sintaxis(QStringLiteral("falta cerrar un paréntesis"));
+    }
+
+    Pieza Subconsulta() {
+        const size_t cierre = Cierre();
+        const QString sql = u'(' + Emite(t_, i_ + 1, cierre, ctx_) + u')';
+        i_ = cierre + 1;
+        return {sql, Forma::Valor, true};
+    }
+
+    QString Nombre(const Token& k) const {
+        if (k.tipo == Lex::NombreCitado || SoloDelAlmacen(k)) {
+            if (!NombreValido(k.texto)) throw ErrorMotor(NumeroError::NombreNoValido, k.texto);
+            return Cita(k.texto);
+        }
+        return k.texto;
+    }
+
+    Pieza Funcion(const Token& nombre) {
+        const FuncionJet* f = BuscaFuncionJet(nombre.texto);
+        if (!f) throw ErrorMotor(NumeroError::FuncionNoDefinida, nombre.texto);
+        ++i_; // (
+        std::vector<Pieza> args;
+        if (f->clase == ClaseFuncion::Agregado && Palabra("DISTINCT"))
+            NoAdmite(QStringLiteral("DISTINCT dentro de %1").arg(f->nombre));
+        if (Es(nombre, "COUNT") && Op("*") && i_ + 1 < hasta_ && EsOp(t_[i_ + 1], ")")) {
+            i_ += 2;
+            return {QStringLiteral("count(*)"), Forma::Numero, true};
+        }
+        if (!Op(")")) {
+            while (true) {
+                args.push_back(OExclusivo());
+                if (args.back().forma == Forma::Lista)
+                    Sintaxis(QStringLiteral("una lista entre paréntesis solo va tras IN"));
+                if (Op(",")) {
+                    ++i_;
+                    continue;
+                }
+                break;
+            }
+        }
+        if (!Op(")")) Sintaxis(QStringLiteral("falta cerrar los argumentos de %1").arg(f->nombre));
+        ++i_;
+        const int n = static_cast<int>(args.size());
+        if (n < f->minimo || n > f->maximo)
+            Sintaxis(QStringLiteral("número de argumentos incorrecto para la función %1").arg(f->nombre));
+        switch (f->clase) {
+            case ClaseFuncion::Condicional:
+                // Only the branch taken is evaluated; Null as the condition takes the second.
+                return {QStringLiteral("CASE WHEN ") + args[0].sql + QStringLiteral(" THEN ") + Valor(args[1]).sql +
+                            QStringLiteral(" ELSE ") + Valor(args[2]).sql + QStringLiteral(" END"),
+                        Forma::Valor,
+                        true,
+                        false,
+                        args[1].fecha && args[2].fecha};
+            case ClaseFuncion::EsNulo:
+                return {Operando(Valor(args[0])) + QStringLiteral(" IS NULL"), Forma::Condicion, false};
+            default: break;
+        }
+        QStringList partes;
+        for (const auto& a : args) partes << Valor(a).sql;
+        Pieza p{QString::fromLatin1(f->almacen) + u'(' + partes.join(QStringLiteral(", ")) + u')', Forma::Valor, true};
+        p.fecha = f->clase == ClaseFuncion::EscalarFecha ||
+                  (f->clase == ClaseFuncion::Agregado && !args.empty() && args[0].fecha && !Es(nombre, "COUNT"));
+        return p;
+    }
+
+    Pieza Primario() {
+        if (!Hay()) Sintaxis(QStringLiteral("falta una expresión"));
+        const Token& k = Actual();
+        switch (k.tipo) {
+            case Lex::Numero: ++i_; return {k.texto, Forma::Numero, true};
+            case Lex::Cadena: ++i_; return {Literal(k.texto), Forma::Texto, true};
+            case Lex::Fecha: {
+                const auto fecha = FechaJet(k.texto);
+                if (!fecha) Sintaxis(QStringLiteral("fecha no válida #%1#").arg(k.texto));
+                ++i_;
+                Pieza p{QString::number(
+                            DiaDeFecha(QDateTime::fromString(*fecha, QStringLiteral("yyyy-MM-dd HH:mm:ss"))), 'g', 17),
+                        Forma::Numero,
+                        true};
+                p.fecha = true;
+                return p;
+            }
+            case Lex::Operador: {
+                if (k.texto != QLatin1String("(")) Sintaxis(QStringLiteral("'%1' no se esperaba").arg(k.texto));
+                if (i_ + 1 < hasta_ && Es(t_[i_ + 1], "SELECT")) return Subconsulta();
+                ++i_;
+                std::vector<Pieza> elementos;
+                while (true) {
+                    elementos.push_back(OExclusivo());
+                    if (!Op(",")) break;
+                    ++i_;
+                }
+                if (!Op(")")) Sintaxis(QStringLiteral("falta cerrar un paréntesis"));
+                ++i_;
+                if (elementos.size() == 1) {
+                    Pieza p = elementos[0];
+                    if (p.forma == Forma::Lista) Sintaxis(QStringLiteral("listas anidadas"));
+                    p.sql = u'(' + p.sql + u')';
+                    p.simple = true;
+                    return p;
+                }
+                QStringList partes;
+                for (const auto& e : elementos) partes << Valor(e).sql;
+                return {u'(' + partes.join(QStringLiteral(", ")) + u')', Forma::Lista, true};
+            }
+            case Lex::Referencia: Sintaxis(QStringLiteral("una referencia a otra base de datos fuera de FROM"));
+            case Lex::Nombre:
+                if (Es(k, "NULL")) {
+                    ++i_;
+                    return {QStringLiteral("NULL"), Forma::Valor, true};
+                }
+                if (Es(k, "TRUE") || Es(k, "FALSE")) {
+                    ++i_;
+                    return {Es(k, "TRUE") ? QStringLiteral("-1") : QStringLiteral("0"), Forma::Numero, true};
+                }
+                if (Es(k, "EXISTS")) {
+                    ++i_;
+                    if (!(Op("(") && i_ + 1 < hasta_ && Es(t_[i_ + 1], "SELECT")))
+                        Sintaxis(QStringLiteral("EXISTS necesita una subconsulta"));
+                    Pieza p = Subconsulta();
+                    return {QStringLiteral("EXISTS ") + p.sql, Forma::Condicion, false};
+                }
+                if (i_ + 1 < hasta_ && EsOp(t_[i_ + 1], "(")) {
+                    ++i_;
+                    return Funcion(k);
+                }
+                [[fallthrough]];
+            case Lex::NombreCitado: {
+                // A field, maybe qualified by its table: T.F, [T].[F], T.*
+                QString sql = Nombre(k);
+                ++i_;
+                while ((Op(".") || Op("!")) && i_ + 1 < hasta_) {
+                    const Token& sig = t_[i_ + 1];
+                    // T!F names the field F of T, as T.F does.
+                    if (Op("!") && (Actual().espacioAntes || sig.espacioAntes || !EsNombreTabla(sig)))
+                        Sintaxis(QStringLiteral("'!' debe ir entre el nombre de una tabla y el de un campo"));
+                    if (EsOp(sig, "*")) {
+                        i_ += 2;
+                        return {sql + QStringLiteral(".*"), Forma::Valor, true};
+                    }
+                    if (!EsNombreTabla(sig)) Sintaxis(QStringLiteral("se esperaba un nombre tras '.'"));
+                    sql += u'.' + Nombre(sig);
+                    i_ += 2;
+                }
+                return {sql, Forma::Valor, true, true};
+            }
+        }
+        Sintaxis(QStringLiteral("expresión mal formada"));
+    }
+
+    const std::vector<Token>& t_;
+    size_t i_;
+    size_t hasta_;
+    Contexto& ctx_;
+};
+
+// Words of a statement's frame: never the start of an expression.
+bool PalabraDeSentencia(const Token& k) {
+    for (const char* p :
+         {"SELECT", "FROM",        "WHERE",  "GROUP",    "BY",          "ORDER",     "HAVING",  "AS",
+          "ON",     "UNION",       "ALL",    "DISTINCT", "DISTINCTROW", "INSERT",    "INTO",    "VALUES",
+          "UPDATE", "SET",         "DELETE", "INNER",    "LEFT",        "RIGHT",     "OUTER",   "JOIN",
+          "ASC",    "DESC",        "TOP",    "PERCENT",  "LIMIT",       "TRANSFORM", "PIVOT",   "PARAMETERS",
+          "ESCAPE", "OWNERACCESS", "WITH",   "IN",       "CROSS",       "FULL",      "NATURAL", "USING"})
+        if (Es(k, p)) return true;
+    return false;
+}
+
+bool EmpiezaExpresion(const std::vector<Token>& t, size_t i, size_t hasta) {
+    const Token& k = t[i];
+    // Left( and Right( are the functions, not a join.
+    if ((Es(k, "LEFT") || Es(k, "RIGHT")) && i + 1 < hasta && EsOp(t[i + 1], "(")) return true;
+    switch (k.tipo) {
+        case Lex::Numero:
+        case Lex::Cadena:
+        case Lex::Fecha:
+        case Lex::NombreCitado: return true;
+        case Lex::Nombre: return !PalabraDeSentencia(k);
+        case Lex::Operador:
+            return k.texto == QLatin1String("(") || k.texto == QLatin1String("-") || k.texto == QLatin1String("+");
+        default: return false;
+    }
+}
+
+// Rewrites tokens [desde, hasta) of an expression, SELECT, INSERT, UPDATE or DELETE; enFrom: they
+// are the tables of a FROM clause without the word.
+QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto& ctx, bool enFrom) {
     QString sql;
     // Per parenthesis depth: inside a FROM clause, and whether a table name may come next.
     struct Nivel {
         bool enFrom = false;
         bool esperaTabla = false;
+        bool condicion = false;     // after WHERE, HAVING, ON: expressions are conditions
+        bool enSet = false;         // the assignments of an UPDATE
+        bool esperaDestino = false; // the field an assignment writes comes next
     };
+    bool tablaCruda = false; // the last token was a table written as is: a "(" after it lists fields
+    std::vector<int>* fechas = nullptr;
+    int columna = -1; // in the SELECT list: the column being read; -1 outside it
+    if (ctx.columnasFecha && desde < hasta && Es(t[desde], "SELECT")) {
+        fechas = std::exchange(ctx.columnasFecha, nullptr);
+        columna = 0;
+    }
     std::vector<Nivel> niveles(1);
+    niveles[0].enFrom = niveles[0].esperaTabla = enFrom;
     auto agrega = [&sql](const QString& pieza, bool espacio) {
         if (!sql.isEmpty() && !pieza.isEmpty()) {
             const QChar a = sql.back(), b = pieza.front();
@@ -214,14 +702,25 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
         const bool siguientePunto = i + 1 < hasta && (EsOp(t[i + 1], ".") || EsOp(t[i + 1], "!"));
         const bool siguienteParentesis = i + 1 < hasta && EsOp(t[i + 1], "(");
         const bool siguienteNombre = i + 1 < hasta && EsNombreTabla(t[i + 1]);
+        const bool trasTabla = tablaCruda;
+        tablaCruda = false;
+        const bool trasInto = i > desde && Es(t[i - 1], "INTO");
+        if (!nivel.enFrom && !nivel.esperaDestino && !trasInto && !(trasTabla && EsOp(k, "(")) &&
+            EmpiezaExpresion(t, i, hasta)) {
+            LectorExpresion lector(t, i, hasta, ctx);
+            const Pieza p = lector.Lee(nivel.condicion, EsOp(k, "("));
+            agrega(p.sql, k.espacioAntes);
+            if (p.fecha && columna >= 0 && niveles.size() == 1) fechas->push_back(columna);
+            i = lector.Posicion() - 1;
+            continue;
+        }
+        if (trasInto && EsNombreTabla(k)) tablaCruda = true;
         switch (k.tipo) {
             case Lex::Nombre: {
                 if (Es(k, "TRUE")) {
                     agrega(QStringLiteral("-1"), k.espacioAntes);
                 } else if (Es(k, "FALSE")) {
                     agrega(QStringLiteral("0"), k.espacioAntes);
-                } else if (Es(k, "MOD")) {
-                    agrega(QStringLiteral("%"), true);
                 } else if (Es(k, "DISTINCTROW") || Es(k, "PIVOT") || Es(k, "TRANSFORM") || Es(k, "PARAMETERS") ||
                            Es(k, "ESCAPE") || Es(k, "OWNERACCESS")) {
                     NoAdmite(k.texto.toUpper());
@@ -234,6 +733,17 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
                 } else {
                     if (esperaTabla && !siguientePunto && !siguienteParentesis && expandeConsulta(k)) break;
                     agrega(k.texto, k.espacioAntes);
+                    if (Es(k, "WHERE") || Es(k, "HAVING") || Es(k, "ON")) {
+                        nivel.condicion = true;
+                        nivel.enSet = nivel.esperaDestino = false;
+                    } else if (Es(k, "SET")) {
+                        nivel.condicion = false;
+                        nivel.enSet = nivel.esperaDestino = true;
+                    } else if (PalabraDeSentencia(k)) {
+                        nivel.condicion = false;
+                    }
+                    if (nivel.enFrom && !siguientePunto) tablaCruda = true;
+                    if (niveles.size() == 1 && (Es(k, "FROM") || Es(k, "INTO"))) columna = -1;
                     if (Es(k, "FROM") || Es(k, "JOIN")) {
                         nivel.enFrom = true;
                         nivel.esperaTabla = true;
@@ -247,6 +757,7 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
                 if (!NombreValido(k.texto)) throw ErrorMotor(NumeroError::NombreNoValido, k.texto);
                 if (esperaTabla && !siguientePunto && expandeConsulta(k)) break;
                 agrega(Cita(k.texto), k.espacioAntes);
+                if ((nivel.enFrom || trasInto) && !siguientePunto) tablaCruda = true;
                 break;
             case Lex::Referencia: {
                 if (!(i + 2 < hasta && EsOp(t[i + 1], ".") && EsNombreTabla(t[i + 2])))
@@ -254,6 +765,7 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
                 const QString alias = AliasReferencia(ctx, k.texto);
                 agrega(alias + u'.' + Cita(t[i + 2].texto), k.espacioAntes);
                 i += 2;
+                tablaCruda = true;
                 break;
             }
             case Lex::Cadena: agrega(Literal(k.texto), k.espacioAntes); break;
@@ -270,8 +782,6 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
             case Lex::Operador:
                 if (k.texto == QLatin1String(";")) {
                     throw ErrorMotor(NumeroError::CaracteresTrasFin);
-                } else if (k.texto == QLatin1String("&")) {
-                    agrega(QStringLiteral("||"), true);
                 } else if (k.texto == QLatin1String("!")) {
                     // T!F names the field F of T, as T.F does.
                     if (i == desde || !EsNombreTabla(t[i - 1]) || !siguienteNombre || k.espacioAntes ||
@@ -289,6 +799,14 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
                 } else {
                     agrega(k.texto, k.espacioAntes);
                     if (k.texto == QLatin1String(",") && nivel.enFrom) nivel.esperaTabla = true;
+                    if (k.texto == QLatin1String(",") && nivel.enSet) nivel.esperaDestino = true;
+                    if (niveles.size() == 1 && columna >= 0) {
+                        if (k.texto == QLatin1String(","))
+                            ++columna;
+                        else if (k.texto == QLatin1String("*"))
+                            columna = -1; // the columns after * are not counted
+                    }
+                    if (k.texto == QLatin1String("=") && nivel.esperaDestino) nivel.esperaDestino = false;
                 }
                 break;
         }
@@ -802,7 +1320,7 @@ QString ActualizacionCombinada(const std::vector<Token>& t, size_t desde, size_t
         lectura += QStringLiteral(", (%1) AS jet_v%2").arg(valores[j]).arg(j);
         asignaciones << QStringLiteral("%1 = jet_fila.jet_v%2").arg(campos[j]).arg(j);
     }
-    lectura += QStringLiteral(" FROM ") + Emite(t, desde, set, ctx);
+    lectura += QStringLiteral(" FROM ") + Emite(t, desde, set, ctx, true);
     if (donde < fin) lectura += u' ' + Emite(t, donde, fin, ctx);
     return QStringLiteral("UPDATE ") + Cita(destino.tabla) + QStringLiteral(" AS jet_destino SET ") +
            asignaciones.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + lectura +
@@ -1022,6 +1540,7 @@ Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas, const 
     ctx.prefijoAlias = prefijoAlias;
     ctx.consultas = &consultas;
     ctx.referencias = &salida.referencias;
+    ctx.columnasFecha = &salida.columnasFecha;
     salida.sql = TraduceInterno(jet, ctx, salida, true);
     return salida;
 }

@@ -93,6 +93,7 @@ struct Traduccion {
     bool actualizable = false;
     QString tablaBase; // the table of an updatable SELECT
     QString aliasBase; // its alias in the statement (the table name when none)
+    std::vector<int> columnasFecha; // computed result columns that are dates (DateAdd(...), Date())
 };
 
 // Looks up a saved query by name: its Jet SQL, or nothing when no query has that name.
