@@ -34,8 +34,17 @@
 namespace {
 
 constexpr std::size_t kTamBloque = std::size_t{1} << 20; // one write
-constexpr int kBloques = 4;                              // bounds memory whatever the size
+constexpr int kBloques = 16; // bounds memory whatever the size; absorbs the stalls of page-cache writes
 constexpr std::size_t kTamEntrada = std::size_t{256} << 10;
+// Buffers of a small member are cut to its size, but never below this: small enough for the
+// heap to hand the same memory back every time, instead of fresh pages for each file.
+constexpr std::size_t kTamMinimo = std::size_t{64} << 10;
+
+// The buffer for `bytes` of data: the full size, or less when the data is known to be smaller.
+std::size_t TamBuffer(std::size_t completo, bool conocido, zip_uint64_t bytes) {
+    if (!conocido || bytes >= completo) return completo;
+    return std::max(kTamMinimo, std::size_t(bytes));
+}
 constexpr zip_uint64_t kMiembroGrande = zip_uint64_t{8} << 20; // written on a second thread
 
 // Writes blocks on a second thread when the member is large, so decoding and writing overlap;
@@ -44,15 +53,17 @@ constexpr zip_uint64_t kMiembroGrande = zip_uint64_t{8} << 20; // written on a s
 // by Termina().
 class Escritor {
 public:
-    Escritor(EscrituraAtomica& destino, bool paralelo) : destino_(destino) {
+    Escritor(EscrituraAtomica& destino, bool paralelo, std::size_t tamBloque)
+        : destino_(destino), tamBloque_(tamBloque) {
         for (int i = 0; i < (paralelo ? kBloques : 1); ++i) {
-            bloques_.emplace_back(new unsigned char[kTamBloque]);
+            bloques_.emplace_back(new unsigned char[tamBloque]);
             libres_.push_back(bloques_.back().get());
         }
         if (paralelo) hilo_ = std::thread([this] { Bucle(); });
     }
     ~Escritor() { Termina(); }
 
+    std::size_t TamBloque() const { return tamBloque_; }
     unsigned char* Bloque() {
         std::unique_lock bloqueo(mutex_);
         hayLibre_.wait(bloqueo, [this] { return !libres_.empty(); });
@@ -135,6 +146,7 @@ private:
     }
 
     EscrituraAtomica& destino_;
+    const std::size_t tamBloque_;
     std::vector<std::unique_ptr<unsigned char[]>> bloques_;
     std::deque<unsigned char*> libres_;
     std::deque<Pendiente> pendientes_;
@@ -278,11 +290,13 @@ qint16 ArchivoZip::Extrae(qint64 indice, EscrituraAtomica& destino, ViaExtraccio
     zip_uint64_t total = 0;
     {
         const bool grande = !(st.valid & ZIP_STAT_SIZE) || st.size > kMiembroGrande;
-        Escritor escritor(destino, grande);
+        const bool conTamano = st.valid & ZIP_STAT_SIZE;
+        Escritor escritor(destino, grande, TamBuffer(kTamBloque, conTamano, st.size));
+        const std::size_t tamBloque = escritor.TamBloque();
         if (!rapido) {
             for (;;) {
                 unsigned char* bloque = escritor.Bloque();
-                const zip_int64_t n = zip_fread(zf, bloque, kTamBloque);
+                const zip_int64_t n = zip_fread(zf, bloque, tamBloque);
                 if (n <= 0) {
                     escritor.Devuelve(bloque);
                     if (n < 0) codigo = CodigoDeErrorZip(zip_error_code_zip(zip_file_get_error(zf)));
@@ -300,20 +314,21 @@ qint16 ArchivoZip::Extrae(qint64 indice, EscrituraAtomica& destino, ViaExtraccio
             auto estado = std::make_unique<inflate_state>();
             isal_inflate_init(estado.get());
             estado->crc_flag = ISAL_GZIP_NO_HDR;
-            std::vector<unsigned char> entrada(kTamEntrada);
+            const std::size_t tamEntrada = TamBuffer(kTamEntrada, st.valid & ZIP_STAT_COMP_SIZE, st.comp_size);
+            const std::unique_ptr<unsigned char[]> entrada(new unsigned char[tamEntrada]);
             bool finEntrada = false;
             unsigned char* bloque = escritor.Bloque();
             estado->next_out = bloque;
-            estado->avail_out = kTamBloque;
+            estado->avail_out = static_cast<uint32_t>(tamBloque);
             while (codigo == CodigoZip::Correcto && estado->block_state != ISAL_BLOCK_FINISH) {
                 if (estado->avail_in == 0 && !finEntrada) {
-                    const zip_int64_t n = zip_fread(zf, entrada.data(), entrada.size());
+                    const zip_int64_t n = zip_fread(zf, entrada.get(), tamEntrada);
                     if (n < 0) {
                         codigo = CodigoDeErrorZip(zip_error_code_zip(zip_file_get_error(zf)));
                         break;
                     }
                     finEntrada = n == 0;
-                    estado->next_in = entrada.data();
+                    estado->next_in = entrada.get();
                     estado->avail_in = static_cast<uint32_t>(n);
                 }
                 const uint32_t libreAntes = estado->avail_out;
@@ -322,7 +337,7 @@ qint16 ArchivoZip::Extrae(qint64 indice, EscrituraAtomica& destino, ViaExtraccio
                     codigo = CodigoZip::ArchivoDanado;
                     break;
                 }
-                const std::size_t lleno = kTamBloque - estado->avail_out;
+                const std::size_t lleno = tamBloque - estado->avail_out;
                 if (estado->avail_out == 0 || (estado->block_state == ISAL_BLOCK_FINISH && lleno > 0)) {
                     total += lleno;
                     escritor.Entrega(bloque, lleno);
@@ -332,7 +347,7 @@ qint16 ArchivoZip::Extrae(qint64 indice, EscrituraAtomica& destino, ViaExtraccio
                     }
                     bloque = escritor.Bloque();
                     estado->next_out = bloque;
-                    estado->avail_out = kTamBloque;
+                    estado->avail_out = static_cast<uint32_t>(tamBloque);
                 } else if (finEntrada && libreAntes == estado->avail_out && entradaAntes == estado->avail_in) {
                     // No input left and no progress: the stream ends before its last block.
                     codigo = CodigoZip::ArchivoDanado;

@@ -123,15 +123,19 @@ void ColaConfirmaciones::Encola(int fd, QByteArray temporal, QByteArray destino,
     std::unique_lock bloqueo(mutex_);
     // Open descriptors and the signal handler's table are bounded: wait for room.
     terminada_.wait(bloqueo, [this] { return enCurso_ < kEnVuelo; });
-    // Threads start with the first commit, so a run that installs nothing starts none.
-    if (hilos_.empty())
-        for (int i = 0; i < kHilos; ++i) hilos_.emplace_back([this] { Trabaja(); });
-    pendientes_.push_back(QFile::decodeName(destino));
+    QString texto = QFile::decodeName(destino);
+    pendientes_.push_back(texto);
     carpetas_.insert(CarpetaDe(destino));
-    cola_.push_back({fd, std::move(temporal), std::move(destino), ranura});
-    ++enCurso_;
+    Anade({fd, std::move(temporal), std::move(destino), std::move(texto), ranura});
     bloqueo.unlock();
     hayTarea_.notify_one();
+}
+
+void ColaConfirmaciones::Anade(Tarea tarea) {
+    cola_.push_back(std::move(tarea));
+    ++enCurso_;
+    // Threads start as the flushes pile up: a run whose flushes are quick starts few.
+    if (cola_.size() > libres_ && hilos_.size() < std::size_t(kHilos)) hilos_.emplace_back([this] { Trabaja(); });
 }
 
 void ColaConfirmaciones::AnotaCarpeta(const QByteArray& carpetaHost) {
@@ -162,13 +166,8 @@ void ColaConfirmaciones::Asienta() {
     Espera();
     std::unique_lock bloqueo(mutex_);
     if (carpetas_.empty()) return;
-    if (hilos_.empty())
-        for (int i = 0; i < kHilos; ++i) hilos_.emplace_back([this] { Trabaja(); });
     // The folders are flushed side by side too.
-    for (const QByteArray& carpeta : carpetas_) {
-        cola_.push_back({-1, {}, carpeta, -1});
-        ++enCurso_;
-    }
+    for (const QByteArray& carpeta : carpetas_) Anade({-1, {}, carpeta, {}, -1});
     carpetas_.clear();
     bloqueo.unlock();
     hayTarea_.notify_all();
@@ -185,7 +184,9 @@ void ColaConfirmaciones::Trabaja() {
         Tarea tarea;
         {
             std::unique_lock bloqueo(mutex_);
+            ++libres_;
             hayTarea_.wait(bloqueo, [this] { return fin_ || !cola_.empty(); });
+            --libres_;
             if (cola_.empty()) return;
             tarea = std::move(cola_.front());
             cola_.pop_front();
@@ -211,8 +212,7 @@ void ColaConfirmaciones::Hace(Tarea& tarea) {
     std::lock_guard bloqueo(mutex_);
     if (error != 0) fallos_.push_back({QFile::decodeName(tarea.destino), error});
     if (!tarea.temporal.isEmpty()) {
-        const QString destino = QFile::decodeName(tarea.destino);
-        const auto i = std::find(pendientes_.begin(), pendientes_.end(), destino);
+        const auto i = std::find(pendientes_.begin(), pendientes_.end(), tarea.destinoTexto);
         if (i != pendientes_.end()) pendientes_.erase(i);
     }
     --enCurso_;
@@ -268,18 +268,22 @@ void EscrituraAtomicaPosix::Escribe(const void* datos, std::size_t cuantos) {
 }
 
 void EscrituraAtomicaPosix::AdelantaVolcado() {
-    // Start writing back the range just finished and wait for the one before it: the disk works
-    // while the caller goes on producing (the extraction writes large members on a thread of
-    // their own), dirty memory stays bounded, and the flush at the commit finds little left.
-    // Only a hint: the flush at the commit is what makes the file durable, and reports errors.
+    // Start writing back the range just finished; wait only for the ranges more than a window
+    // behind. The disk works while the caller goes on producing (the extraction writes large
+    // members on a thread of their own), it gets many ranges at once (waiting for each range
+    // before the next one made the disk of the build machine four times slower), dirty memory
+    // stays bounded, and the flush at the commit finds at most a window left. Only a hint: the
+    // flush at the commit is what makes the file durable, and reports errors.
     ::sync_file_range(fd_, off_t(enviados_), off_t(escritos_ - enviados_), SYNC_FILE_RANGE_WRITE);
-    if (enviados_ > esperados_)
+    enviados_ = escritos_;
+    if (enviados_ - esperados_ > kVentanaVolcado) {
+        const std::uint64_t hasta = enviados_ - kVentanaVolcado;
         ::sync_file_range(fd_,
                           off_t(esperados_),
-                          off_t(enviados_ - esperados_),
+                          off_t(hasta - esperados_),
                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-    esperados_ = enviados_;
-    enviados_ = escritos_;
+        esperados_ = hasta;
+    }
 }
 
 void EscrituraAtomicaPosix::Confirma() {

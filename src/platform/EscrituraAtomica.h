@@ -79,11 +79,14 @@ private:
         int fd = -1;
         QByteArray temporal; // empty: a folder flush
         QByteArray destino;
+        QString destinoTexto; // as in pendientes_
         int ranura = -1;
     };
     void Trabaja();
     void Hace(Tarea& tarea);
-    void Reparte(std::deque<Tarea> tareas);
+    // Adds a task; a thread is started when none is free, up to kHilos (the caller holds the
+    // mutex).
+    void Anade(Tarea tarea);
 
     static constexpr int kHilos = 8;
     static constexpr std::size_t kEnVuelo = 32;
@@ -95,6 +98,7 @@ private:
     std::deque<Tarea> cola_;
     std::vector<QString> pendientes_; // targets of the commits not yet done
     std::size_t enCurso_ = 0;         // handed over and not yet done
+    std::size_t libres_ = 0;          // threads waiting for a task
     std::set<QByteArray> carpetas_;
     std::vector<EscrituraFallida> fallos_;
     bool fin_ = false;
@@ -127,6 +131,8 @@ private:
 
     // Early writeback: every finished range of this size is sent to the disk as it is written.
     static constexpr std::uint64_t kTramoVolcado = std::uint64_t{8} << 20;
+    // Writeback started and not waited for: at most this much.
+    static constexpr std::uint64_t kVentanaVolcado = std::uint64_t{64} << 20;
 
     ColaConfirmaciones* cola_ = nullptr;
     QByteArray destino_;
