@@ -242,6 +242,9 @@ TEST_F(BddConformidad, OperadoresComoJet) {
         {"+ de texto numérico y número", "SELECT '1' + 1", 2},
         {"+ con Null es Null", "SELECT 'a' + Null", QVariant()},
         {"fecha más días", "SELECT CODIGO FROM ART WHERE F + 1 > #2/1/2024#", QStringLiteral("A1")},
+        {"fecha literal más días es fecha", "SELECT #1/31/2024# + 1", Fecha(2024, 2, 1)},
+        {"fecha menos días es fecha", "SELECT DateSerial(2024, 3, 1) - 1", Fecha(2024, 2, 29)},
+        {"resta de fechas es un número", "SELECT #2/1/2024# - #1/31/2024#", 1.0},
         // Comparison
         {"= da -1", "SELECT 1 = 1", -1},
         {"<> da 0", "SELECT 1 <> 1", 0},
@@ -648,4 +651,32 @@ TEST_F(BddConformidad, IndicesConOpciones) {
         }
         EXPECT_EQ(numero, f.numero);
     }
+}
+
+TEST_F(BddConformidad, TextosEnElOrdenDeJet) {
+    for (const char* d : {"arco", "b", "Arbol", "árbol", "ÁRBOL"})
+        bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, DESCR) VALUES ('T', '%1')").arg(QString::fromUtf8(d)));
+    bd->Execute(QStringLiteral("INSERT INTO CLAVES (K, V) VALUES ('árbol', 1)"));
+    Valores({
+        {"mayúsculas acentuadas iguales", "SELECT 'árbol' = 'ÁRBOL'", -1},
+        {"el acento cuenta", "SELECT 'arbol' = 'árbol'", 0},
+        {"Ñ y ñ iguales", "SELECT 'ÑANDÚ' = 'ñandú'", -1},
+        {"función y texto", "SELECT UCase('árbol') = 'árbol'", -1},
+        {"campo y texto", "SELECT COUNT(*) FROM ART WHERE DESCR = 'ÁrBoL'", 2},
+        {"acentuada tras su letra",
+         "SELECT TOP 1 DESCR FROM ART WHERE DESCR > 'arbol' ORDER BY DESCR",
+         QStringLiteral("árbol")},
+        {"antes de la letra siguiente",
+         "SELECT TOP 1 DESCR FROM ART WHERE DESCR > 'árbol' ORDER BY DESCR",
+         QStringLiteral("arco")},
+        {"la b al final", "SELECT TOP 1 DESCR FROM ART WHERE CODIGO = 'T' ORDER BY DESCR DESC", QStringLiteral("b")},
+        {"agrupadas sin mirar mayúsculas",
+         "SELECT COUNT(*) FROM (SELECT DESCR FROM ART WHERE CODIGO = 'T' GROUP BY DESCR)",
+         4},
+    });
+    Errores({
+        {"clave única con otra grafía",
+         "INSERT INTO CLAVES (K, V) VALUES ('ÁRBOL', 2)",
+         NumeroError::ValoresDuplicados},
+    });
 }

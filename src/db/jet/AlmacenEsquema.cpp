@@ -55,7 +55,8 @@ QString DefinicionColumna(const DefinicionCampo& campo) {
     // Yes/No is never Null: No unless told otherwise (a default of its own, not shown as one).
     if (pred.isEmpty() && campo.tipo == Tipo::dbBoolean) pred = kNoImplicito;
     if (!pred.isEmpty()) d += QStringLiteral(" DEFAULT ") + pred;
-    if (campo.tipo == Tipo::dbText || campo.tipo == Tipo::dbMemo) d += QStringLiteral(" COLLATE NOCASE");
+    // Texts compare, sort and are unique in Jet's general order (case and accents as Jet sees them).
+    if (campo.tipo == Tipo::dbText || campo.tipo == Tipo::dbMemo) d += QStringLiteral(" COLLATE JET");
     // Every value stored, by any statement, is checked against the field's type and size.
     if (!(campo.atributos & dbAutoIncrField))
         d += QStringLiteral(" CHECK (jet_campo(%1, %2, %3, 0))")

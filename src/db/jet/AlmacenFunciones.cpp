@@ -1,7 +1,9 @@
-// Jet's LIKE, the check of stored values and the table of Jet's functions, registered on every
-// storage connection.
+// Jet's LIKE, the check of stored values, Jet's text order and the table of Jet's functions,
+// registered on every storage connection.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 
@@ -126,9 +128,52 @@ void FuncionCampo(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_int(ctx, 1);
 }
 
+// Jet's general sort order: letter case never counts; a letter with an accent sorts right after
+// its base letter ('arbol' < 'árbol' < 'arco'), and the same letters with the same accents in
+// another case are equal ('árbol' = 'ÁRBOL').
+QChar Base(QChar c) {
+    if (c.decompositionTag() == QChar::Canonical) {
+        const QString d = c.decomposition();
+        if (!d.isEmpty()) return Base(d[0]);
+    }
+    return c;
+}
+
+int Signo(int v) { return (v > 0) - (v < 0); }
+
+int ComparaJet(void*, int n1, const void* p1, int n2, const void* p2) {
+    const auto* a = static_cast<const unsigned char*>(p1);
+    const auto* b = static_cast<const unsigned char*>(p2);
+    // Plain ASCII on both sides (the usual case): case folded byte by byte.
+    bool ascii = true;
+    for (int i = 0; i < n1 && ascii; ++i) ascii = a[i] < 0x80;
+    for (int i = 0; i < n2 && ascii; ++i) ascii = b[i] < 0x80;
+    if (ascii) {
+        const int n = std::min(n1, n2);
+        for (int i = 0; i < n; ++i) {
+            const int x = std::tolower(a[i]), y = std::tolower(b[i]);
+            if (x != y) return x - y;
+        }
+        return Signo(n1 - n2);
+    }
+    const QString s1 = QString::fromUtf8(reinterpret_cast<const char*>(a), n1).toCaseFolded();
+    const QString s2 = QString::fromUtf8(reinterpret_cast<const char*>(b), n2).toCaseFolded();
+    const qsizetype n = std::min(s1.size(), s2.size());
+    int acentos = 0; // the first difference of accent decides when the letters are the same
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar x = Base(s1[i]), y = Base(s2[i]);
+        if (x != y) return Signo(x.unicode() - y.unicode());
+        if (acentos == 0 && s1[i] != s2[i])
+            acentos = (s1[i] == x) ? -1 : (s2[i] == y) ? 1 : Signo(s1[i].unicode() - s2[i].unicode());
+    }
+    if (s1.size() != s2.size()) return Signo(static_cast<int>(s1.size() - s2.size()));
+    return acentos;
+}
+
 } // namespace
 
 void RegistraFunciones(sqlite3* db) {
+    sqlite3_create_collation_v2(db, "JET", SQLITE_UTF8, nullptr, ComparaJet, nullptr);
     for (const FuncionJet& f : FuncionesJet()) {
         if (!f.funcion) continue; // written as the storage's own syntax or aggregate
         for (int n = f.minimo; n <= f.maximo; ++n) {

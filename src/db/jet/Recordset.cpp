@@ -529,7 +529,7 @@ void Recordset::FindNext(const QString& criterio) { Busca(criterio, pos_ < 0 ? 0
 
 void Recordset::Busca(const QString& criterio, long desde) {
     Vigente();
-    const QString expresion = TraduceExpresion(criterio);
+    const QString expresion = TraduceExpresion(criterio, true);
     if (tr_.actualizable) {
         std::unordered_set<qint64> coinciden;
         {

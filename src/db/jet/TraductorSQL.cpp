@@ -315,8 +315,11 @@ private:
         return Llamada("jet_no", {a}, Forma::Numero);
     }
 
+    // Texts compare in Jet's order: a field brings it from its definition, two other values get it here.
     Pieza Compara(const Pieza& a, const QString& op, const Pieza& b) {
-        return {Operando(Valor(a)) + u' ' + op + u' ' + Operando(Valor(b)), Forma::Condicion, false};
+        const bool textos = !a.columna && !b.columna && a.forma != Forma::Numero && b.forma != Forma::Numero;
+        const QString orden = textos ? QStringLiteral(" COLLATE JET") : QString();
+        return {Operando(Valor(a)) + orden + u' ' + op + u' ' + Operando(Valor(b)), Forma::Condicion, false};
     }
 
     Pieza Comparacion() {
@@ -375,13 +378,19 @@ private:
         return a;
     }
 
-    Pieza Concatenacion() {
-        Pieza a = Suma();
-        while (Op("&")) {
+    // One left-associative level whose operator is a storage function: a op b op c.
+    Pieza NivelDeFuncion(Pieza (LectorExpresion::*siguiente)(), bool (LectorExpresion::*es)(const char*) const,
+                         const char* op, const char* funcion, Forma forma) {
+        Pieza a = (this->*siguiente)();
+        while ((this->*es)(op)) {
             ++i_;
-            a = Llamada("jet_une", {a, Suma()}, Forma::Texto);
+            a = Llamada(funcion, {a, (this->*siguiente)()}, forma);
         }
         return a;
+    }
+
+    Pieza Concatenacion() {
+        return NivelDeFuncion(&LectorExpresion::Suma, &LectorExpresion::Op, "&", "jet_une", Forma::Texto);
     }
 
     Pieza Suma() {
@@ -390,34 +399,26 @@ private:
             const bool mas = Op("+");
             ++i_;
             const Pieza b = Resto();
-            const bool fecha = a.fecha != b.fecha || (!mas && a.fecha && !b.fecha);
+            // A date plus or minus days is a date; the difference of two dates is a number.
+            const bool fecha = mas ? a.fecha != b.fecha : a.fecha && !b.fecha;
             const bool numero = a.forma == Forma::Numero || b.forma == Forma::Numero;
             const bool texto = a.forma == Forma::Texto || b.forma == Forma::Texto;
             if (mas && (texto || !numero))
                 a = Llamada("jet_suma", {a, b}, Forma::Valor); // texts join, and a text must read as a number
             else
                 a = Binario(a, mas ? "+" : "-", b, Forma::Numero);
-            a.fecha = mas ? fecha : (a.fecha && !b.fecha) || (fecha && !b.fecha);
+            a.fecha = fecha;
         }
         return a;
     }
 
     Pieza Resto() {
-        Pieza a = DivisionEntera();
-        while (Palabra("MOD")) {
-            ++i_;
-            a = Llamada("jet_mod", {a, DivisionEntera()}, Forma::Numero);
-        }
-        return a;
+        return NivelDeFuncion(
+            &LectorExpresion::DivisionEntera, &LectorExpresion::Palabra, "MOD", "jet_mod", Forma::Numero);
     }
 
     Pieza DivisionEntera() {
-        Pieza a = Producto();
-        while (Op("\\")) {
-            ++i_;
-            a = Llamada("jet_divent", {a, Producto()}, Forma::Numero);
-        }
-        return a;
+        return NivelDeFuncion(&LectorExpresion::Producto, &LectorExpresion::Op, "\\", "jet_divent", Forma::Numero);
     }
 
     Pieza Producto() {
@@ -1545,7 +1546,7 @@ Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas, const 
     return salida;
 }
 
-QString TraduceExpresion(const QString& jet) {
+QString TraduceExpresion(const QString& jet, bool condicion) {
     const std::vector<Token> t = Tokeniza(jet);
     if (t.empty()) Sintaxis(QStringLiteral("expresión vacía"));
     std::vector<ReferenciaBase> referencias;
@@ -1554,7 +1555,11 @@ QString TraduceExpresion(const QString& jet) {
     for (const auto& k : t)
         if (Es(k, "SELECT") || k.tipo == Lex::Referencia)
             NoAdmite(QStringLiteral("subconsultas o referencias en un criterio"));
-    return Emite(t, 0, t.size(), ctx);
+    LectorExpresion lector(t, 0, t.size(), ctx);
+    const QString sql = lector.Lee(condicion).sql;
+    if (lector.Posicion() != t.size())
+        Sintaxis(QStringLiteral("'%1' no se esperaba en la expresión").arg(t[lector.Posicion()].texto));
+    return sql;
 }
 
 std::optional<QString> FechaJet(const QString& texto) {

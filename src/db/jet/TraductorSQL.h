@@ -104,8 +104,9 @@ using BuscaConsulta = std::function<std::optional<QString>(const QString& nombre
 Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas = {},
                       const QString& prefijoAlias = QStringLiteral("ext"));
 
-// Translates a Jet expression (a FindFirst criterion, a default value).
-QString TraduceExpresion(const QString& jet);
+// Translates one Jet expression: a FindFirst criterion (condicion: kept as the storage's truth
+// value, so indexes serve it) or a default value.
+QString TraduceExpresion(const QString& jet, bool condicion = false);
 
 // A Jet date literal's content ("1/31/2024", "2024-01-31 10:00") in the stored form
 // "YYYY-MM-DD HH:MM:SS"; nothing when it is not a date.
