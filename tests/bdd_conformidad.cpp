@@ -301,6 +301,7 @@ TEST_F(BddConformidad, FuncionesComoJet) {
         {"Left", "SELECT Left(CODIGO, 2) FROM ART", QStringLiteral("A1")},
         {"Year", "SELECT Year(F) FROM ART", 2024},
         {"DateAdd", "SELECT DateAdd('d', 1, F) FROM ART", Fecha(2024, 2, 1, 10, 30)},
+        {"DateAdd con TOP PERCENT", "SELECT TOP 50 PERCENT DateAdd('d', 1, F) FROM ART", Fecha(2024, 2, 1, 10, 30)},
         {"Format de fecha", "SELECT Format(F, 'dd/mm/yyyy') FROM ART", QStringLiteral("31/01/2024")},
         // Decisions and Null
         {"IIf", "SELECT IIf(STOCK > 50, 'mucho', 'poco') FROM ART", QStringLiteral("mucho")},

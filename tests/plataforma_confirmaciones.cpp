@@ -89,6 +89,14 @@ TEST_F(ConfirmacionesPrueba, LoQueMiraUnFicheroPendienteLoVeTerminado) {
              EXPECT_TRUE(p.AsientaEscrituras().empty());
              EXPECT_FALSE(QFileInfo::exists(host));
          }},
+        {"delete it and its folder",
+         ruta,
+         [&](PlataformaPosix& p) {
+             p.BorraArchivo(ruta);
+             p.BorraCarpeta("C:\\Destino");
+             EXPECT_TRUE(p.AsientaEscrituras().empty());
+             EXPECT_FALSE(QFileInfo::exists(unidad.Host("Destino")));
+         }},
         {"attributes",
          ruta,
          [&](PlataformaPosix& p) {

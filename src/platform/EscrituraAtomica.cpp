@@ -200,7 +200,8 @@ void ColaConfirmaciones::Hace(Tarea& tarea) {
     if (tarea.temporal.isEmpty()) {
         const int fd = AbreCarpeta(tarea.destino);
         if (fd < 0) {
-            error = errno;
+            // A folder a later step removed has no entries left to keep.
+            error = errno == ENOENT ? 0 : errno;
         } else {
             error = ErrorVolcadoCarpeta(vuelca_(fd));
             ::close(fd);

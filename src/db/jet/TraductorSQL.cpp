@@ -1408,8 +1408,11 @@ QString LimiteTop(const std::vector<Token>& u, size_t inicioLista, bool distinto
     const size_t orden = BuscaNivel0(u, 0, u.size(), "ORDER");
     if (orden == u.size()) {
         if (!top.porcentaje) return QStringLiteral(" LIMIT ") + top.n;
-        return QStringLiteral(" LIMIT (SELECT (COUNT(*) * %1 + 99) / 100 FROM (%2))")
-            .arg(top.n, Emite(u, 0, u.size(), ctx));
+        // This copy of the query only counts rows: the date columns are the statement's own list's.
+        const auto fechas = std::exchange(ctx.columnasFecha, nullptr);
+        const QString filas = Emite(u, 0, u.size(), ctx);
+        ctx.columnasFecha = fechas;
+        return QStringLiteral(" LIMIT (SELECT (COUNT(*) * %1 + 99) / 100 FROM (%2))").arg(top.n, filas);
     }
     if (orden + 1 >= u.size() || !Es(u[orden + 1], "BY")) Sintaxis(QStringLiteral("se esperaba ORDER BY"));
     const size_t from = BuscaNivel0(u, 0, orden, "FROM");
