@@ -8,6 +8,10 @@
 #include <functional>
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
 
 #include "EntornoPrueba.h"
 #include "UnidadTemporal.h" // readable QString in failures
@@ -332,4 +336,63 @@ TEST_F(BddReparacion, CerrarLaBaseTerminaSusRecordsetsYSueltaElFichero) {
     ASSERT_EQ(interfaz.mensajes.size(), 2u);
     EXPECT_EQ(interfaz.mensajes[1].texto, QStringLiteral("Proceso terminado."));
     SQL_RecordsetCierra(rs);
+}
+
+TEST_F(BddReparacion, UnBloqueoDeOtroProcesoSeEsperaYLuegoEsElErrorDelMotor) {
+    // The fixture's wait for a lock is 0.3 s.
+    struct Caso {
+        const char* nombre;
+        int retieneMs; // how long the other process holds its write lock
+        long numero;   // the statement's error; 0: it runs once the lock is gone
+    };
+    const Caso casos[] = {
+        {"el otro suelta dentro de la espera", 100, 0},
+        {"el otro no suelta a tiempo", 1500, jet::NumeroError::Bloqueado},
+    };
+    const QString ruta = Base(QStringLiteral("BLOQUEO.MDB"), 5);
+    const QByteArray host = entorno.Host(QStringLiteral("C/DATOS/BLOQUEO.MDB")).toUtf8();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        int tubo[2];
+        ASSERT_EQ(pipe(tubo), 0);
+        // No connection of this process is open on the file while the other one starts.
+        const pid_t otro = fork();
+        ASSERT_GE(otro, 0);
+        if (otro == 0) {
+            sqlite3* db = nullptr;
+            int rc = sqlite3_open_v2(host.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            rc = rc == SQLITE_OK ? sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : rc;
+            const char listo = rc == SQLITE_OK ? 's' : 'n';
+            if (write(tubo[1], &listo, 1) != 1) _exit(2);
+            usleep(static_cast<useconds_t>(c.retieneMs) * 1000);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        close(tubo[1]);
+        char listo = 'n';
+        ASSERT_EQ(read(tubo[0], &listo, 1), 1);
+        close(tubo[0]);
+        EXPECT_EQ(listo, 's') << "the other process holds the write lock";
+        BaseDatos bd;
+        SQL_DatabaseAbre(bd, ruta);
+        long numero = 0;
+        QElapsedTimer reloj;
+        reloj.start();
+        try {
+            bd.dao->Execute(QStringLiteral("UPDATE ARTICULOS SET PRECIO = PRECIO + 1"));
+        } catch (const jet::ErrorMotor& e) {
+            numero = e.Numero();
+        }
+        const qint64 esperado = reloj.elapsed();
+        SQL_DatabaseCierra(bd);
+        int estado = 0;
+        waitpid(otro, &estado, 0);
+        EXPECT_EQ(numero, c.numero);
+        if (c.numero != 0) {
+            EXPECT_GE(esperado, 250) << "it waited for the configured time";
+            EXPECT_LT(esperado, c.retieneMs) << "and no longer";
+        }
+    }
+    EXPECT_EQ(Cuenta(ruta, QStringLiteral("SELECT * FROM ARTICULOS WHERE PRECIO > 1")), 5) << "the first update ran";
 }
