@@ -78,39 +78,35 @@ protected:
         return filas.join(u',');
     }
 
-    void ListasDeFilas(std::initializer_list<CasoFilas> casos) {
+    // Runs the check of every case under its name; an engine error is that case's failure.
+    template <typename Caso, typename Prueba>
+    static void CadaCaso(std::initializer_list<Caso> casos, Prueba prueba) {
         for (const auto& c : casos) {
             SCOPED_TRACE(c.nombre);
             try {
-                EXPECT_EQ(Filas(QString::fromUtf8(c.sql)), QString::fromUtf8(c.esperado)) << c.sql;
+                prueba(c);
             } catch (const ErrorMotor& e) {
-                ADD_FAILURE() << c.sql << ": " << e.Numero() << " " << e.Descripcion().toStdString();
+                ADD_FAILURE() << e.Numero() << " " << e.Descripcion().toStdString();
             }
         }
+    }
+
+    void ListasDeFilas(std::initializer_list<CasoFilas> casos) {
+        CadaCaso(casos, [&](const CasoFilas& c) {
+            EXPECT_EQ(Filas(QString::fromUtf8(c.sql)), QString::fromUtf8(c.esperado)) << c.sql;
+        });
     }
 
     // Each action runs, then its query must give the value (the actions build on each other).
     void Acciones(std::initializer_list<CasoAccion> casos) {
-        for (const auto& c : casos) {
-            SCOPED_TRACE(c.nombre);
-            try {
-                bd->Execute(QString::fromUtf8(c.accion), dbFailOnError);
-                EXPECT_EQ(Primero(QString::fromUtf8(c.consulta)), c.esperado) << c.accion;
-            } catch (const ErrorMotor& e) {
-                ADD_FAILURE() << c.accion << ": " << e.Numero() << " " << e.Descripcion().toStdString();
-            }
-        }
+        CadaCaso(casos, [&](const CasoAccion& c) {
+            bd->Execute(QString::fromUtf8(c.accion), dbFailOnError);
+            EXPECT_EQ(Primero(QString::fromUtf8(c.consulta)), c.esperado) << c.accion;
+        });
     }
 
     void Valores(std::initializer_list<CasoValor> casos) {
-        for (const auto& c : casos) {
-            SCOPED_TRACE(c.nombre);
-            try {
-                EXPECT_EQ(Primero(QString::fromUtf8(c.sql)), c.esperado) << c.sql;
-            } catch (const ErrorMotor& e) {
-                ADD_FAILURE() << c.sql << ": " << e.Numero() << " " << e.Descripcion().toStdString();
-            }
-        }
+        CadaCaso(casos, [&](const CasoValor& c) { EXPECT_EQ(Primero(QString::fromUtf8(c.sql)), c.esperado) << c.sql; });
     }
 
     void Errores(std::initializer_list<CasoError> casos) {
