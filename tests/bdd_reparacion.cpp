@@ -210,6 +210,13 @@ TEST_F(BddReparacion, UnFicheroSinArregloQuedaComoEstaba) {
              QFile::setPermissions(entorno.Host(f), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
          },
          jet::NumeroError::SoloLectura},
+        {"un fichero Jet de un cliente, que nunca se escribe",
+         [this](const QString& f) {
+             QFile jet(QStringLiteral(CARPETA_FIXTURES "/jet/SIN_CLAVE.MDB"));
+             ASSERT_TRUE(jet.open(QIODevice::ReadOnly));
+             entorno.EscribeFichero(f, jet.readAll());
+         },
+         jet::NumeroError::SoloLectura},
     };
     int n = 0;
     for (const auto& c : casos) {
