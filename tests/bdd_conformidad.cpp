@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 
 #include "db/jet/Dao.h"
 #include "UnidadTemporal.h" // readable QString in failures
@@ -77,39 +78,35 @@ protected:
         return filas.join(u',');
     }
 
-    void ListasDeFilas(std::initializer_list<CasoFilas> casos) {
+    // Runs the check of every case under its name; an engine error is that case's failure.
+    template <typename Caso, typename Prueba>
+    static void CadaCaso(std::initializer_list<Caso> casos, Prueba prueba) {
         for (const auto& c : casos) {
             SCOPED_TRACE(c.nombre);
             try {
-                EXPECT_EQ(Filas(QString::fromUtf8(c.sql)), QString::fromUtf8(c.esperado)) << c.sql;
+                prueba(c);
             } catch (const ErrorMotor& e) {
-                ADD_FAILURE() << c.sql << ": " << e.Numero() << " " << e.Descripcion().toStdString();
+                ADD_FAILURE() << e.Numero() << " " << e.Descripcion().toStdString();
             }
         }
+    }
+
+    void ListasDeFilas(std::initializer_list<CasoFilas> casos) {
+        CadaCaso(casos, [&](const CasoFilas& c) {
+            EXPECT_EQ(Filas(QString::fromUtf8(c.sql)), QString::fromUtf8(c.esperado)) << c.sql;
+        });
     }
 
     // Each action runs, then its query must give the value (the actions build on each other).
     void Acciones(std::initializer_list<CasoAccion> casos) {
-        for (const auto& c : casos) {
-            SCOPED_TRACE(c.nombre);
-            try {
-                bd->Execute(QString::fromUtf8(c.accion), dbFailOnError);
-                EXPECT_EQ(Primero(QString::fromUtf8(c.consulta)), c.esperado) << c.accion;
-            } catch (const ErrorMotor& e) {
-                ADD_FAILURE() << c.accion << ": " << e.Numero() << " " << e.Descripcion().toStdString();
-            }
-        }
+        CadaCaso(casos, [&](const CasoAccion& c) {
+            bd->Execute(QString::fromUtf8(c.accion), dbFailOnError);
+            EXPECT_EQ(Primero(QString::fromUtf8(c.consulta)), c.esperado) << c.accion;
+        });
     }
 
     void Valores(std::initializer_list<CasoValor> casos) {
-        for (const auto& c : casos) {
-            SCOPED_TRACE(c.nombre);
-            try {
-                EXPECT_EQ(Primero(QString::fromUtf8(c.sql)), c.esperado) << c.sql;
-            } catch (const ErrorMotor& e) {
-                ADD_FAILURE() << c.sql << ": " << e.Numero() << " " << e.Descripcion().toStdString();
-            }
-        }
+        CadaCaso(casos, [&](const CasoValor& c) { EXPECT_EQ(Primero(QString::fromUtf8(c.sql)), c.esperado) << c.sql; });
     }
 
     void Errores(std::initializer_list<CasoError> casos) {
@@ -652,6 +649,82 @@ TEST_F(BddConformidad, IndicesConOpciones) {
         }
         EXPECT_EQ(numero, f.numero);
     }
+}
+
+TEST_F(BddConformidad, ConsultasGuardadasConParametros) {
+    bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, STOCK, F) VALUES ('B2', 20, #3/1/2024#)"));
+    bd->CreateQueryDef(QStringLiteral("Q_DESDE"),
+                       QStringLiteral("PARAMETERS [Desde] DateTime, Minimo Long; "
+                                      "SELECT CODIGO FROM ART WHERE F >= [Desde] AND STOCK >= Minimo"));
+    bd->CreateQueryDef(QStringLiteral("Q_SUBE"),
+                       QStringLiteral("PARAMETERS Cuanto Short; UPDATE ART SET STOCK = STOCK + Cuanto"));
+    auto consulta = bd->QueryDefs()[QStringLiteral("q_desde")];
+    ASSERT_EQ(consulta.ParameterCount(), 2);
+    EXPECT_EQ(consulta.Parameters(0).Name(), QStringLiteral("Desde"));
+    EXPECT_EQ(consulta.Parameters(0).Type(), Tipo::dbDate);
+    EXPECT_EQ(consulta.Parameters(QStringLiteral("MINIMO")).Type(), Tipo::dbLong);
+
+    struct Caso {
+        const char* nombre;
+        QVariant desde, minimo;
+        const char* esperado; // CODIGO of the rows, sorted; or the error number
+        long error;
+    };
+    const Caso casos[] = {
+        {"fecha y número", Fecha(2024, 1, 1), 10, "A1,B2", 0},
+        {"el número deja fuera una fila", Fecha(2024, 1, 1), 50, "A1", 0},
+        {"la fecha deja fuera una fila", Fecha(2024, 2, 1), 10, "B2", 0},
+        {"fecha escrita como en Jet", QStringLiteral("2/1/2024"), 10, "B2", 0},
+        {"texto que no es número", Fecha(2024, 1, 1), QStringLiteral("mucho"), "", NumeroError::TiposNoCoinciden},
+        {"texto que no es fecha", QStringLiteral("ayer"), 10, "", NumeroError::TiposNoCoinciden},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        consulta.Parameters(0).SetValue(c.desde);
+        consulta.Parameters(1).SetValue(c.minimo);
+        try {
+            auto rs = consulta.OpenRecordset();
+            QStringList filas;
+            for (; !rs->Eof(); rs->MoveNext()) filas << rs->Fields()[0].Value().toString();
+            filas.sort();
+            EXPECT_EQ(filas.join(u','), QString::fromUtf8(c.esperado));
+            EXPECT_EQ(c.error, 0);
+        } catch (const ErrorMotor& e) {
+            EXPECT_EQ(e.Numero(), c.error);
+        }
+    }
+
+    struct Falta {
+        const char* nombre;
+        std::function<void()> abre;
+    };
+    const Falta faltas[] = {
+        {"abierta por su nombre", [&] { bd->OpenRecordset(QStringLiteral("Q_DESDE")); }},
+        {"usada como tabla", [&] { bd->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Q_DESDE")); }},
+        {"con un solo valor",
+         [&] {
+             auto q = bd->QueryDefs()[QStringLiteral("Q_DESDE")];
+             q.Parameters(0).SetValue(Fecha(2024, 1, 1));
+             q.OpenRecordset();
+         }},
+        {"acción sin valor", [&] { bd->QueryDefs()[QStringLiteral("Q_SUBE")].Execute(); }},
+    };
+    for (const auto& f : faltas) {
+        SCOPED_TRACE(f.nombre);
+        long numero = 0;
+        try {
+            f.abre();
+        } catch (const ErrorMotor& e) {
+            numero = e.Numero();
+        }
+        EXPECT_EQ(numero, NumeroError::ParametrosInsuficientes);
+    }
+
+    auto sube = bd->QueryDefs()[QStringLiteral("Q_SUBE")];
+    sube.Parameters(QStringLiteral("cuanto")).SetValue(5);
+    sube.Execute();
+    EXPECT_EQ(sube.RecordsAffected(), 2);
+    EXPECT_EQ(Primero(QStringLiteral("SELECT SUM(STOCK) FROM ART")), 130);
 }
 
 TEST_F(BddConformidad, TextosEnElOrdenDeJet) {

@@ -7,8 +7,15 @@
 #include <algorithm>
 #include <functional>
 
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+
 #include "EntornoPrueba.h"
 #include "UnidadTemporal.h" // readable QString in failures
+#include "db/jet/Almacen.h"
 #include "db/mod_SQL_COMUN.h"
 #include "platform/Textos.h"
 
@@ -54,7 +61,7 @@ protected:
                     .arg(n));
         EXPECT_EQ(n, filas) << "a row count the doubling reaches";
         // Made last, so its pages follow the rows' pages in the file.
-        bd.dao->Execute(QStringLiteral("CREATE UNIQUE INDEX PorCodigo ON ARTICULOS (CODIGO)"));
+        bd.dao->Execute(QStringLiteral("CREATE UNIQUE INDEX PorCodigo ON ARTICULOS (CODIGO DESC) WITH DISALLOW NULL"));
         SQL_DatabaseCierra(bd);
         return ruta;
     }
@@ -135,12 +142,50 @@ TEST_F(BddReparacion, UnaPaginaSobrescritaPierdeSoloSusFilas) {
     SQL_DatabaseAbre(bd, ruta);
     auto td = bd.dao->TableDefs()[QStringLiteral("ARTICULOS")];
     EXPECT_EQ(td->Fields()[QStringLiteral("PRECIO")].DefaultValue(), QStringLiteral("9"));
-    EXPECT_TRUE(td->Indexes()[QStringLiteral("PorCodigo")].Unique());
+    const jet::Index& indice = td->Indexes()[QStringLiteral("PorCodigo")];
+    EXPECT_TRUE(indice.Unique());
+    EXPECT_TRUE(indice.Required());
+    EXPECT_EQ(indice.Fields()[0].Attributes(), jet::dbDescending);
     bd.dao->Execute(QStringLiteral("INSERT INTO ARTICULOS (CODIGO) VALUES ('NUEVO')"));
     auto rs = bd.dao->OpenRecordset(QStringLiteral("SELECT ID, PRECIO FROM ARTICULOS WHERE CODIGO = 'NUEVO'"));
     EXPECT_EQ(rs->Fields()[0].Value(), QVariant(filas + 1)) << "numbers are never given twice";
     EXPECT_EQ(rs->Fields()[1].Value(), QVariant(9.0));
     SQL_DatabaseCierra(bd);
+}
+
+TEST_F(BddReparacion, FilasQueUnIndiceUnicoNoAdmiteSeListanYElOriginalQuedaAparte) {
+    const QString ruta = Base(QStringLiteral("DUP.MDB"), 5);
+    const QString host = entorno.Host(QStringLiteral("C/DATOS/DUP.MDB"));
+    {
+        // A file whose unique index no longer holds: two rows share a code, as a writer that
+        // crashed half-way through an index change could leave it.
+        BaseDatos bd;
+        SQL_DatabaseAbre(bd, ruta);
+        bd.dao->Execute(QStringLiteral("CREATE INDEX PorPrecio ON ARTICULOS (PRECIO)"));
+        bd.dao->Execute(QStringLiteral("INSERT INTO ARTICULOS (CODIGO, PRECIO) VALUES ('X', 3)"));
+        SQL_DatabaseCierra(bd);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(host.toUtf8().constData(), &db), SQLITE_OK);
+        const char* sql =
+            "PRAGMA writable_schema = ON;"
+            "UPDATE sqlite_schema SET sql = replace(sql, 'CREATE INDEX', 'CREATE UNIQUE INDEX') "
+            "WHERE name = 'ARTICULOS.PorPrecio';";
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    const QByteArray danado = Contenido(QStringLiteral("C/DATOS/DUP.MDB"));
+    interfaz.Responde(IdMensaje::RepararBaseDatos, Respuesta::Si);
+    SQL_DAO_DatabaseRepara(ruta);
+    ASSERT_EQ(interfaz.mensajes.size(), 2u);
+    EXPECT_EQ(interfaz.mensajes[1].texto,
+              QStringLiteral("Proceso terminado.") + CRLF + CRLF +
+                  QStringLiteral("La base de datos se ha rehecho con todo lo que se ha podido leer. El fichero "
+                                 "original se conserva en C:\\DATOS\\DUP.MDB.original.") +
+                  CRLF +
+                  QStringLiteral("ARTICULOS: 1 filas repetidas en un índice único o sin un campo obligatorio no se "
+                                 "han conservado."));
+    EXPECT_EQ(Contenido(QStringLiteral("C/DATOS/DUP.MDB.original")), danado);
+    EXPECT_EQ(Cuenta(ruta, QStringLiteral("ARTICULOS")), 5);
 }
 
 TEST_F(BddReparacion, UnFicheroSinArregloQuedaComoEstaba) {
@@ -159,12 +204,18 @@ TEST_F(BddReparacion, UnFicheroSinArregloQuedaComoEstaba) {
         {"vacío",
          [this](const QString& f) { entorno.EscribeFichero(f, QByteArray()); },
          jet::NumeroError::FormatoNoReconocido},
+        {"de sólo lectura",
+         [this](const QString& f) {
+             Sobrescribe(f, 20 * 4096, 4096);
+             QFile::setPermissions(entorno.Host(f), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+         },
+         jet::NumeroError::SoloLectura},
     };
     int n = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         const QString nombre = QStringLiteral("MAL%1.MDB").arg(++n);
-        const QString ruta = Base(nombre, 5);
+        const QString ruta = Base(nombre, 640);
         const QString relativa = QStringLiteral("C/DATOS/") + nombre;
         c.estropea(relativa);
         const QByteArray antes = Contenido(relativa);
@@ -185,6 +236,15 @@ TEST_F(BddReparacion, CompactarUnaBaseConClave) {
     const QString ruta = Base(QStringLiteral("CLAVE.MDB"), 10, true);
     EXPECT_TRUE(SQL_DatabaseCompacta(ruta, QStringLiteral("C:\\DATOS\\COMPACTA.MDB")));
     EXPECT_EQ(Cuenta(QStringLiteral("C:\\DATOS\\COMPACTA.MDB"), QStringLiteral("ARTICULOS")), 10);
+    {
+        BaseDatos copia;
+        SQL_DatabaseAbre(copia, QStringLiteral("C:\\DATOS\\COMPACTA.MDB"));
+        const auto td = copia.dao->TableDefs()[QStringLiteral("ARTICULOS")];
+        const jet::Index& indice = td->Indexes()[QStringLiteral("PorCodigo")];
+        EXPECT_TRUE(indice.Required());
+        EXPECT_EQ(indice.Fields()[0].Attributes(), jet::dbDescending);
+        SQL_DatabaseCierra(copia);
+    }
     EXPECT_FALSE(Contenido(QStringLiteral("C/DATOS/COMPACTA.MDB")).contains(kClave.toUtf8()));
     {
         BaseDatos bd;
@@ -276,4 +336,63 @@ TEST_F(BddReparacion, CerrarLaBaseTerminaSusRecordsetsYSueltaElFichero) {
     ASSERT_EQ(interfaz.mensajes.size(), 2u);
     EXPECT_EQ(interfaz.mensajes[1].texto, QStringLiteral("Proceso terminado."));
     SQL_RecordsetCierra(rs);
+}
+
+TEST_F(BddReparacion, UnBloqueoDeOtroProcesoSeEsperaYLuegoEsElErrorDelMotor) {
+    // The fixture's wait for a lock is 0.3 s.
+    struct Caso {
+        const char* nombre;
+        int retieneMs; // how long the other process holds its write lock
+        long numero;   // the statement's error; 0: it runs once the lock is gone
+    };
+    const Caso casos[] = {
+        {"el otro suelta dentro de la espera", 100, 0},
+        {"el otro no suelta a tiempo", 1500, jet::NumeroError::Bloqueado},
+    };
+    const QString ruta = Base(QStringLiteral("BLOQUEO.MDB"), 5);
+    const QByteArray host = entorno.Host(QStringLiteral("C/DATOS/BLOQUEO.MDB")).toUtf8();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        int tubo[2];
+        ASSERT_EQ(pipe(tubo), 0);
+        // No connection of this process is open on the file while the other one starts.
+        const pid_t otro = fork();
+        ASSERT_GE(otro, 0);
+        if (otro == 0) {
+            sqlite3* db = nullptr;
+            int rc = sqlite3_open_v2(host.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            rc = rc == SQLITE_OK ? sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : rc;
+            const char listo = rc == SQLITE_OK ? 's' : 'n';
+            if (write(tubo[1], &listo, 1) != 1) _exit(2);
+            usleep(static_cast<useconds_t>(c.retieneMs) * 1000);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        close(tubo[1]);
+        char listo = 'n';
+        ASSERT_EQ(read(tubo[0], &listo, 1), 1);
+        close(tubo[0]);
+        EXPECT_EQ(listo, 's') << "the other process holds the write lock";
+        BaseDatos bd;
+        SQL_DatabaseAbre(bd, ruta);
+        long numero = 0;
+        QElapsedTimer reloj;
+        reloj.start();
+        try {
+            bd.dao->Execute(QStringLiteral("UPDATE ARTICULOS SET PRECIO = PRECIO + 1"));
+        } catch (const jet::ErrorMotor& e) {
+            numero = e.Numero();
+        }
+        const qint64 esperado = reloj.elapsed();
+        SQL_DatabaseCierra(bd);
+        int estado = 0;
+        waitpid(otro, &estado, 0);
+        EXPECT_EQ(numero, c.numero);
+        if (c.numero != 0) {
+            EXPECT_GE(esperado, 250) << "it waited for the configured time";
+            EXPECT_LT(esperado, c.retieneMs) << "and no longer";
+        }
+    }
+    EXPECT_EQ(Cuenta(ruta, QStringLiteral("SELECT * FROM ARTICULOS WHERE PRECIO > 1")), 5) << "the first update ran";
 }

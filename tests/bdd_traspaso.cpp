@@ -38,16 +38,16 @@ protected:
 
     // The master: ARTICULOS with numeric and text defaults, a primary key and a second index.
     void PreparaMaestro() {
-        maestro =
-            Abierta(QStringLiteral("MAESTRO.MDB"),
-                    {QStringLiteral("CREATE TABLE ARTICULOS (ID COUNTER, CODIGO TEXT(10), DESCRIPCION TEXT(50), "
-                                    "STOCK LONG, PRECIO DOUBLE, UNIDADES INTEGER, TALLA BYTE, ACTIVO YESNO, "
-                                    "CONSTRAINT PrimaryKey PRIMARY KEY (CODIGO))"),
-                     QStringLiteral("CREATE INDEX PorDescripcion ON ARTICULOS (DESCRIPCION, STOCK)"),
-                     QStringLiteral("INSERT INTO ARTICULOS (CODIGO, DESCRIPCION, STOCK) VALUES ('A1', 'uno', 1)"),
-                     QStringLiteral("INSERT INTO ARTICULOS (CODIGO, DESCRIPCION, STOCK) VALUES ('A2', 'dos', 2)"),
-                     QStringLiteral("INSERT INTO ARTICULOS (CODIGO, DESCRIPCION, STOCK) VALUES ('B3', 'tres', 3)")},
-                    true);
+        maestro = Abierta(
+            QStringLiteral("MAESTRO.MDB"),
+            {QStringLiteral("CREATE TABLE ARTICULOS (ID COUNTER, CODIGO TEXT(10), DESCRIPCION TEXT(50), "
+                            "STOCK LONG, PRECIO DOUBLE, UNIDADES INTEGER, TALLA BYTE, ACTIVO YESNO, "
+                            "CONSTRAINT PrimaryKey PRIMARY KEY (CODIGO))"),
+             QStringLiteral("CREATE INDEX PorDescripcion ON ARTICULOS (DESCRIPCION DESC, STOCK) WITH IGNORE NULL"),
+             QStringLiteral("INSERT INTO ARTICULOS (CODIGO, DESCRIPCION, STOCK) VALUES ('A1', 'uno', 1)"),
+             QStringLiteral("INSERT INTO ARTICULOS (CODIGO, DESCRIPCION, STOCK) VALUES ('A2', 'dos', 2)"),
+             QStringLiteral("INSERT INTO ARTICULOS (CODIGO, DESCRIPCION, STOCK) VALUES ('B3', 'tres', 3)")},
+            true);
         auto td = maestro.dao->TableDefs()[QStringLiteral("ARTICULOS")];
         const std::pair<const char*, const char*> predeterminados[] = {{"STOCK", "5"},
                                                                        {"PRECIO", "1.5"},
@@ -129,8 +129,11 @@ TEST_F(BddTraspaso, TablaCopiadaConPredeterminadosNumericosEIndices) {
         EXPECT_EQ(clave.Fields()[0].Name(), QStringLiteral("CODIGO"));
         const jet::Index& otro = copia->Indexes()[QStringLiteral("PorDescripcion")];
         EXPECT_FALSE(otro.Unique());
+        EXPECT_TRUE(otro.IgnoreNulls());
         ASSERT_EQ(otro.Fields().Count(), 2);
+        EXPECT_EQ(otro.Fields()[0].Attributes(), jet::dbDescending);
         EXPECT_EQ(otro.Fields()[1].Name(), QStringLiteral("STOCK"));
+        EXPECT_EQ(otro.Fields()[1].Attributes(), 0);
 
         // A new row takes the numeric defaults and not the text one; the key stays unique.
         trabajo.dao->Execute(QStringLiteral("INSERT INTO ARTICULOS (CODIGO) VALUES ('N')"));

@@ -182,6 +182,9 @@ private:
 };
 
 QString TextoColumna(sqlite3_stmt* st, int columna);
+// Binds the values of a statement's declared parameters, each as its declared type; a
+// parameter without a value is error 3061, a value that does not convert 3464.
+void EnlazaParametros(sqlite3_stmt* st, const Traduccion& tr);
 void EnlazaTexto(sqlite3_stmt* st, int indice, const QString& texto);
 
 } // namespace jet

@@ -296,14 +296,32 @@ std::vector<DefinicionCampo>::iterator CampoDe(std::vector<DefinicionCampo>& cam
     });
 }
 
+// A field that must exist: 3265 when it does not.
+std::vector<DefinicionCampo>::iterator CampoExistente(std::vector<DefinicionCampo>& campos, const QString& nombre) {
+    const auto c = CampoDe(campos, nombre);
+    if (c == campos.end()) throw ErrorMotor(NumeroError::ElementoNoEncontrado, nombre);
+    return c;
+}
+
+// A table about to change, by its stored name, with its fields: never a Jet file; 3376 when
+// there is no such table.
+struct TablaQueCambia {
+    QString nombre;
+    std::vector<DefinicionCampo> campos;
+};
+
+TablaQueCambia TablaParaCambiar(Conexion& conexion, const QString& tabla) {
+    conexion.ExigeEscritura();
+    const auto real = conexion.NombreTabla(tabla);
+    if (!real) throw ErrorMotor(NumeroError::TablaNoExiste, tabla);
+    return {*real, conexion.CamposTabla(*real)};
+}
+
 } // namespace
 
 void Conexion::AgregaCampo(const QString& tabla, const DefinicionCampo& campo,
                            const std::vector<DefinicionIndice>& indices) {
-    ExigeEscritura();
-    const auto real = NombreTabla(tabla);
-    if (!real) throw ErrorMotor(NumeroError::TablaNoExiste, tabla);
-    auto campos = CamposTabla(*real);
+    auto [real, campos] = TablaParaCambiar(*this, tabla);
     if (CampoDe(campos, campo.nombre) != campos.end()) throw ErrorMotor(NumeroError::CampoRepetido, campo.nombre);
     if (campo.atributos & dbAutoIncrField)
         throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("añadir un autonumérico a una tabla existente"));
@@ -315,43 +333,35 @@ void Conexion::AgregaCampo(const QString& tabla, const DefinicionCampo& campo,
     sinReglas.requerido = false;
     SueltaLecturas();
     EnTransaccion([&] {
-        EjecutaInterno(QStringLiteral("ALTER TABLE main.") + Cita(*real) + QStringLiteral(" ADD COLUMN ") +
+        EjecutaInterno(QStringLiteral("ALTER TABLE main.") + Cita(real) + QStringLiteral(" ADD COLUMN ") +
                        DefinicionColumna(sinReglas));
-        EjecutaInterno(QStringLiteral("UPDATE main.") + Cita(*real) + QStringLiteral(" SET ") + Cita(campo.nombre) +
+        EjecutaInterno(QStringLiteral("UPDATE main.") + Cita(real) + QStringLiteral(" SET ") + Cita(campo.nombre) +
                        QStringLiteral(" = ") + Cita(campo.nombre));
         if (!campo.predeterminado.isEmpty() || campo.requerido) {
             campos.push_back(campo);
-            CambiaDefinicion(*real, campos);
+            CambiaDefinicion(real, campos);
         }
-        for (const auto& ind : indices) CreaIndice(*real, ind);
+        for (const auto& ind : indices) CreaIndice(real, ind);
     });
     Modificada();
 }
 
 void Conexion::BorraCampo(const QString& tabla, const QString& campo) {
-    ExigeEscritura();
-    const auto real = NombreTabla(tabla);
-    if (!real) throw ErrorMotor(NumeroError::TablaNoExiste, tabla);
-    auto campos = CamposTabla(*real);
-    const auto c = CampoDe(campos, campo);
-    if (c == campos.end()) throw ErrorMotor(NumeroError::ElementoNoEncontrado, campo);
-    for (const auto& ind : IndicesTabla(*real))
+    auto [real, campos] = TablaParaCambiar(*this, tabla);
+    const auto c = CampoExistente(campos, campo);
+    for (const auto& ind : IndicesTabla(real))
         if (ind.campos.contains(c->nombre, Qt::CaseInsensitive))
             throw ErrorMotor(NumeroError::CampoEnIndice, c->nombre);
     if ((c->atributos & dbAutoIncrField) || campos.size() == 1) throw ErrorMotor(NumeroError::CampoEnIndice, c->nombre);
     SueltaLecturas();
-    EjecutaInterno(QStringLiteral("ALTER TABLE main.") + Cita(*real) + QStringLiteral(" DROP COLUMN ") +
+    EjecutaInterno(QStringLiteral("ALTER TABLE main.") + Cita(real) + QStringLiteral(" DROP COLUMN ") +
                    Cita(c->nombre));
     Modificada();
 }
 
 void Conexion::CambiaCampo(const QString& tabla, const DefinicionCampo& campo) {
-    ExigeEscritura();
-    const auto real = NombreTabla(tabla);
-    if (!real) throw ErrorMotor(NumeroError::TablaNoExiste, tabla);
-    auto campos = CamposTabla(*real);
-    const auto c = CampoDe(campos, campo.nombre);
-    if (c == campos.end()) throw ErrorMotor(NumeroError::ElementoNoEncontrado, campo.nombre);
+    auto [real, campos] = TablaParaCambiar(*this, tabla);
+    const auto c = CampoExistente(campos, campo.nombre);
     if ((c->atributos | campo.atributos) & dbAutoIncrField)
         throw ErrorMotor(NumeroError::NoAdmitido,
                          QStringLiteral("cambiar un autonumérico o hacer autonumérico un campo"));
@@ -360,7 +370,7 @@ void Conexion::CambiaCampo(const QString& tabla, const DefinicionCampo& campo) {
     *c = campo;
     c->nombre = nombre;
     c->predeterminado = predeterminado;
-    for (const auto& ind : IndicesTabla(*real))
+    for (const auto& ind : IndicesTabla(real))
         if (ind.primario && ind.campos.contains(nombre, Qt::CaseInsensitive)) c->requerido = true;
     EnTransaccion([&] {
         // Every stored value must fit the new type before the definition changes.
@@ -369,15 +379,15 @@ void Conexion::CambiaCampo(const QString& tabla, const DefinicionCampo& campo) {
                                          .arg(Cita(nombre))
                                          .arg(campo.tipo)
                                          .arg(campo.tamano)
-                                         .arg(Cita(*real)),
+                                         .arg(Cita(real)),
                                      true));
             int rc;
             while ((rc = sqlite3_step(prueba)) == SQLITE_ROW) {}
             if (rc != SQLITE_DONE) LanzaAlmacen(rc);
         }
-        CambiaDefinicion(*real, campos);
+        CambiaDefinicion(real, campos);
         // Values are stored as the new type (a number kept as text becomes a number).
-        EjecutaInterno(QStringLiteral("UPDATE main.") + Cita(*real) + QStringLiteral(" SET ") + Cita(nombre) +
+        EjecutaInterno(QStringLiteral("UPDATE main.") + Cita(real) + QStringLiteral(" SET ") + Cita(nombre) +
                        QStringLiteral(" = ") + Cita(nombre));
     });
     Modificada();

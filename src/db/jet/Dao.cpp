@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "db/jet/Almacen.h"
+#include "db/jet/ValoresJet.h"
 
 namespace jet {
 
@@ -281,6 +282,42 @@ void TableDef::Vincula(const std::shared_ptr<Conexion>& c) {
     campos_.alAgregar_ = [p](const Field& campo) { p->conexion_->AgregaCampo(p->nombre_, campo.Definicion()); };
 }
 
+// --- QueryDef ---
+
+void QueryDef::Vincula(const std::shared_ptr<Conexion>& conexion) {
+    conexion_ = conexion;
+    parametros_.clear();
+    for (const auto& p : conexion_->Traduce(sql_).parametros) {
+        jet::Parameter nuevo;
+        nuevo.nombre_ = p.nombre;
+        nuevo.tipo_ = p.tipo;
+        parametros_.push_back(nuevo);
+    }
+}
+
+jet::Parameter& QueryDef::Parameters(int indice) {
+    if (indice < 0 || indice >= ParameterCount())
+        throw ErrorMotor(NumeroError::ElementoNoEncontrado, QString::number(indice));
+    return parametros_[static_cast<size_t>(indice)];
+}
+
+jet::Parameter& QueryDef::Parameters(const QString& nombre) {
+    for (auto& p : parametros_)
+        if (p.Name().compare(nombre, Qt::CaseInsensitive) == 0) return p;
+    throw ErrorMotor(NumeroError::ElementoNoEncontrado, nombre);
+}
+
+Traduccion QueryDef::ConValores() const {
+    if (!conexion_) throw ErrorMotor(NumeroError::ObjetoNoValido);
+    conexion_->Vigente();
+    Traduccion tr = conexion_->Traduce(sql_);
+    for (const auto& p : parametros_) {
+        if (!p.dado_) break;
+        tr.valores.push_back(p.valor_);
+    }
+    return tr;
+}
+
 // --- QueryDefs ---
 
 int QueryDefs::Count() {
@@ -298,6 +335,7 @@ QueryDef QueryDefs::operator[](int indice) {
     QueryDef q;
     q.nombre_ = TextoColumna(st, 0);
     q.sql_ = TextoColumna(st, 1);
+    q.Vincula(conexion_);
     return q;
 }
 
@@ -307,6 +345,7 @@ QueryDef QueryDefs::operator[](const QString& nombre) {
     QueryDef q;
     q.nombre_ = *real;
     q.sql_ = conexion_->Consulta(*real).value_or(QString());
+    q.Vincula(conexion_);
     return q;
 }
 
@@ -335,59 +374,73 @@ QString Database::Name() const {
 
 void Database::Close() { conexion_->Cierra(); }
 
-void Database::Execute(const QString& sql, int) {
-    conexion_->Vigente();
-    filasAfectadas_ = 0;
-    const Traduccion tr = conexion_->Traduce(sql);
-    if (tr.clase != ClaseSQL::Seleccion) conexion_->ExigeEscritura();
-    switch (tr.clase) {
-        case ClaseSQL::Seleccion: throw ErrorMotor(NumeroError::SeleccionNoEjecutable);
-        case ClaseSQL::SeleccionInto: EjecutaSeleccionInto(tr); break;
-        case ClaseSQL::Modificacion: {
-            Adjuntos adjuntos(*conexion_, tr.referencias);
-            Sentencia st(conexion_->Prepara(tr.sql));
-            int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
-            conexion_->Modificada();
-            if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);
-            filasAfectadas_ = sqlite3_changes(conexion_->Db());
-            break;
-        }
-        case ClaseSQL::CreaTabla: conexion_->CreaTabla(tr.tabla, tr.campos, tr.indices); break;
-        case ClaseSQL::BorraTabla: {
-            const auto real = conexion_->NombreTabla(tr.tabla);
-            if (!real) throw ErrorMotor(NumeroError::TablaNoExiste, tr.tabla);
-            conexion_->SueltaLecturas();
-            Sentencia st(conexion_->Prepara(QStringLiteral("DROP TABLE main.") + Cita(*real)));
-            if (sqlite3_step(st) != SQLITE_DONE) conexion_->LanzaAlmacen(sqlite3_errcode(conexion_->Db()));
-            conexion_->Modificada();
-            break;
-        }
-        case ClaseSQL::CreaIndice: conexion_->CreaIndice(tr.tabla, tr.indices.front()); break;
-        case ClaseSQL::BorraIndice: conexion_->BorraIndice(tr.tabla, tr.nombreIndice); break;
-        case ClaseSQL::AlteraTabla: AlteraTabla(tr); break;
-    }
+namespace {
+
+void ExigeParametros(const Traduccion& tr) {
+    if (tr.valores.size() < tr.parametros.size())
+        throw ErrorMotor(NumeroError::ParametrosInsuficientes,
+                         QStringLiteral("se esperaba %1").arg(tr.parametros.size() - tr.valores.size()));
 }
 
-void Database::AlteraTabla(const Traduccion& tr) {
+void AlteraTabla(Conexion& c, const Traduccion& tr) {
     switch (tr.alteracion) {
-        case Alteracion::AgregaCampo: conexion_->AgregaCampo(tr.tabla, tr.campos.front(), tr.indices); break;
-        case Alteracion::BorraCampo: conexion_->BorraCampo(tr.tabla, tr.campo); break;
-        case Alteracion::CambiaCampo: conexion_->CambiaCampo(tr.tabla, tr.campos.front()); break;
-        case Alteracion::AgregaRestriccion: conexion_->CreaIndice(tr.tabla, tr.indices.front()); break;
-        case Alteracion::BorraRestriccion: conexion_->BorraIndice(tr.tabla, tr.nombreIndice); break;
+        case Alteracion::AgregaCampo: c.AgregaCampo(tr.tabla, tr.campos.front(), tr.indices); break;
+        case Alteracion::BorraCampo: c.BorraCampo(tr.tabla, tr.campo); break;
+        case Alteracion::CambiaCampo: c.CambiaCampo(tr.tabla, tr.campos.front()); break;
+        case Alteracion::AgregaRestriccion: c.CreaIndice(tr.tabla, tr.indices.front()); break;
+        case Alteracion::BorraRestriccion: c.BorraIndice(tr.tabla, tr.nombreIndice); break;
         case Alteracion::Ninguna: throw ErrorMotor(NumeroError::InstruccionNoValida);
     }
 }
 
-void Database::EjecutaSeleccionInto(const Traduccion& tr) {
-    if (conexion_->NombreTabla(tr.tabla)) throw ErrorMotor(NumeroError::TablaYaExiste, tr.tabla);
-    if (conexion_->NombreConsulta(tr.tabla)) throw ErrorMotor(NumeroError::ObjetoYaExiste, tr.tabla);
-    Adjuntos adjuntos(*conexion_, tr.referencias);
+long EjecutaSeleccionInto(Conexion* c, const Traduccion& tr);
+
+// Runs one translated action statement; gives the rows it changed.
+long Ejecuta(Conexion* c, const Traduccion& tr) {
+    ExigeParametros(tr);
+    if (tr.clase != ClaseSQL::Seleccion) c->ExigeEscritura();
+    long filas = 0;
+    switch (tr.clase) {
+        case ClaseSQL::Seleccion: throw ErrorMotor(NumeroError::SeleccionNoEjecutable);
+        case ClaseSQL::SeleccionInto: filas = EjecutaSeleccionInto(c, tr); break;
+        case ClaseSQL::Modificacion: {
+            Adjuntos adjuntos(*c, tr.referencias);
+            Sentencia st(c->Prepara(tr.sql));
+            EnlazaParametros(st, tr);
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
+            c->Modificada();
+            if (rc != SQLITE_DONE) c->LanzaAlmacen(rc);
+            filas = sqlite3_changes(c->Db());
+            break;
+        }
+        case ClaseSQL::CreaTabla: c->CreaTabla(tr.tabla, tr.campos, tr.indices); break;
+        case ClaseSQL::BorraTabla: {
+            const auto real = c->NombreTabla(tr.tabla);
+            if (!real) throw ErrorMotor(NumeroError::TablaNoExiste, tr.tabla);
+            c->SueltaLecturas();
+            Sentencia st(c->Prepara(QStringLiteral("DROP TABLE main.") + Cita(*real)));
+            if (sqlite3_step(st) != SQLITE_DONE) c->LanzaAlmacen(sqlite3_errcode(c->Db()));
+            c->Modificada();
+            break;
+        }
+        case ClaseSQL::CreaIndice: c->CreaIndice(tr.tabla, tr.indices.front()); break;
+        case ClaseSQL::BorraIndice: c->BorraIndice(tr.tabla, tr.nombreIndice); break;
+        case ClaseSQL::AlteraTabla: AlteraTabla(*c, tr); break;
+    }
+    return filas;
+}
+
+long EjecutaSeleccionInto(Conexion* c, const Traduccion& tr) {
+    long filas = 0;
+    if (c->NombreTabla(tr.tabla)) throw ErrorMotor(NumeroError::TablaYaExiste, tr.tabla);
+    if (c->NombreConsulta(tr.tabla)) throw ErrorMotor(NumeroError::ObjetoYaExiste, tr.tabla);
+    Adjuntos adjuntos(*c, tr.referencias);
     std::vector<DefinicionCampo> campos;
     {
         // The new table takes the declared types of the source's columns.
-        Sentencia sel(conexion_->Prepara(tr.sql));
+        Sentencia sel(c->Prepara(tr.sql));
+        EnlazaParametros(sel, tr);
         const int n = sqlite3_column_count(sel);
         std::vector<int> sinTipo;
         for (int i = 0; i < n; ++i) {
@@ -406,7 +459,7 @@ void Database::EjecutaSeleccionInto(const Traduccion& tr) {
         if (!sinTipo.empty()) {
             // Computed columns: the first row's values decide.
             const int rc = sqlite3_step(sel);
-            if (rc != SQLITE_ROW && rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) c->LanzaAlmacen(rc);
             for (int i : sinTipo) {
                 auto& c = campos[static_cast<size_t>(i)];
                 const int clase = rc == SQLITE_ROW ? sqlite3_column_type(sel, i) : SQLITE_NULL;
@@ -430,15 +483,38 @@ void Database::EjecutaSeleccionInto(const Traduccion& tr) {
             }
         }
     }
-    conexion_->EnTransaccion([&] {
-        conexion_->CreaTabla(tr.tabla, campos, {});
-        Sentencia ins(conexion_->Prepara(QStringLiteral("INSERT INTO main.") + Cita(tr.tabla) + u' ' + tr.sql));
+    c->EnTransaccion([&] {
+        c->CreaTabla(tr.tabla, campos, {});
+        Sentencia ins(c->Prepara(QStringLiteral("INSERT INTO main.") + Cita(tr.tabla) + u' ' + tr.sql));
+        EnlazaParametros(ins, tr);
         const int rc = sqlite3_step(ins);
-        if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);
-        filasAfectadas_ = sqlite3_changes(conexion_->Db());
+        if (rc != SQLITE_DONE) c->LanzaAlmacen(rc);
+        filas = sqlite3_changes(c->Db());
     });
-    conexion_->Modificada();
+    c->Modificada();
+    return filas;
 }
+
+} // namespace
+
+void Database::Execute(const QString& sql, int) {
+    conexion_->Vigente();
+    filasAfectadas_ = 0;
+    filasAfectadas_ = Ejecuta(conexion_.get(), conexion_->Traduce(sql));
+}
+
+namespace {
+
+std::shared_ptr<Recordset> AbreRecordset(const std::shared_ptr<Conexion>& c, const QString& nombre, Traduccion tr,
+                                         int tipo) {
+    if (tr.clase != ClaseSQL::Seleccion)
+        throw ErrorMotor(NumeroError::NoAdmitido,
+                         QStringLiteral("abrir un recordset sobre una instrucción que no es SELECT"));
+    ExigeParametros(tr);
+    return std::make_shared<Recordset>(c, nombre, std::move(tr), tipo == dbOpenSnapshot);
+}
+
+} // namespace
 
 std::shared_ptr<Recordset> Database::OpenRecordset(const QString& origen, int tipo) {
     conexion_->Vigente();
@@ -462,11 +538,16 @@ std::shared_ptr<Recordset> Database::OpenRecordset(const QString& origen, int ti
         if (!NombreValido(origen)) throw ErrorMotor(NumeroError::NombreNoValido, origen);
         sql = QStringLiteral("SELECT * FROM [") + origen + u']';
     }
-    Traduccion tr = conexion_->Traduce(sql);
-    if (tr.clase != ClaseSQL::Seleccion)
-        throw ErrorMotor(NumeroError::NoAdmitido,
-                         QStringLiteral("abrir un recordset sobre una instrucción que no es SELECT"));
-    return std::make_shared<Recordset>(conexion_, origen, std::move(tr), tipo == dbOpenSnapshot);
+    return AbreRecordset(conexion_, origen, conexion_->Traduce(sql), tipo);
+}
+
+void QueryDef::Execute(int) {
+    filasAfectadas_ = 0;
+    filasAfectadas_ = Ejecuta(conexion_.get(), ConValores());
+}
+
+std::shared_ptr<Recordset> QueryDef::OpenRecordset(int tipo) {
+    return AbreRecordset(conexion_, nombre_, ConValores(), tipo);
 }
 
 std::shared_ptr<TableDef> Database::CreateTableDef(const QString& nombre) {
@@ -480,6 +561,7 @@ QueryDef Database::CreateQueryDef(const QString& nombre, const QString& sql) {
     QueryDef q;
     q.nombre_ = nombre;
     q.sql_ = sql;
+    q.Vincula(conexion_);
     if (nombre.isEmpty()) return q; // a temporary definition is not saved
     conexion_->ExigeEscritura();
     if (!NombreValido(nombre)) throw ErrorMotor(NumeroError::NombreNoValido, nombre);
@@ -568,6 +650,46 @@ MotorJet& DBEngine() {
     MotorJet* motor = Ambito<MotorJet>::Actual();
     if (!motor) throw std::logic_error("no hay ningún motor de base de datos en uso");
     return *motor;
+}
+
+void EnlazaParametros(sqlite3_stmt* st, const Traduccion& tr) {
+    ExigeParametros(tr);
+    for (size_t i = 0; i < tr.parametros.size(); ++i) {
+        const QVariant& v = tr.valores[i];
+        const int n = static_cast<int>(i) + 1;
+        if (v.isNull()) {
+            sqlite3_bind_null(st, n);
+            continue;
+        }
+        bool ok = true;
+        switch (tr.parametros[i].tipo) {
+            case Tipo::dbText:
+            case Tipo::dbMemo:
+            case Tipo::dbGUID: EnlazaTexto(st, n, v.toString()); break;
+            case Tipo::dbBoolean: sqlite3_bind_int(st, n, v.toBool() ? -1 : 0); break;
+            case Tipo::dbByte:
+            case Tipo::dbInteger:
+            case Tipo::dbLong: sqlite3_bind_int64(st, n, v.toLongLong(&ok)); break;
+            case Tipo::dbDate: {
+                QDateTime fecha = v.toDateTime();
+                if (v.typeId() == QMetaType::QString) {
+                    const auto texto = FechaJet(v.toString());
+                    fecha = texto ? QDateTime::fromString(*texto, QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QDateTime();
+                }
+                ok = fecha.isValid();
+                sqlite3_bind_double(st, n, ok ? DiaDeFecha(fecha) : 0);
+                break;
+            }
+            case Tipo::dbBinary:
+            case Tipo::dbLongBinary: {
+                const QByteArray b = v.toByteArray();
+                sqlite3_bind_blob(st, n, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: sqlite3_bind_double(st, n, v.toDouble(&ok));
+        }
+        if (!ok) throw ErrorMotor(NumeroError::TiposNoCoinciden);
+    }
 }
 
 } // namespace jet

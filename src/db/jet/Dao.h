@@ -199,15 +199,48 @@ private:
     std::shared_ptr<Conexion> conexion_;
 };
 
+// A value for a parameter that a saved query declares with PARAMETERS.
+class Parameter {
+public:
+    QString Name() const { return nombre_; }
+    int Type() const { return tipo_; }
+    // Null (an invalid QVariant) until given.
+    QVariant Value() const { return valor_; }
+    void SetValue(const QVariant& valor) {
+        valor_ = valor;
+        dado_ = true;
+    }
+
+private:
+    friend class QueryDef;
+    QString nombre_;
+    int tipo_ = Tipo::dbText;
+    QVariant valor_;
+    bool dado_ = false;
+};
+
 class QueryDef {
 public:
     QString Name() const { return nombre_; }
     QString SQL() const { return sql_; }
+    // The parameters its PARAMETERS clause declares, in order.
+    int ParameterCount() const { return static_cast<int>(parametros_.size()); }
+    jet::Parameter& Parameters(int indice);
+    jet::Parameter& Parameters(const QString& nombre);
+    // Run with the parameters' values; one without a value is error 3061.
+    std::shared_ptr<Recordset> OpenRecordset(int tipo = 0);
+    void Execute(int opciones = 0);
+    long RecordsAffected() const { return filasAfectadas_; }
 
 private:
     friend class QueryDefs;
     friend class Database;
+    void Vincula(const std::shared_ptr<Conexion>& conexion);
+    Traduccion ConValores() const;
     QString nombre_, sql_;
+    std::shared_ptr<Conexion> conexion_;
+    std::vector<jet::Parameter> parametros_;
+    long filasAfectadas_ = 0;
 };
 
 class QueryDefs {
@@ -255,8 +288,6 @@ public:
     Lecturas LecturasJet() const;
 
 private:
-    void EjecutaSeleccionInto(const Traduccion& tr);
-    void AlteraTabla(const Traduccion& tr);
     std::shared_ptr<Conexion> conexion_;
     jet::TableDefs tablas_;
     jet::QueryDefs consultas_;

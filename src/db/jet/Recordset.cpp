@@ -116,7 +116,10 @@ Recordset::Recordset(std::shared_ptr<Conexion> conexion, const QString& nombre, 
     aliasAdjuntos_ = conexion_->Adjunta(tr_.referencias);
     try {
         cursor_ = conexion_->Prepara(tr_.sql);
+        EnlazaParametros(cursor_, tr_);
     } catch (...) {
+        sqlite3_finalize(cursor_);
+        cursor_ = nullptr;
         conexion_->Separa(aliasAdjuntos_);
         throw;
     }

@@ -187,7 +187,10 @@ InformeReparacion ReparaFichero(const QString& ruta) {
     const QString host = RutaHostDe(ruta);
     const QFileInfo info(host);
     if (!info.exists() || !info.isFile()) throw ErrorMotor(NumeroError::ArchivoNoEncontrado, ruta);
-    if (!info.isWritable()) throw ErrorMotor(NumeroError::SoloLectura);
+    // Read-only as the platform has it (the owner may not write): never written over, even by
+    // a user whom the host would let write.
+    if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))
+        throw ErrorMotor(NumeroError::SoloLectura);
     bool restos = false;
     for (const char* r : kRestos) restos = restos || QFileInfo::exists(host + QString::fromLatin1(r));
 

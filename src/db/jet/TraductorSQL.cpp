@@ -152,12 +152,21 @@ bool TerminaFrom(const Token& t) {
 struct Contexto {
     const BuscaConsulta* consultas = nullptr;
     std::vector<ReferenciaBase>* referencias = nullptr;
+    std::vector<ParametroJet>* parametros = nullptr;
     int profundidad = 0; // nested query expansions
     QString prefijoAlias = QStringLiteral("ext");
     // The computed columns of the statement's own SELECT list that are dates; taken by the first
     // SELECT emitted, so subqueries do not add theirs.
     std::vector<int>* columnasFecha = nullptr;
 };
+
+// The place (from 1) of the parameter of that name declared by PARAMETERS; 0 when none.
+int NumeroParametro(const Contexto& ctx, const QString& nombre) {
+    if (!ctx.parametros) return 0;
+    for (size_t n = 0; n < ctx.parametros->size(); ++n)
+        if ((*ctx.parametros)[n].nombre.compare(nombre, Qt::CaseInsensitive) == 0) return static_cast<int>(n) + 1;
+    return 0;
+}
 
 QString AliasReferencia(Contexto& ctx, const QString& conexion) {
     ReferenciaBase ref;
@@ -600,6 +609,13 @@ private:
                 }
                 [[fallthrough]];
             case Lex::NombreCitado: {
+                const bool calificado = i_ + 1 < hasta_ && (EsOp(t_[i_ + 1], ".") || EsOp(t_[i_ + 1], "!"));
+                if (const int n = calificado ? 0 : NumeroParametro(ctx_, k.texto)) {
+                    ++i_;
+                    Pieza p{QStringLiteral("?%1").arg(n), Forma::Valor, true};
+                    p.fecha = (*ctx_.parametros)[static_cast<size_t>(n) - 1].tipo == Tipo::dbDate;
+                    return p;
+                }
                 // A field, maybe qualified by its table: T.F, [T].[F], T.*
                 QString sql = Nombre(k);
                 ++i_;
@@ -695,9 +711,21 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
                k.espacioAntes);
         return true;
     };
+    // A name declared by PARAMETERS, standing alone (not T.F, not a function), is that parameter.
+    auto parametro = [&](size_t i) -> int {
+        if (i > desde && (EsOp(t[i - 1], ".") || EsOp(t[i - 1], "!"))) return 0;
+        if (i + 1 < hasta && (EsOp(t[i + 1], ".") || EsOp(t[i + 1], "!") || EsOp(t[i + 1], "("))) return 0;
+        return NumeroParametro(ctx, t[i].texto);
+    };
     for (size_t i = desde; i < hasta; ++i) {
         const Token& k = t[i];
         Nivel& nivel = niveles.back();
+        if (EsNombreTabla(k) && !nivel.esperaTabla) {
+            if (const int n = parametro(i)) {
+                agrega(QStringLiteral("?%1").arg(n), k.espacioAntes);
+                continue;
+            }
+        }
         const bool esperaTabla = nivel.esperaTabla;
         nivel.esperaTabla = false;
         const bool siguientePunto = i + 1 < hasta && (EsOp(t[i + 1], ".") || EsOp(t[i + 1], "!"));
@@ -1407,12 +1435,36 @@ QString LimiteTop(const std::vector<Token>& u, size_t inicioLista, bool distinto
         .arg(Emite(u, orden + 2, u.size(), ctx), filas, cuantas);
 }
 
+// "PARAMETERS name type [, ...]; statement": the parameters join the statement's list (a saved
+// query expanded into another statement brings its own); gives the statement's tokens.
+std::vector<Token> DeclaraParametros(const std::vector<Token>& t, Contexto& ctx) {
+    size_t i = 1;
+    while (true) {
+        if (i >= t.size() || !EsNombreTabla(t[i])) Sintaxis(QStringLiteral("se esperaba el nombre de un parámetro"));
+        ParametroJet p;
+        p.nombre = t[i++].texto;
+        p.tipo = TipoDDL(t, i, t.size()).tipo;
+        for (const auto& otro : *ctx.parametros)
+            if (otro.nombre.compare(p.nombre, Qt::CaseInsensitive) == 0)
+                Sintaxis(QStringLiteral("parámetro repetido %1").arg(p.nombre));
+        ctx.parametros->push_back(p);
+        if (i < t.size() && EsOp(t[i], ",")) {
+            ++i;
+            continue;
+        }
+        if (i < t.size() && EsOp(t[i], ";")) break;
+        Sintaxis(QStringLiteral("se esperaba ';' tras PARAMETERS"));
+    }
+    return std::vector<Token>(t.begin() + static_cast<long>(i) + 1, t.end());
+}
+
 QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bool principal) {
     if (++ctx.profundidad > 16)
         NoAdmite(QStringLiteral("consultas guardadas anidadas en exceso o que se llaman a sí mismas"));
     std::vector<Token> t = Tokeniza(jet);
     // One trailing ";" is allowed; anything after a ";" is not.
     while (!t.empty() && EsOp(t.back(), ";")) t.pop_back();
+    if (!t.empty() && Es(t[0], "PARAMETERS")) t = DeclaraParametros(t, ctx);
     const size_t fin = t.size();
     if (fin == 0) throw ErrorMotor(NumeroError::InstruccionNoValida);
     QString sql;
@@ -1544,6 +1596,7 @@ Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas, const 
     ctx.prefijoAlias = prefijoAlias;
     ctx.consultas = &consultas;
     ctx.referencias = &salida.referencias;
+    ctx.parametros = &salida.parametros;
     ctx.columnasFecha = &salida.columnasFecha;
     salida.sql = TraduceInterno(jet, ctx, salida, true);
     return salida;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -79,6 +80,13 @@ enum class Alteracion {
     BorraRestriccion,  // DROP CONSTRAINT: nombreIndice
 };
 
+// A parameter declared by PARAMETERS: its name and DAO type code. The statement reads it as
+// the storage parameter ?n, n being its place in the declaration (from 1).
+struct ParametroJet {
+    QString nombre;
+    int tipo = Tipo::dbText;
+};
+
 struct Traduccion {
     ClaseSQL clase = ClaseSQL::Seleccion;
     QString sql;
@@ -89,6 +97,8 @@ struct Traduccion {
     std::vector<DefinicionCampo> campos;
     std::vector<DefinicionIndice> indices;
     std::vector<ReferenciaBase> referencias;
+    std::vector<ParametroJet> parametros;
+    std::vector<QVariant> valores; // the parameters' values, set by whoever runs the statement
     // A SELECT over one table with plain columns: its rows can be edited through their key.
     bool actualizable = false;
     QString tablaBase; // the table of an updatable SELECT
