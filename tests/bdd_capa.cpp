@@ -522,6 +522,69 @@ TEST_F(BddCapa, RutasYFicheros) {
     EXPECT_TRUE(interfaz.mensajes.empty());
 }
 
+TEST_F(BddCapa, ConsultaGuardadaDeOtroFichero) {
+    // The master's queries read the master's tables, never the local ones of the same name.
+    QStringList maestro = kArticulos;
+    maestro << QStringLiteral("CREATE TABLE AUXILIAR (A LONG)");
+    const QString ruta = Base(QStringLiteral("MAESTRO3.MDB"), maestro);
+    {
+        BaseDatos m;
+        SQL_DatabaseAbre(m, ruta);
+        SQL_ConsultaCrea(m.dao, QStringLiteral("CAROS"), QStringLiteral("SELECT CODIGO, PRECIO FROM ARTICULOS WHERE PRECIO > 1"));
+        SQL_ConsultaCrea(m.dao, QStringLiteral("MUY_CAROS"), QStringLiteral("SELECT CODIGO FROM [CAROS] WHERE PRECIO > 2"));
+        SQL_DatabaseCierra(m);
+    }
+    BaseDatos bd = Abierta(QStringLiteral("LOCAL.MDB"),
+                           {QStringLiteral("CREATE TABLE ARTICULOS (CODIGO TEXT(10), PRECIO DOUBLE)"),
+                            QStringLiteral("INSERT INTO ARTICULOS VALUES ('A2', 20)")});
+    const QString ref = SQL_ReferenciaExterna(ruta);
+    const QString sinClave = QStringLiteral("[;database=") + ruta + QStringLiteral(";pwd=otra].");
+    struct Caso {
+        const char* nombre;
+        QString sql;
+        long filas;  // rows read, or
+        long error;  // the engine's error number
+    } casos[] = {
+        {"consulta del otro fichero", QStringLiteral("SELECT * FROM ") + ref + QStringLiteral("CAROS"), 2, 0},
+        {"sobre otra consulta suya", QStringLiteral("SELECT * FROM ") + ref + QStringLiteral("MUY_CAROS"), 1, 0},
+        {"junto a una tabla local",
+         QStringLiteral("SELECT L.CODIGO FROM ARTICULOS AS L INNER JOIN ") + ref +
+             QStringLiteral("CAROS AS C ON L.CODIGO = C.CODIGO"),
+         1,
+         0},
+        {"una tabla del otro fichero sigue siendo su tabla",
+         QStringLiteral("SELECT * FROM ") + ref + QStringLiteral("ARTICULOS"),
+         3,
+         0},
+        {"nombre que no está allí",
+         QStringLiteral("SELECT * FROM ") + ref + QStringLiteral("NINGUNA"),
+         0,
+         jet::NumeroError::TablaNoEncontrada},
+        {"la consulta no abre el fichero sin su clave",
+         QStringLiteral("SELECT * FROM ") + sinClave + QStringLiteral("CAROS"),
+         0,
+         jet::NumeroError::ClaveNoValida},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        try {
+            auto rs = bd.dao->OpenRecordset(c.sql);
+            long filas = 0;
+            for (; !rs->Eof(); rs->MoveNext()) ++filas;
+            EXPECT_EQ(c.error, 0);
+            EXPECT_EQ(filas, c.filas);
+        } catch (const jet::ErrorMotor& e) {
+            EXPECT_EQ(e.Numero(), c.error) << e.Descripcion().toStdString();
+        }
+    }
+    // A query linked to the master's query of the same name reads it through the password setting.
+    SQL_ConsultaVincula(bd.dao, QStringLiteral("CAROS"), ref);
+    RecordsetDAO rs;
+    SQL_RecordsetAbre(bd, rs, QStringLiteral("CAROS"));
+    EXPECT_EQ(SQL_RecordsetCuenta({}, rs), 2);
+    EXPECT_TRUE(interfaz.mensajes.empty());
+}
+
 TEST_F(BddCapa, ClaveYReferencias) {
     EXPECT_EQ(SQL_ClaveBaseDatos(), kClave) << "trimmed";
     EXPECT_EQ(SQL_ClaveBaseDatos(), SQL_ClaveBaseDatos());

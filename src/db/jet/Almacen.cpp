@@ -233,7 +233,34 @@ void Conexion::EjecutaInterno(const QString& sql) {
 Traduccion Conexion::Traduce(const QString& jet) {
     Vigente();
     return TraduceSQL(
-        jet, [this](const QString& n) { return Consulta(n); }, QStringLiteral("ext%1_").arg(siguienteAlias_++));
+        jet,
+        [this](const QString& n) { return Consulta(n); },
+        QStringLiteral("ext%1_").arg(siguienteAlias_++),
+        [this](const ReferenciaBase& ref, const QString& n) { return ConsultaAjena(ref, n); });
+}
+
+// Only the query's text is read here; the file's password is checked when the statement
+// attaches it, before any of its rows is read.
+std::optional<QString> Conexion::ConsultaAjena(const ReferenciaBase& ref, const QString& nombre) {
+    const QString host = RutaHostDe(ref.ruta);
+    if (!ExisteFicheroHost(host)) return std::nullopt;
+    sqlite3* otra = nullptr;
+    std::optional<QString> texto;
+    if (sqlite3_open_v2(host.toUtf8().constData(), &otra, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(otra, DBEngine().EsperaBloqueo());
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(otra, "SELECT sql FROM MSysConsultas WHERE nombre = ?1", -1, &st, nullptr) ==
+            SQLITE_OK) {
+            const QByteArray n = nombre.toUtf8();
+            sqlite3_bind_text(st, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                texto = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                          sqlite3_column_bytes(st, 0));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(otra);
+    return texto;
 }
 
 std::optional<QString> Conexion::Consulta(const QString& nombre) {

@@ -79,6 +79,7 @@ public:
 
     // Translates with this database's saved queries and a fresh alias prefix.
     Traduccion Traduce(const QString& jet);
+    std::optional<QString> ConsultaAjena(const ReferenciaBase& ref, const QString& nombre);
     std::optional<QString> Consulta(const QString& nombre);
     // The stored name of a saved query (case ignored).
     std::optional<QString> NombreConsulta(const QString& nombre);

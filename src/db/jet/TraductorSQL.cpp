@@ -151,6 +151,9 @@ bool TerminaFrom(const Token& t) {
 
 struct Contexto {
     const BuscaConsulta* consultas = nullptr;
+    const BuscaConsultaAjena* ajenas = nullptr;
+    // Set while a query of another file is expanded: the alias its table names are read in.
+    QString esquema;
     std::vector<ReferenciaBase>* referencias = nullptr;
     std::vector<ParametroJet>* parametros = nullptr;
     int profundidad = 0; // nested query expansions
@@ -701,14 +704,52 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
         }
         sql += pieza;
     };
+    // True when the statement gives the table at j - 1 an alias of its own.
+    auto llevaAlias = [&](size_t j) {
+        if (j >= hasta) return false;
+        if (Es(t[j], "AS")) return true;
+        if (!EsNombreTabla(t[j]) || TerminaFrom(t[j])) return false;
+        for (const char* p : {"INNER", "LEFT", "RIGHT", "JOIN", "FROM"})
+            if (Es(t[j], p)) return false;
+        return true;
+    };
     // A saved query named where a table may stand is expanded in place.
     auto expandeConsulta = [&](const Token& k) {
         if (!ctx.consultas || !*ctx.consultas) return false;
         const auto consulta = (*ctx.consultas)(k.texto);
         if (!consulta) return false;
         Traduccion sub;
-        agrega(u'(' + TraduceInterno(*consulta, ctx, sub, false) + QStringLiteral(") AS ") + Cita(k.texto),
+        const size_t j = static_cast<size_t>(&k - t.data()) + 1;
+        agrega(u'(' + TraduceInterno(*consulta, ctx, sub, false) + u')' +
+                   (llevaAlias(j) ? QString() : QStringLiteral(" AS ") + Cita(k.texto)),
                k.espacioAntes);
+        return true;
+    };
+    // A saved query of another file, named through a reference, is expanded in place too; its
+    // table and query names are that file's.
+    auto expandeConsultaAjena = [&](const QString& alias, const Token& k) {
+        if (!ctx.ajenas || !*ctx.ajenas) return false;
+        const auto ref = std::find_if(ctx.referencias->begin(), ctx.referencias->end(),
+                                      [&](const ReferenciaBase& r) { return r.alias == alias; });
+        if (ref == ctx.referencias->end()) return false;
+        const ReferenciaBase copia = *ref;
+        const auto consulta = (*ctx.ajenas)(copia, k.texto);
+        if (!consulta) return false;
+        const BuscaConsulta suyas = [&](const QString& nombre) { return (*ctx.ajenas)(copia, nombre); };
+        Contexto sub = ctx;
+        sub.consultas = &suyas;
+        sub.esquema = alias;
+        Traduccion trad;
+        const size_t j = static_cast<size_t>(&k - t.data()) + 1;
+        agrega(u'(' + TraduceInterno(*consulta, sub, trad, false) + u')' +
+                   (llevaAlias(j) ? QString() : QStringLiteral(" AS ") + Cita(k.texto)),
+               k.espacioAntes);
+        return true;
+    };
+    // A table name of the other file whose query is being expanded.
+    auto tablaAjena = [&](const Token& k) {
+        if (ctx.esquema.isEmpty()) return false;
+        agrega(ctx.esquema + u'.' + Cita(k.texto), k.espacioAntes);
         return true;
     };
     // A name declared by PARAMETERS, standing alone (not T.F, not a function), is that parameter.
@@ -761,6 +802,10 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
                     NoAdmite(QStringLiteral("IN con la ruta de otra base de datos"));
                 } else {
                     if (esperaTabla && !siguientePunto && !siguienteParentesis && expandeConsulta(k)) break;
+                    if (esperaTabla && !siguientePunto && !siguienteParentesis && !Es(k, "SELECT") && tablaAjena(k)) {
+                        tablaCruda = true;
+                        break;
+                    }
                     agrega(k.texto, k.espacioAntes);
                     if (Es(k, "WHERE") || Es(k, "HAVING") || Es(k, "ON")) {
                         nivel.condicion = true;
@@ -785,6 +830,10 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
             case Lex::NombreCitado:
                 if (!NombreValido(k.texto)) throw ErrorMotor(NumeroError::NombreNoValido, k.texto);
                 if (esperaTabla && !siguientePunto && expandeConsulta(k)) break;
+                if (esperaTabla && !siguientePunto && tablaAjena(k)) {
+                    tablaCruda = true;
+                    break;
+                }
                 agrega(Cita(k.texto), k.espacioAntes);
                 if ((nivel.enFrom || trasInto) && !siguientePunto) tablaCruda = true;
                 break;
@@ -792,6 +841,10 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
                 if (!(i + 2 < hasta && EsOp(t[i + 1], ".") && EsNombreTabla(t[i + 2])))
                     Sintaxis(QStringLiteral("una referencia a otra base de datos debe ir seguida de '.' y una tabla"));
                 const QString alias = AliasReferencia(ctx, k.texto);
+                if (esperaTabla && !(i + 3 < hasta && EsOp(t[i + 3], ".")) && expandeConsultaAjena(alias, t[i + 2])) {
+                    i += 2;
+                    break;
+                }
                 agrega(alias + u'.' + Cita(t[i + 2].texto), k.espacioAntes);
                 i += 2;
                 tablaCruda = true;
@@ -1590,11 +1643,13 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
 
 } // namespace
 
-Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas, const QString& prefijoAlias) {
+Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas, const QString& prefijoAlias,
+                      const BuscaConsultaAjena& ajenas) {
     Traduccion salida;
     Contexto ctx;
     ctx.prefijoAlias = prefijoAlias;
     ctx.consultas = &consultas;
+    ctx.ajenas = &ajenas;
     ctx.referencias = &salida.referencias;
     ctx.parametros = &salida.parametros;
     ctx.columnasFecha = &salida.columnasFecha;

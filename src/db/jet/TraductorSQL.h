@@ -109,10 +109,14 @@ struct Traduccion {
 // Looks up a saved query by name: its Jet SQL, or nothing when no query has that name.
 using BuscaConsulta = std::function<std::optional<QString>(const QString& nombre)>;
 
-// Translates one Jet statement. Queries named in a FROM clause are expanded in place.
+// Looks up a saved query of the file a reference names: its Jet SQL, or nothing.
+using BuscaConsultaAjena = std::function<std::optional<QString>(const ReferenciaBase& ref, const QString& nombre)>;
+
+// Translates one Jet statement. Queries named in a FROM clause are expanded in place, those of
+// another file ([;database=...].Q) too, reading that file's tables.
 // References get the aliases prefijoAlias + 0, 1, ...
 Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas = {},
-                      const QString& prefijoAlias = QStringLiteral("ext"));
+                      const QString& prefijoAlias = QStringLiteral("ext"), const BuscaConsultaAjena& ajenas = {});
 
 // Translates one Jet expression: a FindFirst criterion (condicion: kept as the storage's truth
 // value, so indexes serve it) or a default value.
