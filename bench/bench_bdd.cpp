@@ -9,10 +9,8 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -24,8 +22,7 @@
 
 #include "db/jet/Almacen.h"
 #include "db/mod_SQL_COMUN.h"
-#include "platform/PlataformaPosix.h"
-#include "ui/desatendido/InterfazDesatendida.h"
+#include "EntornoBench.h"
 
 namespace {
 
@@ -111,20 +108,9 @@ void EnlazaDatos(sqlite3_stmt* st, int i) {
 
 int main(int argc, char** argv) {
     QCoreApplication aplicacion(argc, argv);
-    QTemporaryDir temporal;
-    const QString carpeta = argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : temporal.path();
-    QDir().mkpath(carpeta + QStringLiteral("/c"));
-
-    ConfiguracionPosix conf;
-    conf.unidades[QChar(u'C')] = carpeta + QStringLiteral("/c");
-    conf.directorioAplicacionHost = carpeta;
-    conf.entorno = std::map<QString, QString>{{QStringLiteral("INSTALADOR_CLAVE_BDD"), QStringLiteral("Clave1234567")}};
-    conf.pausasReales = false;
-    PlataformaPosix plataforma(conf);
-    InterfazDesatendida interfaz(std::cout, std::cerr);
-    const auto capa = SQL_CapaInicia(plataforma, interfaz);
-    auto ruta = [&](const QString& nombre) { return plataforma.RutaWindows(carpeta + u'/' + nombre); };
-    auto host = [&](const QString& nombre) { return carpeta + u'/' + nombre; };
+    EntornoBench entorno(argc, argv, {{QStringLiteral("INSTALADOR_CLAVE_BDD"), QStringLiteral("Clave1234567")}});
+    auto ruta = [&](const QString& nombre) { return entorno.plataforma.RutaWindows(entorno.Host(nombre)); };
+    auto host = [&](const QString& nombre) { return entorno.Host(nombre); };
 
     const int kFilas = 100000;
     const QString crea =

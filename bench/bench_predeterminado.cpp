@@ -2,17 +2,14 @@
 // layer's table definitions: the median of 9 changes each (the value alternates, so every one
 // writes). Usage: bench_predeterminado [folder for the files].
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <vector>
 
+#include "EntornoBench.h"
 #include "db/mod_SQL_COMUN.h"
-#include "platform/PlataformaPosix.h"
-#include "ui/desatendido/InterfazDesatendida.h"
 
 namespace {
 
@@ -41,17 +38,7 @@ double MideCambios(const QString& ruta) {
 
 int main(int argc, char** argv) {
     QCoreApplication aplicacion(argc, argv);
-    QTemporaryDir temporal;
-    const QString carpeta = argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : temporal.path();
-    QDir().mkpath(carpeta + QStringLiteral("/c"));
-    ConfiguracionPosix conf;
-    conf.unidades[QChar(u'C')] = carpeta + QStringLiteral("/c");
-    conf.directorioAplicacionHost = carpeta;
-    conf.entorno = std::map<QString, QString>{};
-    conf.pausasReales = false;
-    PlataformaPosix plataforma(conf);
-    InterfazDesatendida interfaz(std::cout, std::cerr);
-    const auto capa = SQL_CapaInicia(plataforma, interfaz);
+    EntornoBench entorno(argc, argv);
 
     const QString vacia = QStringLiteral("C:\\VACIA.MDB"), llena = QStringLiteral("C:\\LLENA.MDB");
     for (const QString& ruta : {vacia, llena}) {
