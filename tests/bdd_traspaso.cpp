@@ -385,11 +385,11 @@ TEST_F(BddTraspaso, TablasConocidasSeCreanCampoACampo) {
 
 TEST_F(BddTraspaso, NombresQueNoSeConocenSeRechazan) {
     trabajo = Abierta(QStringLiteral("CONFIG.MDB"));
-    for (const QString nombre : {QStringLiteral("version"),
-                                 QStringLiteral("g_MINUSCULA"),
-                                 QStringLiteral("OTRA"),
-                                 QString(),
-                                 QStringLiteral("CONF_FORM ")}) {
+    for (const QString& nombre : {QStringLiteral("version"),
+                                  QStringLiteral("g_MINUSCULA"),
+                                  QStringLiteral("OTRA"),
+                                  QString(),
+                                  QStringLiteral("CONF_FORM ")}) {
         SCOPED_TRACE(nombre.toStdString());
         interfaz.mensajes.clear();
         SQL_TablaCreaEstructura(nombre, trabajo.dao);

@@ -49,7 +49,9 @@ public: // the case tables prepare the drive through the fixture
 
     // Runs the statements on the database at the Windows path, made first when missing.
     void Base(const QString& ruta, const QStringList& sentencias) {
-        if (!SQL_DatabaseExiste(ruta)) ASSERT_TRUE(SQL_DatabaseCrea(ruta));
+        if (!SQL_DatabaseExiste(ruta)) {
+            ASSERT_TRUE(SQL_DatabaseCrea(ruta));
+        }
         BaseDatos bd;
         SQL_DatabaseAbre(bd, ruta);
         for (const auto& s : sentencias) bd.dao->Execute(s);
