@@ -14,6 +14,7 @@
 #include "UnidadTemporal.h" // readable QString in failures
 #include "db/jet/Dao.h"
 #include "db/jet/mdb/CabeceraJet.h"
+#include "db/jet/mdb/LectorJet.h"
 #include "db/jet/mdb/ImportaJet.h"
 
 using namespace jet;
@@ -419,6 +420,20 @@ TEST_F(BddJet, FicherosDanadosDanUnErrorClaro) {
             EXPECT_TRUE(e.Descripcion().contains(ruta));
             EXPECT_TRUE(e.Descripcion().contains(QString::fromUtf8(c.texto))) << e.Descripcion().toStdString();
         }
+    }
+}
+
+// A property blob of the catalogue whose lengths would send the library's walk round for ever
+// (found by the fuzz target): the open fails at once, naming the damage.
+TEST_F(BddJet, PropiedadesEnBucleSonUnFicheroDanado) {
+    const QString ruta = Copia(QStringLiteral("BUCLE.MDB"),
+                               LeeFichero(QStringLiteral(CARPETA_FIXTURES "/jet-danados/propiedades-en-bucle.bin")));
+    try {
+        mdb::BaseJet::Abre(ruta, QStringLiteral("BUCLE.MDB"), std::nullopt);
+        ADD_FAILURE() << "se leyó sin error";
+    } catch (const ErrorMotor& e) {
+        EXPECT_EQ(e.Numero(), NumeroError::Danada);
+        EXPECT_TRUE(e.Descripcion().contains(QStringLiteral("propiedades"))) << e.Descripcion().toStdString();
     }
 }
 

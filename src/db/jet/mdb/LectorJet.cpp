@@ -172,7 +172,9 @@ const TablaJet* BaseJet::Tabla(const QString& nombre) const {
 void BaseJet::LeeTablas() {
     MdbHandle* mdb = Mdb(mdb_);
     const bool jet3 = cabecera_.formato == FormatoJet::Jet3;
+    PropiedadesDanadas();
     if (!mdb_read_catalog(mdb, MDB_TABLE) || !mdb->catalog) Danada(QStringLiteral("no se puede leer el catálogo"));
+    if (PropiedadesDanadas()) Danada(QStringLiteral("propiedades de un objeto del catálogo dañadas"));
     for (unsigned i = 0; i < mdb->catalog->len; ++i) {
         auto* entrada = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         if (!entrada || entrada->object_type != MDB_TABLE || mdb_is_system_table(entrada)) continue;

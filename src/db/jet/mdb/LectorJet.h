@@ -19,6 +19,10 @@ struct S_MdbTableDef;
 
 namespace jet::mdb {
 
+// True when a property blob of the catalogue was found damaged (and left unread) since the last
+// call that reset it.
+bool PropiedadesDanadas(bool reinicia = true);
+
 struct TablaJet {
     QString nombre;
     std::vector<DefinicionCampo> campos;
