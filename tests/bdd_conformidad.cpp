@@ -291,6 +291,32 @@ TEST_F(BddConformidad, ExpresionesConTipoDeFecha) {
     });
 }
 
+TEST_F(BddConformidad, NombresDeLasColumnasCalculadas) {
+    struct Caso {
+        const char* nombre;
+        const char* sql;
+        const char* columnas; // the names of the result's fields, joined by commas
+    };
+    const Caso casos[] = {
+        {"campo y expresiones", "SELECT CODIGO, STOCK + 1, CODIGO & DESCR FROM ART", "CODIGO,Expr1000,Expr1001"},
+        {"agregados", "SELECT Count(*), Sum(STOCK) FROM ART", "Expr1000,Expr1001"},
+        {"con nombre propio", "SELECT STOCK + 1 AS MAS, STOCK * 2 FROM ART", "MAS,Expr1000"},
+        {"campo con su tabla", "SELECT ART.CODIGO, A.STOCK FROM ART, ART AS A", "CODIGO,STOCK"},
+        {"tras el asterisco", "SELECT *, 1 FROM CLAVES", "K,V,Expr1000"},
+        {"sin tabla", "SELECT 7 / 2", "Expr1000"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto rs = bd->OpenRecordset(QString::fromUtf8(c.sql));
+        QStringList nombres;
+        for (int i = 0; i < rs->Fields().Count(); ++i) nombres << rs->Fields()[i].Name();
+        EXPECT_EQ(nombres.join(u','), QString::fromUtf8(c.columnas)) << c.sql;
+    }
+    // A field read by the name Jet gives it.
+    auto rs = bd->OpenRecordset(QStringLiteral("SELECT Sum(STOCK) FROM ART"));
+    EXPECT_EQ(rs->Fields()[QStringLiteral("Expr1000")].Value(), 100);
+}
+
 TEST_F(BddConformidad, UnFalloEsUnErrorEnEspanol) {
     struct Caso {
         const char* nombre;

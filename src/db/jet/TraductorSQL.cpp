@@ -960,6 +960,10 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
     }
     // A subquery's fields are looked up in its own tables first.
     const AmbitoTablas ambito(ctx, seleccion ? TablasDeSentencia(t, desde, hasta) : std::vector<TablaFrom>{});
+    // The statement's own SELECT list: a computed column without a name of its own is named as
+    // Jet names it, Expr1000, Expr1001, ... in order.
+    bool nombraColumnas = tipos != nullptr;
+    int sinNombre = 0;
     std::vector<int> tiposDestino; // INSERT: the types of the fields written, in order
     bool enValores = false;        // the rows after VALUES
     QString campoDestino;          // UPDATE: the field the assignment being read writes
@@ -1065,7 +1069,15 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
             EmpiezaExpresion(t, i, hasta)) {
             LectorExpresion lector(t, i, hasta, ctx);
             const Pieza p = lector.Lee(nivel.condicion, EsOp(k, "("));
-            agrega(EnFormaDeGuardar(p, niveles.size() == 1), k.espacioAntes);
+            QString texto = EnFormaDeGuardar(p, niveles.size() == 1);
+            if (nombraColumnas && niveles.size() == 1) {
+                const size_t sig = lector.Posicion();
+                const bool conNombre =
+                    sig < hasta && (Es(t[sig], "AS") || (EsNombreTabla(t[sig]) && !PalabraDeSentencia(t[sig])));
+                const bool campo = (p.columna && !p.sql.startsWith(u'(')) || p.sql.endsWith(QLatin1String(".*"));
+                if (!campo && !conNombre) texto += QStringLiteral(" AS Expr%1").arg(1000 + sinNombre++);
+            }
+            agrega(texto, k.espacioAntes);
             if (tipos && columna >= 0 && niveles.size() == 1 && (p.tipo == Tipo::dbDate || p.tipo == Tipo::dbCurrency))
                 tipos->emplace_back(columna, p.tipo);
             i = lector.Posicion() - 1;
@@ -1108,7 +1120,10 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
                         nivel.condicion = false;
                     }
                     if (nivel.enFrom && !siguientePunto) tablaCruda = true;
-                    if (niveles.size() == 1 && (Es(k, "FROM") || Es(k, "INTO"))) columna = -1;
+                    if (niveles.size() == 1 && (Es(k, "FROM") || Es(k, "INTO"))) {
+                        columna = -1;
+                        nombraColumnas = false;
+                    }
                     if (niveles.size() == 1 && Es(k, "VALUES")) enValores = true;
                     if (niveles.size() == 1 && Es(k, "SELECT") && !tiposDestino.empty()) columna = 0;
                     if (Es(k, "FROM") || Es(k, "JOIN")) {
