@@ -386,9 +386,10 @@ void Conexion::CambiaCampo(const QString& tabla, const DefinicionCampo& campo) {
             if (rc != SQLITE_DONE) LanzaAlmacen(rc);
         }
         CambiaDefinicion(real, campos);
-        // Values are stored as the new type (a number kept as text becomes a number).
+        // Values are stored as the new type (a number kept as text becomes a number, currency takes
+        // four decimals).
         EjecutaInterno(QStringLiteral("UPDATE main.") + Cita(real) + QStringLiteral(" SET ") + Cita(nombre) +
-                       QStringLiteral(" = ") + Cita(nombre));
+                       QStringLiteral(" = ") + FormaGuardada(Cita(nombre), campo.tipo));
     });
     Modificada();
 }
