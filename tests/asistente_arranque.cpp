@@ -28,10 +28,12 @@ TEST(Arranque, PaqueteRuntimeLlegaALaBienvenida) {
     EXPECT_EQ(p.interfaz.estado.titulo, f.TituloActualizacion);
     EXPECT_TRUE(p.interfaz.mensajes.empty());
 
-    // Loaded hidden with the 500 ms timer, then shown with the provisional title first.
+    // Loaded hidden with the 500 ms timer, which its tick turns off before the start-up, then
+    // shown with the provisional title first.
     EXPECT_EQ(p.interfaz.eventos.indexOf("ActivaTemporizador 500"), 0);
-    EXPECT_GT(p.interfaz.eventos.indexOf("MuestraVentana"), 0);
-    EXPECT_EQ(p.interfaz.temporizadorMs, 500);
+    EXPECT_EQ(p.interfaz.eventos.indexOf("DesactivaTemporizador"), 1);
+    EXPECT_GT(p.interfaz.eventos.indexOf("MuestraVentana"), 1);
+    EXPECT_EQ(p.interfaz.temporizadorMs, 0);
     EXPECT_TRUE(p.interfaz.eventos.contains("PonTitulo INSTALACION VERSION  PREINSTALACION CRW10"));
     EXPECT_FALSE(p.interfaz.estado.barraVisible);
     EXPECT_EQ(p.interfaz.estado.copiando, "");

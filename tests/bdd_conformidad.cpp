@@ -189,6 +189,140 @@ TEST_F(BddConformidad, FechasComoNumeroDeDia) {
     });
 }
 
+TEST_F(BddConformidad, MonedaExacta) {
+    // Nine more rows of 0.1: their sum is exactly 1, which adding the numbers themselves misses.
+    for (int i = 0; i < 9; ++i)
+        bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, PRECIO) VALUES ('D%1', 0.1)").arg(i));
+    bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, PRECIO) VALUES ('R1', 0.12345)"));
+    bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, PRECIO) VALUES ('R2', 0.12355)"));
+    bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, PRECIO) SELECT 'R3', 2.00017 FROM ART WHERE CODIGO = 'A1'"));
+    Valores({
+        {"campo más un número", "SELECT PRECIO + 0.2 = 0.3 FROM ART WHERE CODIGO = 'A1'", -1},
+        {"número menos un campo", "SELECT 0.3 - PRECIO = 0.2 FROM ART WHERE CODIGO = 'A1'", -1},
+        {"campo por un entero", "SELECT PRECIO * 3 = 0.3 FROM ART WHERE CODIGO = 'A1'", -1},
+        {"campo por campo", "SELECT PRECIO * PRECIO = 0.01 FROM ART WHERE CODIGO = 'A1'", -1},
+        {"suma de CCur", "SELECT CCur(0.1) + CCur(0.2) = CCur(0.3)", -1},
+        {"el valor de la suma", "SELECT PRECIO + 0.2 FROM ART WHERE CODIGO = 'A1'", 0.3},
+        {"en una condición", "SELECT CODIGO FROM ART WHERE PRECIO + 0.2 = 0.3 AND CODIGO = 'A1'", QStringLiteral("A1")},
+        {"Sum exacta", "SELECT Sum(PRECIO) FROM ART WHERE CODIGO = 'A1' OR CODIGO LIKE 'D*'", 1.0},
+        {"Sum comparada", "SELECT Sum(PRECIO) = 1 FROM ART WHERE CODIGO = 'A1' OR CODIGO LIKE 'D*'", -1},
+        {"Avg", "SELECT Avg(PRECIO) FROM ART WHERE CODIGO = 'A1' OR CODIGO LIKE 'D*'", 0.1},
+        {"Sum de nada", "SELECT Sum(PRECIO) FROM ART WHERE CODIGO = 'nadie'", QVariant()},
+        {"moneda por un real es real", "SELECT PRECIO * 0.5 FROM ART WHERE CODIGO = 'A1'", 0.05},
+        {"al guardar, media hacia el par de abajo", "SELECT PRECIO FROM ART WHERE CODIGO = 'R1'", 0.1234},
+        {"al guardar, media hacia el par de arriba", "SELECT PRECIO FROM ART WHERE CODIGO = 'R2'", 0.1236},
+        {"al guardar desde un SELECT", "SELECT PRECIO FROM ART WHERE CODIGO = 'R3'", 2.0002},
+    });
+    Acciones({
+        {"UPDATE con suma",
+         "UPDATE ART SET PRECIO = PRECIO + 0.2 WHERE CODIGO = 'A1'",
+         "SELECT PRECIO = 0.3 FROM ART WHERE CODIGO = 'A1'",
+         -1},
+        {"UPDATE sobre una combinación",
+         "UPDATE ART INNER JOIN ART AS B ON ART.CODIGO = B.CODIGO SET ART.PRECIO = 2.71828 WHERE ART.CODIGO = 'A1'",
+         "SELECT PRECIO FROM ART WHERE CODIGO = 'A1'",
+         2.7183},
+    });
+    Errores({
+        {"fuera del rango al guardar", "UPDATE ART SET PRECIO = 1E15", NumeroError::Desbordamiento},
+        {"suma que desborda",
+         "UPDATE ART SET PRECIO = CCur(922337203685477) + CCur(922337203685477)",
+         NumeroError::Desbordamiento},
+        {"texto en moneda", "INSERT INTO ART (CODIGO, PRECIO) VALUES ('X', 'caro')", NumeroError::TiposNoCoinciden},
+    });
+}
+
+TEST_F(BddConformidad, MonedaPorRecordsetYParametros) {
+    {
+        auto rs = bd->OpenRecordset(QStringLiteral("ART"));
+        rs->AddNew();
+        rs->Fields()[QStringLiteral("CODIGO")].SetValue(QStringLiteral("N"));
+        rs->Fields()[QStringLiteral("PRECIO")].SetValue(1.23456);
+        rs->Fields()[QStringLiteral("ACTIVO")].SetValue(0.5);
+        rs->Update();
+    }
+    auto consulta = bd->CreateQueryDef(
+        QString(), QStringLiteral("PARAMETERS P CURRENCY; UPDATE ART SET PRECIO = P WHERE CODIGO = 'A1'"));
+    consulta.Parameters(0).SetValue(0.30004);
+    consulta.Execute();
+    Valores({
+        {"AddNew redondea a cuatro decimales", "SELECT PRECIO FROM ART WHERE CODIGO = 'N'", 1.2346},
+        {"AddNew de un sí/no", "SELECT ACTIVO + 0 FROM ART WHERE CODIGO = 'N'", -1},
+        {"parámetro de moneda", "SELECT PRECIO = 0.3 FROM ART WHERE CODIGO = 'A1'", -1},
+    });
+    auto rs = bd->OpenRecordset(QStringLiteral("SELECT Sum(PRECIO), PRECIO + 1 FROM ART GROUP BY PRECIO"));
+    EXPECT_EQ(rs->Fields()[0].Type(), Tipo::dbCurrency);
+    EXPECT_EQ(rs->Fields()[1].Type(), Tipo::dbCurrency);
+}
+
+TEST_F(BddConformidad, SiNoGuardaMenosUnoOCero) {
+    Acciones({
+        {"un uno es True", "UPDATE ART SET ACTIVO = 1", "SELECT ACTIVO + 0 FROM ART", -1},
+        {"Not de lo guardado", "UPDATE ART SET ACTIVO = 1", "SELECT Not ACTIVO FROM ART", 0},
+        {"un medio es True", "UPDATE ART SET ACTIVO = 0.5", "SELECT CInt(ACTIVO) FROM ART", -1},
+        {"cero es False", "UPDATE ART SET ACTIVO = 0", "SELECT ACTIVO + 0 FROM ART", 0},
+        {"en VALUES",
+         "INSERT INTO ART (CODIGO, ACTIVO) VALUES ('S', 7)",
+         "SELECT ACTIVO + 0 FROM ART WHERE CODIGO = 'S'",
+         -1},
+        {"en VALUES sin lista de campos",
+         "INSERT INTO ART VALUES ('T', 1, 2, Null, 2, 0, Null, 3)",
+         "SELECT ACTIVO + 0 FROM ART WHERE CODIGO = 'T'",
+         -1},
+        {"desde un SELECT",
+         "INSERT INTO ART (CODIGO, ACTIVO) SELECT 'U', STOCK FROM ART WHERE CODIGO = 'A1'",
+         "SELECT ACTIVO + 0 FROM ART WHERE CODIGO = 'U'",
+         -1},
+        {"una comparación",
+         "UPDATE ART SET ACTIVO = (STOCK > 1) WHERE CODIGO = 'A1'",
+         "SELECT ACTIVO + 0 FROM ART WHERE CODIGO = 'A1'",
+         -1},
+    });
+}
+
+TEST_F(BddConformidad, ExpresionesConTipoDeFecha) {
+    bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, STOCK, F) VALUES ('B2', 0, #3/1/2024#)"));
+    Valores({
+        {"campo más un día", "SELECT F + 1 FROM ART WHERE CODIGO = 'A1'", Fecha(2024, 2, 1, 10, 30)},
+        {"campo menos un día", "SELECT F - 1 FROM ART WHERE CODIGO = 'A1'", Fecha(2024, 1, 30, 10, 30)},
+        {"con el nombre de la tabla", "SELECT A.F + 1 FROM ART AS A WHERE CODIGO = 'A1'", Fecha(2024, 2, 1, 10, 30)},
+        {"Max", "SELECT Max(F) FROM ART", Fecha(2024, 3, 1)},
+        {"Min", "SELECT Min(F) FROM ART", Fecha(2024, 1, 31, 10, 30)},
+        {"First", "SELECT First(F) FROM ART", Fecha(2024, 1, 31, 10, 30)},
+        {"Last", "SELECT Last(F) FROM ART", Fecha(2024, 3, 1)},
+        {"IIf con Null", "SELECT IIf(STOCK > 0, F, Null) FROM ART WHERE CODIGO = 'A1'", Fecha(2024, 1, 31, 10, 30)},
+        {"Nz", "SELECT Nz(F, #1/1/2000#) FROM ART WHERE CODIGO = 'A1'", Fecha(2024, 1, 31, 10, 30)},
+        {"resta de dos fechas es un número", "SELECT Max(F) - Min(F) > 29 FROM ART", -1},
+        {"por agrupación", "SELECT Max(F) FROM ART GROUP BY STOCK ORDER BY STOCK", Fecha(2024, 3, 1)},
+    });
+}
+
+TEST_F(BddConformidad, NombresDeLasColumnasCalculadas) {
+    struct Caso {
+        const char* nombre;
+        const char* sql;
+        const char* columnas; // the names of the result's fields, joined by commas
+    };
+    const Caso casos[] = {
+        {"campo y expresiones", "SELECT CODIGO, STOCK + 1, CODIGO & DESCR FROM ART", "CODIGO,Expr1000,Expr1001"},
+        {"agregados", "SELECT Count(*), Sum(STOCK) FROM ART", "Expr1000,Expr1001"},
+        {"con nombre propio", "SELECT STOCK + 1 AS MAS, STOCK * 2 FROM ART", "MAS,Expr1000"},
+        {"campo con su tabla", "SELECT ART.CODIGO, A.STOCK FROM ART, ART AS A", "CODIGO,STOCK"},
+        {"tras el asterisco", "SELECT *, 1 FROM CLAVES", "K,V,Expr1000"},
+        {"sin tabla", "SELECT 7 / 2", "Expr1000"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto rs = bd->OpenRecordset(QString::fromUtf8(c.sql));
+        QStringList nombres;
+        for (int i = 0; i < rs->Fields().Count(); ++i) nombres << rs->Fields()[i].Name();
+        EXPECT_EQ(nombres.join(u','), QString::fromUtf8(c.columnas)) << c.sql;
+    }
+    // A field read by the name Jet gives it.
+    auto rs = bd->OpenRecordset(QStringLiteral("SELECT Sum(STOCK) FROM ART"));
+    EXPECT_EQ(rs->Fields()[QStringLiteral("Expr1000")].Value(), 100);
+}
+
 TEST_F(BddConformidad, UnFalloEsUnErrorEnEspanol) {
     struct Caso {
         const char* nombre;

@@ -65,11 +65,17 @@ struct EstadoVentana {
     double valorBarra = 0;
     QString copiando;          // LbCopiando
     bool cursorEspera = false; // hourglass pointer
+    // Timer1: its interval while it is enabled, 0 while it is off. Its tick runs the start-up.
+    int temporizadorMs = 0;
+    // How many times the wizard put the keyboard focus into the folder box: a frontend moves
+    // the focus there each time the count changes, even if the user moved it away meanwhile.
+    quint32 focosCarpeta = 0;
 
     void EscribeCarpeta(const QString& texto) {
         carpeta = texto;
         ++escriturasCarpeta;
     }
+    void PonFocoCarpeta() { ++focosCarpeta; }
 
     bool operator==(const EstadoVentana&) const = default;
 };

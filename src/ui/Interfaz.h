@@ -1,6 +1,7 @@
-// What the logic needs of a frontend: show the window's state, read the folder box, message
-// boxes, the folder browser, yield and the start-up timer. The Qt window, the text console,
-// the unattended mode and the scripted test frontend implement this seam.
+// What the logic needs of a frontend: show the window's state (the start-up timer and the
+// folder box's focus included), read the folder box, message boxes, the folder browser and
+// yield. The Qt window, the text console, the unattended mode and the scripted test frontend
+// implement this seam.
 #pragma once
 
 #include <QString>
@@ -27,18 +28,16 @@ class Interfaz {
 public:
     virtual ~Interfaz() = default;
 
-    // Shows the window as `estado` says. Called whenever the wizard's state changed.
+    // Shows the window as `estado` says. Called whenever the wizard's state changed. While
+    // `estado.temporizadorMs` is not 0, frm_Instalacion::Timer1_Timer must be called once that
+    // time after.
     virtual void Muestra(const EstadoVentana& estado) = 0;
     // The text of the folder box txtDirectorioUbi as it is now (the user may have typed).
     virtual QString TextoCarpeta() = 0;
-    // Puts the keyboard focus into the folder box.
-    virtual void FocoCarpeta() = 0;
     // Shows frm_BuscarCarpeta modally; returns DirectorioSeleccionado (empty unless accepted).
     virtual QString BuscaCarpeta() = 0;
     // Lets pending window events run.
     virtual void Cede() = 0;
-    // Enables Timer1; its tick must call frm_Instalacion::Timer1_Timer once.
-    virtual void ActivaTemporizador(int milisegundos) = 0;
     // Modal message box with the application's title as caption; returns the button pressed.
     // Every box, whoever shows it, is written to the installation log with its answer.
     Respuesta Mensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id = IdMensaje::Aviso);

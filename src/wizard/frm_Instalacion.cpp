@@ -107,15 +107,15 @@ ContextoInstalacion frm_Instalacion::Contexto() {
 
 void frm_Instalacion::Form_Load() {
     Ventana.visible = false;
+    Ventana.temporizadorMs = 500;
     Refresca();
-    temporizadorActivo_ = true;
-    interfaz.ActivaTemporizador(500);
 }
 
 void frm_Instalacion::Timer1_Timer() {
     // The timer is never enabled again: the start-up runs once.
-    if (!temporizadorActivo_) return;
-    temporizadorActivo_ = false;
+    if (Ventana.temporizadorMs == 0) return;
+    Ventana.temporizadorMs = 0;
+    Refresca();
     try {
         IniciaInstalacion();
     } catch (const ErrorPlataforma& error) {
@@ -356,7 +356,8 @@ bool frm_Instalacion::CompruebaCarpetaDestino() {
 
     if (QuitaBlancos(carpeta).isEmpty()) {
         interfaz.Mensaje(QStringLiteral("Es necesaria la ubicación del programa."), Icono::Ninguno, Botones::Aceptar);
-        interfaz.FocoCarpeta();
+        Ventana.PonFocoCarpeta();
+        Refresca();
         return false;
     }
     if (!carpeta.contains(u':')) return mensajeRuta();

@@ -82,5 +82,4 @@ private:
     void AnotaInicio();
 
     const QString idPaqueteCompilado_;
-    bool temporizadorActivo_ = false;
 };

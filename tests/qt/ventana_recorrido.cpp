@@ -160,6 +160,28 @@ TEST_F(VentanaPrueba, ExaminarCanceladoOCerradoNoCambiaLaCarpeta) {
     }
 }
 
+// An empty folder is refused with its box, and the keyboard focus goes back to the folder box
+// even when the user had moved it to a button.
+TEST_F(VentanaPrueba, CarpetaVaciaDevuelveElFocoALaCaja) {
+    Arranca();
+    Pulsa(v().SSCommand1[0]);
+    ASSERT_TRUE(v().sspanPantallas[1]->isVisible());
+    v().txtDirectorioUbi->setText("   ");
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        v().SSCommand1[1]->setFocus(Qt::OtherFocusReason);
+        CajaVista vista;
+        AlAparecer<QMessageBox> caja([&](QMessageBox* c) {
+            vista = LeeCaja(c);
+            c->button(QMessageBox::Ok)->click();
+        });
+        Pulsa(v().SSCommand1[0]);
+        EXPECT_EQ(vista.texto, ConSaltos("Es necesaria la ubicación del programa."));
+        EXPECT_TRUE(v().sspanPantallas[1]->isVisible());
+        EXPECT_TRUE(EsperaHasta([this] { return v().txtDirectorioUbi->hasFocus(); }));
+    }
+}
+
 struct CasoCierre {
     const char* nombre;
     int avances;                                          // forward clicks first: 0 welcome, 1 folder, 2 finish

@@ -236,7 +236,8 @@ Traduccion Conexion::Traduce(const QString& jet) {
         jet,
         [this](const QString& n) { return Consulta(n); },
         QStringLiteral("ext%1_").arg(siguienteAlias_++),
-        [this](const ReferenciaBase& ref, const QString& n) { return ConsultaAjena(ref, n); });
+        [this](const ReferenciaBase& ref, const QString& n) { return ConsultaAjena(ref, n); },
+        [this](const QString& tabla) { return CamposTabla(tabla); });
 }
 
 // Only the query's text is read here; the file's password is checked when the statement

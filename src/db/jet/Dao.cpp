@@ -686,6 +686,12 @@ void EnlazaParametros(sqlite3_stmt* st, const Traduccion& tr) {
                 sqlite3_bind_blob(st, n, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
                 break;
             }
+            case Tipo::dbCurrency: {
+                const auto moneda = RedondeaMoneda(v.toDouble(&ok));
+                if (ok && !moneda) throw ErrorMotor(NumeroError::Desbordamiento);
+                sqlite3_bind_double(st, n, moneda.value_or(0));
+                break;
+            }
             default: sqlite3_bind_double(st, n, v.toDouble(&ok));
         }
         if (!ok) throw ErrorMotor(NumeroError::TiposNoCoinciden);

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "db/jet/ErrorMotor.h"
+#include "db/jet/TraductorSQL.h"
 #include "db/jet/ValoresJet.h"
 
 namespace jet {
@@ -82,6 +83,18 @@ struct Args {
         if (!(std::fabs(d) < 9.2e18)) throw Fallo{NumeroError::Desbordamiento};
         return static_cast<qint64>(d);
     }
+    // A currency argument as its scaled whole number (rounded as Jet rounds it).
+    qint64 Moneda(int i) const {
+        qint64 escalado;
+        if (Clase(i) == SQLITE_INTEGER) {
+            if (__builtin_mul_overflow(sqlite3_value_int64(v[i]), kEscalaMoneda, &escalado))
+                throw Fallo{NumeroError::Desbordamiento};
+            return escalado;
+        }
+        const auto e = EscalaMoneda(Numero(i));
+        if (!e) throw Fallo{NumeroError::Desbordamiento};
+        return *e;
+    }
     // A date argument: a day number, or a text that reads as a date.
     double Dia(int i) const {
         switch (Clase(i)) {
@@ -106,6 +119,7 @@ struct Args {
         sqlite3_result_double(ctx, d);
     }
     void DevuelveEntero(qint64 i) const { sqlite3_result_int64(ctx, i); }
+    void DevuelveMoneda(qint64 escalado) const { sqlite3_result_double(ctx, ValorMoneda(escalado)); }
     void DevuelveFecha(const QDateTime& f) const { Devuelve(DiaDeFecha(f)); }
     void DevuelveNulo() const { sqlite3_result_null(ctx); }
 };
@@ -136,6 +150,56 @@ void Suma(const Args& a) {
             return a.DevuelveEntero(r);
     }
     a.Devuelve(a.Numero(0) + a.Numero(1));
+}
+
+// Currency arithmetic is done on the scaled whole numbers, so 0.1 + 0.2 is exactly 0.3.
+void SumaMoneda(const Args& a) {
+    qint64 r;
+    if (__builtin_add_overflow(a.Moneda(0), a.Moneda(1), &r)) throw Fallo{NumeroError::Desbordamiento};
+    a.DevuelveMoneda(r);
+}
+
+void RestaMoneda(const Args& a) {
+    qint64 r;
+    if (__builtin_sub_overflow(a.Moneda(0), a.Moneda(1), &r)) throw Fallo{NumeroError::Desbordamiento};
+    a.DevuelveMoneda(r);
+}
+
+// A quotient of whole numbers rounded as Jet rounds: halves to the even neighbour.
+__extension__ using Entero128 = __int128; // room for the product of two scaled values
+
+Entero128 DivideRedondeando(Entero128 n, Entero128 d) {
+    Entero128 q = n / d;
+    const Entero128 r = n % d;
+    const Entero128 doble = (r < 0 ? -r : r) * 2;
+    const Entero128 absd = d < 0 ? -d : d;
+    if (doble > absd || (doble == absd && q % 2 != 0)) q += ((n < 0) != (d < 0)) ? -1 : 1;
+    return q;
+}
+
+qint64 MonedaEnRango(Entero128 escalado) {
+    if (escalado > std::numeric_limits<qint64>::max() || escalado < std::numeric_limits<qint64>::min())
+        throw Fallo{NumeroError::Desbordamiento};
+    return static_cast<qint64>(escalado);
+}
+
+void ProductoMoneda(const Args& a) {
+    const Entero128 p = static_cast<Entero128>(a.Moneda(0)) * a.Moneda(1);
+    a.DevuelveMoneda(MonedaEnRango(DivideRedondeando(p, kEscalaMoneda)));
+}
+
+// A value stored into a currency field takes four decimals; a value that is no number is left
+// to the field's check, which refuses it.
+void AMoneda(const Args& a) {
+    if (a.Clase(0) == SQLITE_TEXT && !NumeroDeTexto(TextoAlmacen(a.v[0]))) return sqlite3_result_value(a.ctx, a.v[0]);
+    if (a.Clase(0) == SQLITE_BLOB) return sqlite3_result_value(a.ctx, a.v[0]);
+    a.DevuelveMoneda(a.Moneda(0));
+}
+
+// A number stored into a Yes/No field is True (-1) unless it is zero.
+void ASiNo(const Args& a) {
+    if (a.Clase(0) == SQLITE_INTEGER || a.Clase(0) == SQLITE_FLOAT) return a.DevuelveEntero(a.Numero(0) != 0 ? -1 : 0);
+    sqlite3_result_value(a.ctx, a.v[0]);
 }
 
 // & joins as text; Null counts as an empty text unless both sides are Null.
@@ -337,11 +401,7 @@ double Redondea(double d, int decimales) {
     return std::nearbyint(d * escala) / escala;
 }
 
-void CCur(const Args& a) {
-    const double d = a.Numero(0);
-    if (std::fabs(d) > 922337203685477.5807) throw Fallo{NumeroError::Desbordamiento};
-    a.Devuelve(Redondea(d, 4));
-}
+void CCur(const Args& a) { a.DevuelveMoneda(a.Moneda(0)); }
 
 void CDate(const Args& a) {
     const double d = a.Dia(0);
@@ -819,6 +879,39 @@ void ExtremoFinal(sqlite3_context* ctx) {
     e->valor = nullptr;
 }
 
+// Sum and Avg of currency add the scaled whole numbers: exact, and Avg rounds halves to even.
+struct SumaExacta {
+    Entero128 suma;
+    qint64 n;
+    long error;
+};
+
+void SumaExactaPaso(sqlite3_context* ctx, int, sqlite3_value** v) {
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL) return;
+    auto* s = static_cast<SumaExacta*>(sqlite3_aggregate_context(ctx, sizeof(SumaExacta)));
+    if (!s) return sqlite3_result_error_nomem(ctx);
+    if (s->error) return;
+    try {
+        s->suma += Args{ctx, 1, v}.Moneda(0);
+        ++s->n;
+    } catch (const Fallo& f) {
+        s->error = f.numero;
+    }
+}
+
+template <bool kMedia>
+void SumaExactaFinal(sqlite3_context* ctx) {
+    const auto* s = static_cast<SumaExacta*>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || s->n == 0) return sqlite3_result_null(ctx);
+    if (s->error) return ErrorJetEn(ctx, s->error);
+    try {
+        const qint64 r = MonedaEnRango(kMedia ? DivideRedondeando(s->suma, s->n) : s->suma);
+        sqlite3_result_double(ctx, ValorMoneda(r));
+    } catch (const Fallo& f) {
+        ErrorJetEn(ctx, f.numero);
+    }
+}
+
 // StDev, StDevP, Var, VarP over the non-Null values (Welford's running mean).
 struct Dispersion {
     qint64 n;
@@ -861,7 +954,7 @@ constexpr FuncionJet kFunciones[] = {
     // nombre       almacen          min max clase               funcion                          final                      determ. antiguo
     {"IIf",         "",               3, 3, C::Condicional,      nullptr,                         nullptr,                   true,  false},
     {"IsNull",      "",               1, 1, C::EsNulo,           nullptr,                         nullptr,                   true,  false},
-    {"Nz",          "jet_nz",         1, 2, C::Escalar,          Llama<Nz, false>,                nullptr,                   true,  true},
+    {"Nz",          "jet_nz",         1, 2, C::Escalar,          Llama<Nz, false>,                nullptr,                   true,  true, 0, 2},
     {"Len",         "jet_len",        1, 1, C::Escalar,          Llama<Len>,                      nullptr,                   true,  true},
     {"Left",        "jet_left",       2, 2, C::Escalar,          Llama<Left>,                     nullptr,                   true,  true},
     {"Right",       "jet_right",      2, 2, C::Escalar,          Llama<Right>,                    nullptr,                   true,  true},
@@ -878,16 +971,16 @@ constexpr FuncionJet kFunciones[] = {
     {"Val",         "jet_val",        1, 1, C::Escalar,          Llama<Val>,                      nullptr,                   true,  false},
     {"Str",         "jet_str",        1, 1, C::Escalar,          Llama<Str>,                      nullptr,                   true,  false},
     {"CStr",        "jet_cstr",       1, 1, C::Escalar,          Llama<CStr>,                     nullptr,                   true,  false},
-    {"CInt",        "jet_cint",       1, 1, C::Escalar,          Llama<CInt>,                     nullptr,                   true,  false},
-    {"CLng",        "jet_clng",       1, 1, C::Escalar,          Llama<CLng>,                     nullptr,                   true,  false},
-    {"CDbl",        "jet_cdbl",       1, 1, C::Escalar,          Llama<CDbl>,                     nullptr,                   true,  false},
-    {"CCur",        "jet_ccur",       1, 1, C::Escalar,          Llama<CCur>,                     nullptr,                   true,  false},
+    {"CInt",        "jet_cint",       1, 1, C::Escalar,          Llama<CInt>,                     nullptr,                   true,  false, Tipo::dbInteger},
+    {"CLng",        "jet_clng",       1, 1, C::Escalar,          Llama<CLng>,                     nullptr,                   true,  false, Tipo::dbLong},
+    {"CDbl",        "jet_cdbl",       1, 1, C::Escalar,          Llama<CDbl>,                     nullptr,                   true,  false, Tipo::dbDouble},
+    {"CCur",        "jet_ccur",       1, 1, C::Escalar,          Llama<CCur>,                     nullptr,                   true,  false, Tipo::dbCurrency},
     {"CDate",       "jet_cdate",      1, 1, C::EscalarFecha,Llama<CDate>,                    nullptr,                   true,  false},
-    {"CBool",       "jet_cbool",      1, 1, C::Escalar,          Llama<CBool>,                    nullptr,                   true,  false},
-    {"Int",         "jet_int",        1, 1, C::Escalar,          Llama<Int>,                      nullptr,                   true,  false},
-    {"Fix",         "jet_fix",        1, 1, C::Escalar,          Llama<Fix>,                      nullptr,                   true,  false},
-    {"Abs",         "jet_abs",        1, 1, C::Escalar,          Llama<Abs>,                      nullptr,                   true,  false},
-    {"Round",       "jet_round",      1, 2, C::Escalar,          Llama<Round>,                    nullptr,                   true,  false},
+    {"CBool",       "jet_cbool",      1, 1, C::Escalar,          Llama<CBool>,                    nullptr,                   true,  false, Tipo::dbBoolean},
+    {"Int",         "jet_int",        1, 1, C::Escalar,          Llama<Int>,                      nullptr,                   true,  false, 0, 1},
+    {"Fix",         "jet_fix",        1, 1, C::Escalar,          Llama<Fix>,                      nullptr,                   true,  false, 0, 1},
+    {"Abs",         "jet_abs",        1, 1, C::Escalar,          Llama<Abs>,                      nullptr,                   true,  false, 0, 1},
+    {"Round",       "jet_round",      1, 2, C::Escalar,          Llama<Round>,                    nullptr,                   true,  false, 0, 1},
     {"Sgn",         "jet_sgn",        1, 1, C::Escalar,          Llama<Sgn>,                      nullptr,                   true,  false},
     {"Format",      "jet_format",     1, 2, C::Escalar,          Llama<Format, false>,            nullptr,                   true,  false},
     {"Date",        "jet_date",       0, 0, C::EscalarFecha,Llama<Date>,                     nullptr,                   false, true},
@@ -907,19 +1000,27 @@ constexpr FuncionJet kFunciones[] = {
     {"TimeSerial",  "jet_timeserial", 3, 3, C::EscalarFecha,Llama<TimeSerial>,               nullptr,                   true,  false},
     {"DateValue",   "jet_datevalue",  1, 1, C::EscalarFecha,Llama<DateValue>,                nullptr,                   true,  false},
     {"TimeValue",   "jet_timevalue",  1, 1, C::EscalarFecha,Llama<TimeValue>,                nullptr,                   true,  false},
-    {"Count",       "count",          1, 1, C::Agregado,         nullptr,                         nullptr,                   true,  false},
-    {"Sum",         "sum",            1, 1, C::Agregado,         nullptr,                         nullptr,                   true,  false},
-    {"Avg",         "avg",            1, 1, C::Agregado,         nullptr,                         nullptr,                   true,  false},
-    {"Min",         "min",            1, 1, C::Agregado,         nullptr,                         nullptr,                   true,  false},
-    {"Max",         "max",            1, 1, C::Agregado,         nullptr,                         nullptr,                   true,  false},
-    {"First",       "jet_first",      1, 1, C::Agregado,         FirstPaso,                       ExtremoFinal,              true,  false},
-    {"Last",        "jet_last",       1, 1, C::Agregado,         LastPaso,                        ExtremoFinal,              true,  false},
-    {"StDev",       "jet_stdev",      1, 1, C::Agregado,         DispersionPaso,                  DispersionFinal<true, true>,   true, false},
-    {"StDevP",      "jet_stdevp",     1, 1, C::Agregado,         DispersionPaso,                  DispersionFinal<false, true>,  true, false},
-    {"Var",         "jet_var",        1, 1, C::Agregado,         DispersionPaso,                  DispersionFinal<true, false>,  true, false},
-    {"VarP",        "jet_varp",       1, 1, C::Agregado,         DispersionPaso,                  DispersionFinal<false, false>, true, false},
+    {"Count",       "count",          1, 1, C::Agregado,         nullptr,                         nullptr,                   true,  false, Tipo::dbLong},
+    {"Sum",         "sum",            1, 1, C::Agregado,         nullptr,                         nullptr,                   true,  false, 0, 1, "jet_msum"},
+    {"Avg",         "avg",            1, 1, C::Agregado,         nullptr,                         nullptr,                   true,  false, 0, 0, "jet_mavg"},
+    {"Min",         "min",            1, 1, C::Agregado,         nullptr,                         nullptr,                   true,  false, 0, 1},
+    {"Max",         "max",            1, 1, C::Agregado,         nullptr,                         nullptr,                   true,  false, 0, 1},
+    {"First",       "jet_first",      1, 1, C::Agregado,         FirstPaso,                       ExtremoFinal,              true,  false, 0, 1},
+    {"Last",        "jet_last",       1, 1, C::Agregado,         LastPaso,                        ExtremoFinal,              true,  false, 0, 1},
+    {"StDev",       "jet_stdev",      1, 1, C::Agregado,         DispersionPaso,                  DispersionFinal<true, true>,   true, false, Tipo::dbDouble},
+    {"StDevP",      "jet_stdevp",     1, 1, C::Agregado,         DispersionPaso,                  DispersionFinal<false, true>,  true, false, Tipo::dbDouble},
+    {"Var",         "jet_var",        1, 1, C::Agregado,         DispersionPaso,                  DispersionFinal<true, false>,  true, false, Tipo::dbDouble},
+    {"VarP",        "jet_varp",       1, 1, C::Agregado,         DispersionPaso,                  DispersionFinal<false, false>, true, false, Tipo::dbDouble},
     // Operators.
     {nullptr,       "jet_suma",       2, 2, C::Escalar,          Llama<Suma>,                     nullptr,                   true,  false},
+    {nullptr,       "jet_msuma",      2, 2, C::Escalar,          Llama<SumaMoneda>,               nullptr,                   true,  false},
+    {nullptr,       "jet_mresta",     2, 2, C::Escalar,          Llama<RestaMoneda>,              nullptr,                   true,  false},
+    {nullptr,       "jet_mpor",       2, 2, C::Escalar,          Llama<ProductoMoneda>,           nullptr,                   true,  false},
+    {nullptr,       "jet_msum",       1, 1, C::Agregado,         SumaExactaPaso,                  SumaExactaFinal<false>,    true,  false},
+    {nullptr,       "jet_mavg",       1, 1, C::Agregado,         SumaExactaPaso,                  SumaExactaFinal<true>,     true,  false},
+    // Values written into fields of these types.
+    {nullptr,       "jet_amoneda",    1, 1, C::Escalar,          Llama<AMoneda>,                  nullptr,                   true,  false},
+    {nullptr,       "jet_asino",      1, 1, C::Escalar,          Llama<ASiNo>,                    nullptr,                   true,  false},
     {nullptr,       "jet_une",        2, 2, C::Escalar,          Llama<Une, false>,               nullptr,                   true,  false},
     {nullptr,       "jet_div",        2, 2, C::Escalar,          Llama<Divide>,                   nullptr,                   true,  false},
     {nullptr,       "jet_divent",     2, 2, C::Escalar,          Llama<DivideEntero>,             nullptr,                   true,  false},

@@ -32,6 +32,10 @@ struct FuncionJet {
     FinalAlmacen final;     // aggregates of ours
     bool determinista;
     bool nombreAntiguo; // also registered under its Jet name: files written before keep it in defaults
+    // The result's type, for the translation (DAO type codes; 0: not known before it runs).
+    int tipo = 0;                        // fixed by the function
+    int tipoDeArgumentos = 0;            // that of its first n arguments when they share it
+    const char* almacenMoneda = nullptr; // the storage function used when that argument is currency
 };
 
 // Every function the storage gets from the engine, Jet's and the operators'.

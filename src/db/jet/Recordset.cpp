@@ -42,7 +42,18 @@ void Enlaza(sqlite3_stmt* st, int indice, const QVariant& v, int tipo) {
                 sqlite3_bind_int64(st, indice, v.toLongLong());
             return;
         case QMetaType::Double:
-        case QMetaType::Float: sqlite3_bind_double(st, indice, v.toDouble()); return;
+        case QMetaType::Float: {
+            // Stored as the field keeps it: currency with four decimals, Yes/No as -1 or 0.
+            const double d = v.toDouble();
+            if (tipo == Tipo::dbBoolean) {
+                sqlite3_bind_int(st, indice, d != 0 ? -1 : 0);
+            } else if (const auto moneda = tipo == Tipo::dbCurrency ? RedondeaMoneda(d) : std::nullopt) {
+                sqlite3_bind_double(st, indice, *moneda);
+            } else {
+                sqlite3_bind_double(st, indice, d);
+            }
+            return;
+        }
         case QMetaType::QDateTime:
         case QMetaType::QDate: {
             const QDateTime f = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
@@ -129,10 +140,9 @@ Recordset::Recordset(std::shared_ptr<Conexion> conexion, const QString& nombre, 
             f.def_.tipo = t->first;
             f.def_.tamano = t->second;
         } else {
-            // Computed: a date when the translation knows it is one, otherwise the first row decides.
-            const bool fecha =
-                std::find(tr_.columnasFecha.begin(), tr_.columnasFecha.end(), i) != tr_.columnasFecha.end();
-            f.def_.tipo = fecha ? Tipo::dbDate : 0;
+            // Computed: a date or currency when the translation knows it is one, otherwise the first
+            // row decides.
+            f.def_.tipo = tr_.TipoCalculado(i);
         }
         if (const char* origen = sqlite3_column_origin_name(cursor_, i)) {
             f.origenColumna_ = QString::fromUtf8(origen);

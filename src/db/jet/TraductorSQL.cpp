@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "db/jet/ErrorMotor.h"
@@ -149,6 +150,102 @@ bool TerminaFrom(const Token& t) {
     return false;
 }
 
+// A table of a FROM clause and the name the statement calls it by (its alias, or itself);
+// tabla is empty for a subquery, and the table of another file has otraBase set.
+struct TablaFrom {
+    QString tabla;
+    QString nombre;
+    bool otraBase = false;
+};
+
+bool EsPalabraDeFrom(const Token& k) {
+    for (const char* p :
+         {"INNER", "LEFT", "RIGHT", "OUTER", "JOIN", "ON", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "SET", "AS"})
+        if (Es(k, p)) return true;
+    return false;
+}
+
+// The tables of a FROM clause, tokens [desde, hasta), in the order written.
+std::vector<TablaFrom> TablasFrom(const std::vector<Token>& t, size_t desde, size_t hasta) {
+    std::vector<TablaFrom> tablas;
+    bool espera = true;
+    std::vector<bool> agrupa; // per open parenthesis: does it group joins (or hold an expression)?
+    for (size_t i = desde; i < hasta; ++i) {
+        const Token& k = t[i];
+        if (EsOp(k, "(")) {
+            if (espera && i + 1 < hasta && Es(t[i + 1], "SELECT")) {
+                // A subquery as a table: skip it, keep its alias.
+                int prof = 0;
+                for (; i < hasta; ++i) {
+                    if (EsOp(t[i], "(")) ++prof;
+                    if (EsOp(t[i], ")") && --prof == 0) break;
+                }
+                TablaFrom sub;
+                if (i + 1 < hasta && Es(t[i + 1], "AS")) ++i;
+                if (i + 1 < hasta && EsNombreTabla(t[i + 1]) && !EsPalabraDeFrom(t[i + 1])) sub.nombre = t[++i].texto;
+                tablas.push_back(sub);
+                espera = false;
+                continue;
+            }
+            agrupa.push_back(espera);
+            continue;
+        }
+        if (EsOp(k, ")")) {
+            if (!agrupa.empty()) agrupa.pop_back();
+            continue;
+        }
+        if (Es(k, "JOIN") || (EsOp(k, ",") && (agrupa.empty() || agrupa.back()))) {
+            espera = true;
+            continue;
+        }
+        if (!espera) continue;
+        espera = false;
+        TablaFrom tabla;
+        if (k.tipo == Lex::Referencia && i + 2 < hasta) {
+            tabla.tabla = t[i + 2].texto;
+            tabla.otraBase = true;
+            i += 2;
+        } else if (EsNombreTabla(k)) {
+            tabla.tabla = k.texto;
+        } else {
+            continue;
+        }
+        tabla.nombre = tabla.tabla;
+        if (i + 2 < hasta && Es(t[i + 1], "AS")) {
+            tabla.nombre = t[i + 2].texto;
+            i += 2;
+        } else if (i + 1 < hasta && EsNombreTabla(t[i + 1]) && !EsPalabraDeFrom(t[i + 1])) {
+            tabla.nombre = t[++i].texto;
+        }
+        tablas.push_back(tabla);
+    }
+    return tablas;
+}
+
+// The tables of every FROM clause of a statement at its own depth (those of a UNION's parts
+// too), tokens [desde, hasta).
+std::vector<TablaFrom> TablasDeSentencia(const std::vector<Token>& t, size_t desde, size_t hasta) {
+    std::vector<TablaFrom> tablas;
+    int prof = 0;
+    for (size_t i = desde; i < hasta; ++i) {
+        if (EsOp(t[i], "(")) ++prof;
+        if (EsOp(t[i], ")")) --prof;
+        if (prof != 0 || !Es(t[i], "FROM")) continue;
+        size_t fin = i + 1;
+        for (int p = 0; fin < hasta; ++fin) {
+            if (EsOp(t[fin], "(")) ++p;
+            if (EsOp(t[fin], ")") && --p < 0) break;
+            if (p == 0 && (Es(t[fin], "WHERE") || Es(t[fin], "GROUP") || Es(t[fin], "HAVING") || Es(t[fin], "ORDER") ||
+                           Es(t[fin], "UNION")))
+                break;
+        }
+        const auto estas = TablasFrom(t, i + 1, fin);
+        tablas.insert(tablas.end(), estas.begin(), estas.end());
+        i = fin - 1;
+    }
+    return tablas;
+}
+
 struct Contexto {
     const BuscaConsulta* consultas = nullptr;
     const BuscaConsultaAjena* ajenas = nullptr;
@@ -158,10 +255,71 @@ struct Contexto {
     std::vector<ParametroJet>* parametros = nullptr;
     int profundidad = 0; // nested query expansions
     QString prefijoAlias = QStringLiteral("ext");
-    // The computed columns of the statement's own SELECT list that are dates; taken by the first
-    // SELECT emitted, so subqueries do not add theirs.
-    std::vector<int>* columnasFecha = nullptr;
+    // The computed columns of the statement's own SELECT list whose type is known; taken by the
+    // first SELECT emitted, so subqueries do not add theirs.
+    std::vector<std::pair<int, int>>* tiposCalculados = nullptr;
+    const BuscaCampos* campos = nullptr;
+    // The fields of the tables looked up so far, by table name in upper case.
+    std::map<QString, std::vector<DefinicionCampo>>* camposLeidos = nullptr;
+    // The tables of the statements being read, the innermost last: a field is looked up there.
+    std::vector<std::vector<TablaFrom>>* ambitos = nullptr;
+    QString tablaActualizada; // the table an UPDATE writes
 };
+
+// The tables of a statement stay in scope while it is read.
+class AmbitoTablas {
+public:
+    AmbitoTablas(Contexto& ctx, std::vector<TablaFrom> tablas) : ctx_(ctx) {
+        if (ctx_.ambitos && !tablas.empty()) {
+            ctx_.ambitos->push_back(std::move(tablas));
+            puesto_ = true;
+        }
+    }
+    ~AmbitoTablas() {
+        if (puesto_) ctx_.ambitos->pop_back();
+    }
+    AmbitoTablas(const AmbitoTablas&) = delete;
+    AmbitoTablas& operator=(const AmbitoTablas&) = delete;
+
+private:
+    Contexto& ctx_;
+    bool puesto_ = false;
+};
+
+// The fields of a table of this file; none when the types cannot be known.
+const std::vector<DefinicionCampo>& CamposDe(Contexto& ctx, const QString& tabla) {
+    static const std::vector<DefinicionCampo> ninguno;
+    if (!ctx.campos || !*ctx.campos || !ctx.camposLeidos || !ctx.esquema.isEmpty() || tabla.isEmpty()) return ninguno;
+    const QString clave = tabla.toUpper();
+    auto it = ctx.camposLeidos->find(clave);
+    if (it == ctx.camposLeidos->end()) it = ctx.camposLeidos->emplace(clave, (*ctx.campos)(tabla)).first;
+    return it->second;
+}
+
+// The type of a field in a table of this file; 0 when not known.
+int TipoEnTabla(Contexto& ctx, const QString& tabla, const QString& campo) {
+    for (const auto& c : CamposDe(ctx, tabla))
+        if (c.nombre.compare(campo, Qt::CaseInsensitive) == 0) return c.tipo;
+    return 0;
+}
+
+// The type of a field named in an expression (tabla: the name it is qualified with, or empty),
+// looked up in the tables in scope, the innermost statement first; 0 when not known.
+int TipoCampo(Contexto& ctx, const QString& tabla, const QString& campo) {
+    if (!ctx.ambitos) return 0;
+    for (auto ambito = ctx.ambitos->rbegin(); ambito != ctx.ambitos->rend(); ++ambito) {
+        for (const TablaFrom& t : *ambito) {
+            if (!tabla.isEmpty() && t.nombre.compare(tabla, Qt::CaseInsensitive) != 0) continue;
+            if (t.otraBase) {
+                if (!tabla.isEmpty()) return 0;
+                continue;
+            }
+            if (const int tipo = TipoEnTabla(ctx, t.tabla, campo)) return tipo;
+            if (!tabla.isEmpty()) return 0;
+        }
+    }
+    return 0;
+}
 
 // The place (from 1) of the parameter of that name declared by PARAMETERS; 0 when none.
 int NumeroParametro(const Contexto& ctx, const QString& nombre) {
@@ -212,8 +370,50 @@ struct Pieza {
     Forma forma = Forma::Valor;
     bool simple = true;   // an operand as it is, without parentheses
     bool columna = false; // a plain field reference
-    bool fecha = false;   // surely a date
+    int tipo = 0;         // Jet's type (DAO type code) when the translation knows it
+    std::vector<Pieza> elementos = {}; // of a list: its members, as values
+    bool Fecha() const { return tipo == Tipo::dbDate; }
 };
+
+bool EsNumerico(int tipo) {
+    switch (tipo) {
+        case Tipo::dbBoolean:
+        case Tipo::dbByte:
+        case Tipo::dbInteger:
+        case Tipo::dbLong:
+        case Tipo::dbCurrency:
+        case Tipo::dbSingle:
+        case Tipo::dbDouble: return true;
+        default: return false;
+    }
+}
+
+// The type of a + b, a - b (producto: a * b) when both are numbers of known types: the more
+// precise one. Currency ranks above Double in a sum and below it in a product, as in Jet.
+int TipoAritmetico(int a, int b, bool producto) {
+    if (!EsNumerico(a) || !EsNumerico(b)) return 0;
+    const auto rango = [producto](int tipo) {
+        switch (tipo) {
+            case Tipo::dbByte: return 1;
+            case Tipo::dbBoolean:
+            case Tipo::dbInteger: return 2;
+            case Tipo::dbLong: return 3;
+            case Tipo::dbSingle: return 4;
+            case Tipo::dbCurrency: return producto ? 5 : 7;
+            default: return 6; // Double
+        }
+    };
+    const int mayor = rango(a) >= rango(b) ? a : b;
+    return mayor == Tipo::dbBoolean ? Tipo::dbInteger : mayor;
+}
+
+// A value written into a field of that type, in the form the field keeps: currency with four
+// decimals, Yes/No as -1 or 0.
+QString ParaGuardar(const QString& sql, int tipo) {
+    if (tipo == Tipo::dbCurrency) return QStringLiteral("jet_amoneda(") + sql + u')';
+    if (tipo == Tipo::dbBoolean) return QStringLiteral("jet_asino(") + sql + u')';
+    return sql;
+}
 
 QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto& ctx, bool enFrom = false);
 
@@ -392,17 +592,18 @@ private:
 
     // One left-associative level whose operator is a storage function: a op b op c.
     Pieza NivelDeFuncion(Pieza (LectorExpresion::*siguiente)(), bool (LectorExpresion::*es)(const char*) const,
-                         const char* op, const char* funcion, Forma forma) {
+                         const char* op, const char* funcion, Forma forma, int tipo) {
         Pieza a = (this->*siguiente)();
         while ((this->*es)(op)) {
             ++i_;
             a = Llamada(funcion, {a, (this->*siguiente)()}, forma);
+            a.tipo = tipo;
         }
         return a;
     }
 
     Pieza Concatenacion() {
-        return NivelDeFuncion(&LectorExpresion::Suma, &LectorExpresion::Op, "&", "jet_une", Forma::Texto);
+        return NivelDeFuncion(&LectorExpresion::Suma, &LectorExpresion::Op, "&", "jet_une", Forma::Texto, Tipo::dbText);
     }
 
     Pieza Suma() {
@@ -412,25 +613,29 @@ private:
             ++i_;
             const Pieza b = Resto();
             // A date plus or minus days is a date; the difference of two dates is a number.
-            const bool fecha = mas ? a.fecha != b.fecha : a.fecha && !b.fecha;
+            const bool fecha = mas ? a.Fecha() != b.Fecha() : a.Fecha() && !b.Fecha();
+            const int tipo = fecha ? Tipo::dbDate : TipoAritmetico(a.tipo, b.tipo, false);
             const bool numero = a.forma == Forma::Numero || b.forma == Forma::Numero;
             const bool texto = a.forma == Forma::Texto || b.forma == Forma::Texto;
-            if (mas && (texto || !numero))
+            if (tipo == Tipo::dbCurrency)
+                a = Llamada(mas ? "jet_msuma" : "jet_mresta", {a, b}, Forma::Numero); // exact
+            else if (mas && (texto || !numero))
                 a = Llamada("jet_suma", {a, b}, Forma::Valor); // texts join, and a text must read as a number
             else
                 a = Binario(a, mas ? "+" : "-", b, Forma::Numero);
-            a.fecha = fecha;
+            a.tipo = tipo;
         }
         return a;
     }
 
     Pieza Resto() {
         return NivelDeFuncion(
-            &LectorExpresion::DivisionEntera, &LectorExpresion::Palabra, "MOD", "jet_mod", Forma::Numero);
+            &LectorExpresion::DivisionEntera, &LectorExpresion::Palabra, "MOD", "jet_mod", Forma::Numero, Tipo::dbLong);
     }
 
     Pieza DivisionEntera() {
-        return NivelDeFuncion(&LectorExpresion::Producto, &LectorExpresion::Op, "\\", "jet_divent", Forma::Numero);
+        return NivelDeFuncion(
+            &LectorExpresion::Producto, &LectorExpresion::Op, "\\", "jet_divent", Forma::Numero, Tipo::dbLong);
     }
 
     Pieza Producto() {
@@ -439,7 +644,12 @@ private:
             const bool por = Op("*");
             ++i_;
             const Pieza b = Unario();
-            a = por ? Binario(a, "*", b, Forma::Numero) : Llamada("jet_div", {a, b}, Forma::Numero);
+            const int tipo = por ? TipoAritmetico(a.tipo, b.tipo, true) : Tipo::dbDouble;
+            if (tipo == Tipo::dbCurrency)
+                a = Llamada("jet_mpor", {a, b}, Forma::Numero); // exact, rounded to four decimals
+            else
+                a = por ? Binario(a, "*", b, Forma::Numero) : Llamada("jet_div", {a, b}, Forma::Numero);
+            a.tipo = tipo;
         }
         return a;
     }
@@ -448,7 +658,9 @@ private:
         if (Op("-")) {
             ++i_;
             const Pieza a = Valor(Unario());
-            return {u'-' + Operando(a), Forma::Numero, false};
+            Pieza p{u'-' + Operando(a), Forma::Numero, false};
+            p.tipo = a.tipo;
+            return p;
         }
         if (Op("+")) {
             ++i_;
@@ -469,6 +681,7 @@ private:
                 b = Primario();
             }
             a = Llamada("jet_pot", {a, b}, Forma::Numero);
+            a.tipo = Tipo::dbDouble;
         }
         return a;
     }
@@ -529,23 +742,43 @@ private:
         if (n < f->minimo || n > f->maximo)
             Sintaxis(QStringLiteral("número de argumentos incorrecto para la función %1").arg(f->nombre));
         switch (f->clase) {
-            case ClaseFuncion::Condicional:
+            case ClaseFuncion::Condicional: {
                 // Only the branch taken is evaluated; Null as the condition takes the second.
-                return {QStringLiteral("CASE WHEN ") + args[0].sql + QStringLiteral(" THEN ") + Valor(args[1]).sql +
+                Pieza p{QStringLiteral("CASE WHEN ") + args[0].sql + QStringLiteral(" THEN ") + Valor(args[1]).sql +
                             QStringLiteral(" ELSE ") + Valor(args[2]).sql + QStringLiteral(" END"),
                         Forma::Valor,
-                        true,
-                        false,
-                        args[1].fecha && args[2].fecha};
+                        true};
+                // Either branch's type when the other is the same or Null.
+                const bool nulo1 = args[1].sql == QLatin1String("NULL"), nulo2 = args[2].sql == QLatin1String("NULL");
+                if (args[1].tipo == args[2].tipo || nulo2)
+                    p.tipo = args[1].tipo;
+                else if (nulo1)
+                    p.tipo = args[2].tipo;
+                return p;
+            }
             case ClaseFuncion::EsNulo:
                 return {Operando(Valor(args[0])) + QStringLiteral(" IS NULL"), Forma::Condicion, false};
             default: break;
         }
         QStringList partes;
         for (const auto& a : args) partes << Valor(a).sql;
-        Pieza p{QString::fromLatin1(f->almacen) + u'(' + partes.join(QStringLiteral(", ")) + u')', Forma::Valor, true};
-        p.fecha = f->clase == ClaseFuncion::EscalarFecha ||
-                  (f->clase == ClaseFuncion::Agregado && !args.empty() && args[0].fecha && !Es(nombre, "COUNT"));
+        const int primero = args.empty() ? 0 : args[0].tipo;
+        // Sum and Avg of currency have exact versions of their own.
+        const bool moneda = f->almacenMoneda && primero == Tipo::dbCurrency;
+        Pieza p{QString::fromLatin1(moneda ? f->almacenMoneda : f->almacen) + u'(' + partes.join(QStringLiteral(", ")) +
+                    u')',
+                Forma::Valor,
+                true};
+        if (f->clase == ClaseFuncion::EscalarFecha || moneda)
+            p.tipo = f->clase == ClaseFuncion::EscalarFecha ? Tipo::dbDate : Tipo::dbCurrency;
+        else if (f->tipo)
+            p.tipo = f->tipo;
+        else if (f->clase == ClaseFuncion::Agregado && primero == Tipo::dbDate)
+            p.tipo = primero;
+        else if (f->tipoDeArgumentos > 0 && std::all_of(args.begin(),
+                                                        args.begin() + std::min<qsizetype>(f->tipoDeArgumentos, n),
+                                                        [&](const Pieza& a) { return a.tipo == primero; }))
+            p.tipo = primero;
         return p;
     }
 
@@ -553,7 +786,13 @@ private:
         if (!Hay()) Sintaxis(QStringLiteral("falta una expresión"));
         const Token& k = Actual();
         switch (k.tipo) {
-            case Lex::Numero: ++i_; return {k.texto, Forma::Numero, true};
+            case Lex::Numero: {
+                ++i_;
+                Pieza p{k.texto, Forma::Numero, true};
+                p.tipo = k.texto.contains(u'.') || k.texto.contains(u'e', Qt::CaseInsensitive) ? Tipo::dbDouble
+                                                                                               : Tipo::dbLong;
+                return p;
+            }
             case Lex::Cadena: ++i_; return {Literal(k.texto), Forma::Texto, true};
             case Lex::Fecha: {
                 const auto fecha = FechaJet(k.texto);
@@ -563,7 +802,7 @@ private:
                             DiaDeFecha(QDateTime::fromString(*fecha, QStringLiteral("yyyy-MM-dd HH:mm:ss"))), 'g', 17),
                         Forma::Numero,
                         true};
-                p.fecha = true;
+                p.tipo = Tipo::dbDate;
                 return p;
             }
             case Lex::Operador: {
@@ -585,9 +824,14 @@ private:
                     p.simple = true;
                     return p;
                 }
+                Pieza lista{{}, Forma::Lista, true};
                 QStringList partes;
-                for (const auto& e : elementos) partes << Valor(e).sql;
-                return {u'(' + partes.join(QStringLiteral(", ")) + u')', Forma::Lista, true};
+                for (const auto& e : elementos) {
+                    lista.elementos.push_back(Valor(e));
+                    partes << lista.elementos.back().sql;
+                }
+                lista.sql = u'(' + partes.join(QStringLiteral(", ")) + u')';
+                return lista;
             }
             case Lex::Referencia: Sintaxis(QStringLiteral("una referencia a otra base de datos fuera de FROM"));
             case Lex::Nombre:
@@ -597,7 +841,9 @@ private:
                 }
                 if (Es(k, "TRUE") || Es(k, "FALSE")) {
                     ++i_;
-                    return {Es(k, "TRUE") ? QStringLiteral("-1") : QStringLiteral("0"), Forma::Numero, true};
+                    Pieza p{Es(k, "TRUE") ? QStringLiteral("-1") : QStringLiteral("0"), Forma::Numero, true};
+                    p.tipo = Tipo::dbBoolean;
+                    return p;
                 }
                 if (Es(k, "EXISTS")) {
                     ++i_;
@@ -616,11 +862,12 @@ private:
                 if (const int n = calificado ? 0 : NumeroParametro(ctx_, k.texto)) {
                     ++i_;
                     Pieza p{QStringLiteral("?%1").arg(n), Forma::Valor, true};
-                    p.fecha = (*ctx_.parametros)[static_cast<size_t>(n) - 1].tipo == Tipo::dbDate;
+                    p.tipo = (*ctx_.parametros)[static_cast<size_t>(n) - 1].tipo;
                     return p;
                 }
                 // A field, maybe qualified by its table: T.F, [T].[F], T.*
                 QString sql = Nombre(k);
+                QString tabla, campo = k.texto;
                 ++i_;
                 while ((Op(".") || Op("!")) && i_ + 1 < hasta_) {
                     const Token& sig = t_[i_ + 1];
@@ -633,9 +880,12 @@ private:
                     }
                     if (!EsNombreTabla(sig)) Sintaxis(QStringLiteral("se esperaba un nombre tras '.'"));
                     sql += u'.' + Nombre(sig);
+                    tabla = std::exchange(campo, sig.texto);
                     i_ += 2;
                 }
-                return {sql, Forma::Valor, true, true};
+                Pieza p{sql, Forma::Valor, true, true};
+                p.tipo = TipoCampo(ctx_, tabla, campo);
+                return p;
             }
         }
         Sintaxis(QStringLiteral("expresión mal formada"));
@@ -675,6 +925,19 @@ bool EmpiezaExpresion(const std::vector<Token>& t, size_t i, size_t hasta) {
     }
 }
 
+// INSERT INTO T [(F, ...)]: the types of the fields written, in the order the values come; k is T.
+std::vector<int> TiposInsercion(const std::vector<Token>& t, size_t k, size_t hasta, Contexto& ctx) {
+    std::vector<int> tipos;
+    if (k + 1 < hasta && EsOp(t[k + 1], "(")) {
+        for (size_t j = k + 2; j < hasta && !EsOp(t[j], ")"); ++j)
+            if (EsNombreTabla(t[j]) && !(j + 1 < hasta && (EsOp(t[j + 1], ".") || EsOp(t[j + 1], "!"))))
+                tipos.push_back(TipoEnTabla(ctx, t[k].texto, t[j].texto));
+    } else {
+        for (const auto& c : CamposDe(ctx, t[k].texto)) tipos.push_back(c.tipo);
+    }
+    return tipos;
+}
+
 // Rewrites tokens [desde, hasta) of an expression, SELECT, INSERT, UPDATE or DELETE; enFrom: they
 // are the tables of a FROM clause without the word.
 QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto& ctx, bool enFrom) {
@@ -688,12 +951,22 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
         bool esperaDestino = false; // the field an assignment writes comes next
     };
     bool tablaCruda = false; // the last token was a table written as is: a "(" after it lists fields
-    std::vector<int>* fechas = nullptr;
+    std::vector<std::pair<int, int>>* tipos = nullptr;
     int columna = -1; // in the SELECT list: the column being read; -1 outside it
-    if (ctx.columnasFecha && desde < hasta && Es(t[desde], "SELECT")) {
-        fechas = std::exchange(ctx.columnasFecha, nullptr);
+    const bool seleccion = !enFrom && desde < hasta && Es(t[desde], "SELECT");
+    if (seleccion) {
+        tipos = std::exchange(ctx.tiposCalculados, nullptr);
         columna = 0;
     }
+    // A subquery's fields are looked up in its own tables first.
+    const AmbitoTablas ambito(ctx, seleccion ? TablasDeSentencia(t, desde, hasta) : std::vector<TablaFrom>{});
+    // The statement's own SELECT list: a computed column without a name of its own is named as
+    // Jet names it, Expr1000, Expr1001, ... in order.
+    bool nombraColumnas = tipos != nullptr;
+    int sinNombre = 0;
+    std::vector<int> tiposDestino; // INSERT: the types of the fields written, in order
+    bool enValores = false;        // the rows after VALUES
+    QString campoDestino;          // UPDATE: the field the assignment being read writes
     std::vector<Nivel> niveles(1);
     niveles[0].enFrom = niveles[0].esperaTabla = enFrom;
     auto agrega = [&sql](const QString& pieza, bool espacio) {
@@ -703,6 +976,23 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
             if (espacio || (a == u'-' && b == u'-') || (a == u'/' && b == u'*')) sql += u' ';
         }
         sql += pieza;
+    };
+    // A value read at the statement's own depth, in the form the field it is written into keeps.
+    auto EnFormaDeGuardar = [&](const Pieza& p, bool nivelSentencia) -> QString {
+        if (!nivelSentencia) return p.sql;
+        if (enValores && !tiposDestino.empty()) {
+            if (p.forma != Forma::Lista) return ParaGuardar(p.sql, tiposDestino[0]);
+            QStringList partes;
+            for (size_t j = 0; j < p.elementos.size(); ++j)
+                partes << (j < tiposDestino.size() ? ParaGuardar(p.elementos[j].sql, tiposDestino[j])
+                                                   : p.elementos[j].sql);
+            return u'(' + partes.join(QStringLiteral(", ")) + u')';
+        }
+        if (columna >= 0 && static_cast<size_t>(columna) < tiposDestino.size())
+            return ParaGuardar(p.sql, tiposDestino[static_cast<size_t>(columna)]);
+        if (niveles.back().enSet && !campoDestino.isEmpty())
+            return ParaGuardar(p.sql, TipoEnTabla(ctx, ctx.tablaActualizada, campoDestino));
+        return p.sql;
     };
     // True when the statement gives the table at j - 1 an alias of its own.
     auto llevaAlias = [&](size_t j) {
@@ -779,12 +1069,25 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
             EmpiezaExpresion(t, i, hasta)) {
             LectorExpresion lector(t, i, hasta, ctx);
             const Pieza p = lector.Lee(nivel.condicion, EsOp(k, "("));
-            agrega(p.sql, k.espacioAntes);
-            if (p.fecha && columna >= 0 && niveles.size() == 1) fechas->push_back(columna);
+            QString texto = EnFormaDeGuardar(p, niveles.size() == 1);
+            if (nombraColumnas && niveles.size() == 1) {
+                const size_t sig = lector.Posicion();
+                const bool conNombre =
+                    sig < hasta && (Es(t[sig], "AS") || (EsNombreTabla(t[sig]) && !PalabraDeSentencia(t[sig])));
+                const bool campo = (p.columna && !p.sql.startsWith(u'(')) || p.sql.endsWith(QLatin1String(".*"));
+                if (!campo && !conNombre) texto += QStringLiteral(" AS Expr%1").arg(1000 + sinNombre++);
+            }
+            agrega(texto, k.espacioAntes);
+            if (tipos && columna >= 0 && niveles.size() == 1 && (p.tipo == Tipo::dbDate || p.tipo == Tipo::dbCurrency))
+                tipos->emplace_back(columna, p.tipo);
             i = lector.Posicion() - 1;
             continue;
         }
-        if (trasInto && EsNombreTabla(k)) tablaCruda = true;
+        if (nivel.esperaDestino && EsNombreTabla(k)) campoDestino = k.texto;
+        if (trasInto && EsNombreTabla(k)) {
+            tablaCruda = true;
+            if (i >= desde + 2 && Es(t[i - 2], "INSERT")) tiposDestino = TiposInsercion(t, i, hasta, ctx);
+        }
         switch (k.tipo) {
             case Lex::Nombre: {
                 if (Es(k, "TRUE")) {
@@ -817,7 +1120,12 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
                         nivel.condicion = false;
                     }
                     if (nivel.enFrom && !siguientePunto) tablaCruda = true;
-                    if (niveles.size() == 1 && (Es(k, "FROM") || Es(k, "INTO"))) columna = -1;
+                    if (niveles.size() == 1 && (Es(k, "FROM") || Es(k, "INTO"))) {
+                        columna = -1;
+                        nombraColumnas = false;
+                    }
+                    if (niveles.size() == 1 && Es(k, "VALUES")) enValores = true;
+                    if (niveles.size() == 1 && Es(k, "SELECT") && !tiposDestino.empty()) columna = 0;
                     if (Es(k, "FROM") || Es(k, "JOIN")) {
                         nivel.enFrom = true;
                         nivel.esperaTabla = true;
@@ -1253,78 +1561,6 @@ void CreaIndice(const std::vector<Token>& t, size_t fin, Traduccion& salida) {
     salida.indices.push_back(ind);
 }
 
-// A table of a FROM clause and the name the statement calls it by (its alias, or itself);
-// tabla is empty for a subquery, and the table of another file has otraBase set.
-struct TablaFrom {
-    QString tabla;
-    QString nombre;
-    bool otraBase = false;
-};
-
-bool EsPalabraDeFrom(const Token& k) {
-    for (const char* p :
-         {"INNER", "LEFT", "RIGHT", "OUTER", "JOIN", "ON", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "SET", "AS"})
-        if (Es(k, p)) return true;
-    return false;
-}
-
-// The tables of a FROM clause, tokens [desde, hasta), in the order written.
-std::vector<TablaFrom> TablasFrom(const std::vector<Token>& t, size_t desde, size_t hasta) {
-    std::vector<TablaFrom> tablas;
-    bool espera = true;
-    std::vector<bool> agrupa; // per open parenthesis: does it group joins (or hold an expression)?
-    for (size_t i = desde; i < hasta; ++i) {
-        const Token& k = t[i];
-        if (EsOp(k, "(")) {
-            if (espera && i + 1 < hasta && Es(t[i + 1], "SELECT")) {
-                // A subquery as a table: skip it, keep its alias.
-                int prof = 0;
-                for (; i < hasta; ++i) {
-                    if (EsOp(t[i], "(")) ++prof;
-                    if (EsOp(t[i], ")") && --prof == 0) break;
-                }
-                TablaFrom sub;
-                if (i + 1 < hasta && Es(t[i + 1], "AS")) ++i;
-                if (i + 1 < hasta && EsNombreTabla(t[i + 1]) && !EsPalabraDeFrom(t[i + 1])) sub.nombre = t[++i].texto;
-                tablas.push_back(sub);
-                espera = false;
-                continue;
-            }
-            agrupa.push_back(espera);
-            continue;
-        }
-        if (EsOp(k, ")")) {
-            if (!agrupa.empty()) agrupa.pop_back();
-            continue;
-        }
-        if (Es(k, "JOIN") || (EsOp(k, ",") && (agrupa.empty() || agrupa.back()))) {
-            espera = true;
-            continue;
-        }
-        if (!espera) continue;
-        espera = false;
-        TablaFrom tabla;
-        if (k.tipo == Lex::Referencia && i + 2 < hasta) {
-            tabla.tabla = t[i + 2].texto;
-            tabla.otraBase = true;
-            i += 2;
-        } else if (EsNombreTabla(k)) {
-            tabla.tabla = k.texto;
-        } else {
-            continue;
-        }
-        tabla.nombre = tabla.tabla;
-        if (i + 2 < hasta && Es(t[i + 1], "AS")) {
-            tabla.nombre = t[i + 2].texto;
-            i += 2;
-        } else if (i + 1 < hasta && EsNombreTabla(t[i + 1]) && !EsPalabraDeFrom(t[i + 1])) {
-            tabla.nombre = t[++i].texto;
-        }
-        tablas.push_back(tabla);
-    }
-    return tablas;
-}
-
 // The table that an action on several joined tables changes: the one called nombre, or the
 // first one when no name is given. Only a table of this database can be changed that way.
 TablaFrom TablaDestino(const std::vector<TablaFrom>& tablas, const QString& nombre) {
@@ -1377,7 +1613,7 @@ QString ActualizacionCombinada(const std::vector<Token>& t, size_t desde, size_t
                                const std::vector<TablaFrom>& tablas, Contexto& ctx) {
     const size_t donde = BuscaNivel0(t, set + 1, fin, "WHERE");
     QString nombre;
-    QStringList campos, valores;
+    QStringList nombres, campos, valores;
     for (const auto& [a, b] : PartesNivel0(t, set + 1, donde)) {
         size_t igual = a;
         while (igual < b && !EsOp(t[igual], "=")) ++igual;
@@ -1392,10 +1628,13 @@ QString ActualizacionCombinada(const std::vector<Token>& t, size_t desde, size_t
                 NoAdmite(QStringLiteral("un UPDATE que cambia campos de más de una tabla"));
             nombre = tabla;
         }
-        campos << Cita(NombreDe(t[igual - 1]));
+        nombres << NombreDe(t[igual - 1]);
+        campos << Cita(nombres.back());
         valores << Emite(t, igual + 1, b, ctx);
     }
     const TablaFrom destino = TablaDestino(tablas, nombre);
+    for (qsizetype j = 0; j < campos.size(); ++j)
+        valores[j] = ParaGuardar(valores[j], TipoEnTabla(ctx, destino.tabla, nombres[j]));
     QString lectura = QStringLiteral("SELECT ") + Cita(destino.nombre) + QStringLiteral(".rowid AS jet_clave");
     QStringList asignaciones;
     for (qsizetype j = 0; j < campos.size(); ++j) {
@@ -1461,10 +1700,10 @@ QString LimiteTop(const std::vector<Token>& u, size_t inicioLista, bool distinto
     const size_t orden = BuscaNivel0(u, 0, u.size(), "ORDER");
     if (orden == u.size()) {
         if (!top.porcentaje) return QStringLiteral(" LIMIT ") + top.n;
-        // This copy of the query only counts rows: the date columns are the statement's own list's.
-        const auto fechas = std::exchange(ctx.columnasFecha, nullptr);
+        // This copy of the query only counts rows: the column types are the statement's own list's.
+        const auto tipos = std::exchange(ctx.tiposCalculados, nullptr);
         const QString filas = Emite(u, 0, u.size(), ctx);
-        ctx.columnasFecha = fechas;
+        ctx.tiposCalculados = tipos;
         return QStringLiteral(" LIMIT (SELECT (COUNT(*) * %1 + 99) / 100 FROM (%2))").arg(top.n, filas);
     }
     if (orden + 1 >= u.size() || !Es(u[orden + 1], "BY")) Sintaxis(QStringLiteral("se esperaba ORDER BY"));
@@ -1520,6 +1759,15 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
     if (!t.empty() && Es(t[0], "PARAMETERS")) t = DeclaraParametros(t, ctx);
     const size_t fin = t.size();
     if (fin == 0) throw ErrorMotor(NumeroError::InstruccionNoValida);
+    // The statement's tables, where its expressions' fields are looked up.
+    std::vector<TablaFrom> tablas = TablasDeSentencia(t, 0, fin);
+    if (Es(t[0], "UPDATE")) {
+        const size_t desde = fin > 1 && Es(t[1], "DISTINCTROW") ? 2 : 1;
+        const auto escritas = TablasFrom(t, desde, BuscaNivel0(t, desde, fin, "SET"));
+        if (escritas.size() == 1) ctx.tablaActualizada = escritas[0].tabla;
+        tablas.insert(tablas.end(), escritas.begin(), escritas.end());
+    }
+    const AmbitoTablas ambito(ctx, std::move(tablas));
     QString sql;
     const Token& primero = t[0];
     if (Es(primero, "SELECT")) {
@@ -1644,7 +1892,7 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
 } // namespace
 
 Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas, const QString& prefijoAlias,
-                      const BuscaConsultaAjena& ajenas) {
+                      const BuscaConsultaAjena& ajenas, const BuscaCampos& campos) {
     Traduccion salida;
     Contexto ctx;
     ctx.prefijoAlias = prefijoAlias;
@@ -1652,9 +1900,20 @@ Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas, const 
     ctx.ajenas = &ajenas;
     ctx.referencias = &salida.referencias;
     ctx.parametros = &salida.parametros;
-    ctx.columnasFecha = &salida.columnasFecha;
+    ctx.tiposCalculados = &salida.tiposCalculados;
+    std::map<QString, std::vector<DefinicionCampo>> camposLeidos;
+    std::vector<std::vector<TablaFrom>> ambitos;
+    ctx.campos = &campos;
+    ctx.camposLeidos = &camposLeidos;
+    ctx.ambitos = &ambitos;
     salida.sql = TraduceInterno(jet, ctx, salida, true);
     return salida;
+}
+
+int Traduccion::TipoCalculado(int columna) const {
+    for (const auto& [c, tipo] : tiposCalculados)
+        if (c == columna) return tipo;
+    return 0;
 }
 
 QString TraduceExpresion(const QString& jet, bool condicion) {

@@ -103,7 +103,10 @@ struct Traduccion {
     bool actualizable = false;
     QString tablaBase; // the table of an updatable SELECT
     QString aliasBase; // its alias in the statement (the table name when none)
-    std::vector<int> columnasFecha; // computed result columns that are dates (DateAdd(...), Date())
+    // Computed result columns whose type the translation knows to be a date or currency:
+    // (column, DAO type).
+    std::vector<std::pair<int, int>> tiposCalculados;
+    int TipoCalculado(int columna) const;
 };
 
 // Looks up a saved query by name: its Jet SQL, or nothing when no query has that name.
@@ -112,11 +115,17 @@ using BuscaConsulta = std::function<std::optional<QString>(const QString& nombre
 // Looks up a saved query of the file a reference names: its Jet SQL, or nothing.
 using BuscaConsultaAjena = std::function<std::optional<QString>(const ReferenciaBase& ref, const QString& nombre)>;
 
+// The fields of a table of the file, with their types; empty when there is no such table.
+using BuscaCampos = std::function<std::vector<DefinicionCampo>(const QString& tabla)>;
+
 // Translates one Jet statement. Queries named in a FROM clause are expanded in place, those of
 // another file ([;database=...].Q) too, reading that file's tables.
-// References get the aliases prefijoAlias + 0, 1, ...
+// References get the aliases prefijoAlias + 0, 1, ... With campos, expressions get the types of
+// the fields they name: currency arithmetic is exact, a date field's arithmetic is a date, and
+// values written into currency and Yes/No fields take the form those fields keep.
 Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas = {},
-                      const QString& prefijoAlias = QStringLiteral("ext"), const BuscaConsultaAjena& ajenas = {});
+                      const QString& prefijoAlias = QStringLiteral("ext"), const BuscaConsultaAjena& ajenas = {},
+                      const BuscaCampos& campos = {});
 
 // Translates one Jet expression: a FindFirst criterion (condicion: kept as the storage's truth
 // value, so indexes serve it) or a default value.

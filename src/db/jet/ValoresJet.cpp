@@ -51,6 +51,21 @@ std::optional<double> DiaDeTexto(const QString& texto) {
     return DiaDeFecha(QDateTime(fecha, hora));
 }
 
+std::optional<qint64> EscalaMoneda(double valor) {
+    const double escalado = std::nearbyint(valor * static_cast<double>(kEscalaMoneda));
+    // 2^63 is exact as a double; anything at or beyond it does not fit.
+    if (!(escalado >= -9223372036854775808.0 && escalado < 9223372036854775808.0)) return std::nullopt;
+    return static_cast<qint64>(escalado);
+}
+
+double ValorMoneda(qint64 escalado) { return static_cast<double>(escalado) / static_cast<double>(kEscalaMoneda); }
+
+std::optional<double> RedondeaMoneda(double valor) {
+    const auto escalado = EscalaMoneda(valor);
+    if (!escalado) return std::nullopt;
+    return ValorMoneda(*escalado);
+}
+
 QString TextoNumero(double valor) {
     if (std::isfinite(valor) && valor == std::trunc(valor) && std::fabs(valor) < 1e15)
         return QString::number(static_cast<qint64>(valor));

@@ -22,6 +22,18 @@ std::optional<QDateTime> FechaDeDia(double dia);
 // is not one.
 std::optional<double> DiaDeTexto(const QString& texto);
 
+// Currency as Jet keeps it: a whole number of ten-thousandths in 64 bits. The stored and
+// computed form is the number nearest to that value, which tells every value apart up to about
+// 9 * 10^11; arithmetic on it goes through the scaled integer.
+constexpr qint64 kEscalaMoneda = 10000;
+// The scaled value of a number, rounded as Jet rounds it (halves to the even neighbour);
+// nothing when it is outside the currency range.
+std::optional<qint64> EscalaMoneda(double valor);
+// The number nearest to a scaled currency value.
+double ValorMoneda(qint64 escalado);
+// A number as currency keeps it (rounded to four decimals); nothing when out of range.
+std::optional<double> RedondeaMoneda(double valor);
+
 // A number as Jet writes it in text: no exponent for ordinary sizes, no trailing zeros.
 QString TextoNumero(double valor);
 

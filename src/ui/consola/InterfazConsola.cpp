@@ -48,10 +48,7 @@ int InterfazConsola::Ejecuta(frm_Instalacion& logica) {
     const auto fin = EjecutaEvento(*this, [&] {
         logica.Form_Load();
         // No window has to settle here, so the start-up tick comes at once.
-        if (temporizador_ >= 0) {
-            temporizador_ = -1;
-            logica.Timer1_Timer();
-        }
+        if (estado_.temporizadorMs != 0) logica.Timer1_Timer();
         for (;;) {
             switch (PideAccion()) {
                 case Accion::Adelante: logica.SSCommand1_Click(0); break;
@@ -180,10 +177,6 @@ void InterfazConsola::Muestra(const EstadoVentana& estado) {
 
 QString InterfazConsola::TextoCarpeta() { return carpeta_; }
 
-// The folder screen asks for the folder every time it is on view, which is where the focus
-// would take the user.
-void InterfazConsola::FocoCarpeta() {}
-
 QString InterfazConsola::BuscaCarpeta() {
     Pinta();
     QStringList unidades;
@@ -205,8 +198,6 @@ QString InterfazConsola::BuscaCarpeta() {
         }
     }
 }
-
-void InterfazConsola::ActivaTemporizador(int milisegundos) { temporizador_ = milisegundos; }
 
 void InterfazConsola::Cede() {
     Pinta();

@@ -22,10 +22,8 @@ public:
     // --- Interfaz ---
     void Muestra(const EstadoVentana& estado) override;
     QString TextoCarpeta() override;
-    void FocoCarpeta() override;
     QString BuscaCarpeta() override;
     void Cede() override;
-    void ActivaTemporizador(int milisegundos) override;
     Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override;
 
 private:
@@ -49,7 +47,6 @@ private:
     std::ostream& salida_;
 
     EstadoVentana estado_; // as last shown by the wizard
-    int temporizador_ = -1;
     QString tituloEscrito_;
     int panelEscrito_ = -1;
     QString textoEscrito_;

@@ -19,10 +19,8 @@ public:
 
     void Muestra(const EstadoVentana& estado) override;
     QString TextoCarpeta() override { return carpeta_; }
-    void FocoCarpeta() override {}
     QString BuscaCarpeta() override { return {}; }
     void Cede() override {}
-    void ActivaTemporizador(int) override {}
     Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override;
 
 private:

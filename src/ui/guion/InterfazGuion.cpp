@@ -42,14 +42,19 @@ void InterfazGuion::Muestra(const EstadoVentana& nuevo) {
     }
     if (nuevo.cursorEspera != viejo.cursorEspera)
         eventos << QStringLiteral("PonCursorEspera %1").arg(nuevo.cursorEspera);
+    if (nuevo.temporizadorMs != viejo.temporizadorMs) {
+        temporizadorMs = nuevo.temporizadorMs;
+        eventos << (nuevo.temporizadorMs ? QStringLiteral("ActivaTemporizador %1").arg(nuevo.temporizadorMs)
+                                         : QStringLiteral("DesactivaTemporizador"));
+    }
+    if (nuevo.focosCarpeta != viejo.focosCarpeta) {
+        ++focoCarpeta;
+        eventos << "FocoCarpeta";
+    }
     estado = nuevo;
 }
 
 QString InterfazGuion::TextoCarpeta() { return textoCarpeta; }
-void InterfazGuion::FocoCarpeta() {
-    ++focoCarpeta;
-    eventos << "FocoCarpeta";
-}
 
 QString InterfazGuion::BuscaCarpeta() {
     eventos << "BuscaCarpeta";
@@ -59,11 +64,6 @@ QString InterfazGuion::BuscaCarpeta() {
 void InterfazGuion::Cede() {
     ++cesiones;
     if (alCeder) alCeder();
-}
-
-void InterfazGuion::ActivaTemporizador(int ms) {
-    temporizadorMs = ms;
-    eventos << QStringLiteral("ActivaTemporizador %1").arg(ms);
 }
 
 Respuesta InterfazGuion::MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) {

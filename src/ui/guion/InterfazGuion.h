@@ -50,10 +50,8 @@ public:
 
     void Muestra(const EstadoVentana& nuevo) override;
     QString TextoCarpeta() override;
-    void FocoCarpeta() override;
     QString BuscaCarpeta() override;
     void Cede() override;
-    void ActivaTemporizador(int milisegundos) override;
     Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override;
 
 private:

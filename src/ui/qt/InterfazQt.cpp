@@ -110,12 +110,23 @@ void InterfazQt::Muestra(const EstadoVentana& estado) {
         for (int i = 0; i < 4; ++i) v.sspanPantallas[i]->setVisible(i == panel);
     }
     PonCursorEspera(estado.cursorEspera);
+    if (!antes || estado.temporizadorMs != antes->temporizadorMs) {
+        if (estado.temporizadorMs > 0)
+            v.Timer1->start(estado.temporizadorMs);
+        else
+            v.Timer1->stop();
+    }
     const bool aparece = estado.visible && (!antes || !antes->visible);
+    const bool foco = antes && estado.focosCarpeta != antes->focosCarpeta;
     mostrado_ = estado;
     if (aparece)
         MuestraVentana();
     else if (!estado.visible)
         v.hide();
+    if (foco) {
+        v.activateWindow();
+        v.txtDirectorioUbi->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void InterfazQt::MuestraVentana() {
@@ -133,14 +144,7 @@ void InterfazQt::MuestraVentana() {
     ventana_->show();
 }
 
-void InterfazQt::ActivaTemporizador(int milisegundos) { ventana_->Timer1->start(milisegundos); }
-
 QString InterfazQt::TextoCarpeta() { return ventana_->txtDirectorioUbi->text(); }
-
-void InterfazQt::FocoCarpeta() {
-    ventana_->activateWindow();
-    ventana_->txtDirectorioUbi->setFocus(Qt::OtherFocusReason);
-}
 
 QString InterfazQt::BuscaCarpeta() {
     frm_BuscarCarpeta dialogo(plataforma_, *this, ventana_.get());

@@ -39,10 +39,8 @@ public:
     // --- Interfaz ---
     void Muestra(const EstadoVentana& estado) override;
     QString TextoCarpeta() override;
-    void FocoCarpeta() override;
     QString BuscaCarpeta() override;
     void Cede() override;
-    void ActivaTemporizador(int milisegundos) override;
     Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override;
 
 private:
