@@ -63,6 +63,10 @@ public:
         if (Toca(TipoLlamada::Copia)) throw Error();
         PlataformaRegistro::CopiaArchivo(origen, destino);
     }
+    void CopiaArchivoConCabecera(const QString& origen, const QString& destino, const QByteArray& cabecera) override {
+        if (Toca(TipoLlamada::Copia)) throw Error();
+        PlataformaRegistro::CopiaArchivoConCabecera(origen, destino, cabecera);
+    }
     void EscribeBytes(const QString& ruta, qint64 posicion, const QByteArray& bytes) override {
         if (Toca(TipoLlamada::Escribe)) throw Error();
         PlataformaRegistro::EscribeBytes(ruta, posicion, bytes);

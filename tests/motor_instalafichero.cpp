@@ -2,8 +2,12 @@
 // executable step.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <map>
+#include <string>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include "engine/InstalaFichero.h"
 #include "engine/mod_Zip.h"
@@ -154,6 +158,38 @@ TEST_F(InstalaFicheroPrueba, EjecutableAlder) {
     ASSERT_EQ(interfaz.mensajes.size(), 1u);
     EXPECT_TRUE(interfaz.mensajes[0].texto.startsWith("No se ha podido borrar el fichero"));
     EXPECT_EQ(plataforma.PausaTotal(), 1000);
+}
+
+// What a power cut leaves under the installed name is what was flushed before the rename: the
+// flush of the executable's copy must already see the signature.
+TEST(EjecutableDurable, LaCopiaSeVuelcaConSuCabecera) {
+    UnidadEmulada unidad;
+    std::map<QString, QByteArray> volcados; // temporary's name -> its first bytes when flushed
+    ConfiguracionPosix conf = unidad.Configuracion();
+    conf.volcado = [&volcados](int fd) {
+        // The written descriptor cannot be read: the same file is opened again to look at it.
+        const std::string enlace = "/proc/self/fd/" + std::to_string(fd);
+        char ruta[4096] = {};
+        const ssize_t largo = ::readlink(enlace.c_str(), ruta, sizeof ruta - 1);
+        QFile fichero(QString::fromStdString(enlace));
+        if (largo > 0 && fichero.open(QIODevice::ReadOnly))
+            volcados[QFileInfo(QString::fromUtf8(ruta, largo)).fileName()] = fichero.read(3);
+        return ::fsync(fd) == 0 ? 0 : errno;
+    };
+    PlataformaPosix plataforma(conf);
+    InterfazGuion interfaz;
+    EstadoVentana ventana;
+    ContextoInstalacion c{plataforma, interfaz, ventana, "C:\\Paquete\\FIC.ZIP", 0};
+    EscribeZip(unidad.Host("Paquete/FIC.ZIP"), {{"ALDER.EX_", "XYZresto del programa"}});
+    QDir().mkpath(unidad.Host("Programas/Alder"));
+    qint16 contador = 0;
+    InstalaEjecutable(c, contador, 1, "C:\\Programas\\Alder", "ALDER.EXE");
+
+    ASSERT_EQ(LeeHost(unidad.Host("Programas/Alder/ALDER.EXE")), QByteArray("\x4D\x5A\x90resto del programa"));
+    std::vector<QByteArray> copia;
+    for (const auto& [nombre, inicio] : volcados)
+        if (nombre.startsWith(".ALDER.EXE.parte-")) copia.push_back(inicio);
+    EXPECT_EQ(copia, std::vector<QByteArray>{QByteArray("\x4D\x5A\x90")});
 }
 
 TEST_F(InstalaFicheroPrueba, EjecutableSinMiembroLevantaElErrorDeLaCopia) {

@@ -405,6 +405,51 @@ TEST_F(PlataformaFicheros, CopiaFallidaNoDejaMedioFichero) {
               QStringList{QStringLiteral("base.mdb")});
 }
 
+TEST_F(PlataformaFicheros, CopiaArchivoConCabeceraLaPoneAntesDelNombre) {
+    PlataformaPosix plataforma(unidad.Configuracion());
+    const QByteArray cabecera("\x4D\x5A\x90", 3);
+    // Longer than one read block of the copy: the header goes only over the first one.
+    QByteArray largo(200 * 1024, 'x');
+    largo[0] = 'A';
+    largo[100 * 1024] = 'B';
+    struct Caso {
+        const char* nombre;
+        QByteArray origen, copia;
+    } casos[] = {
+        {"longer than the header", "XYZ3456789", cabecera + "3456789"},
+        {"as long as the header", "XYZ", cabecera},
+        {"shorter than the header", "X", cabecera},
+        {"empty", "", cabecera},
+        {"several read blocks", largo, cabecera + largo.mid(3)},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        unidad.Fichero(QStringLiteral("origen/PROG.EX_"), caso.origen);
+        unidad.Fichero(QStringLiteral("destino/prog.exe"), "programa anterior, mas largo que todos");
+        plataforma.CopiaArchivoConCabecera(
+            QStringLiteral("C:\\origen\\prog.ex_"), QStringLiteral("C:\\destino\\PROG.EXE"), cabecera);
+        EXPECT_EQ(unidad.Lee(QStringLiteral("destino/prog.exe")), caso.copia);
+        EXPECT_EQ(unidad.Lee(QStringLiteral("origen/PROG.EX_")), caso.origen);
+        EXPECT_EQ(QDir(unidad.Host(QStringLiteral("destino"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("prog.exe")});
+    }
+
+    // A read-only source: writing over its copy would fail, so nothing is copied.
+    unidad.Fichero(QStringLiteral("origen/fijo.ex_"), "XYZfijo");
+    QFile::setPermissions(unidad.Host(QStringLiteral("origen/fijo.ex_")), QFile::ReadOwner);
+    EXPECT_EQ(NumeroError([&] {
+                  plataforma.CopiaArchivoConCabecera(
+                      QStringLiteral("C:\\origen\\fijo.ex_"), QStringLiteral("C:\\destino\\prog.exe"), cabecera);
+              }),
+              ErrorPlataforma::PermisoDenegado);
+    EXPECT_EQ(NumeroError([&] {
+                  plataforma.CopiaArchivoConCabecera(
+                      QStringLiteral("C:\\origen\\no.ex_"), QStringLiteral("C:\\destino\\prog.exe"), cabecera);
+              }),
+              ErrorPlataforma::ArchivoNoEncontrado);
+    EXPECT_EQ(unidad.Lee(QStringLiteral("destino/prog.exe")), cabecera + largo.mid(3));
+}
+
 TEST_F(PlataformaFicheros, EscribeBytesSinTruncar) {
     PlataformaPosix plataforma(unidad.Configuracion());
     unidad.Fichero(QStringLiteral("p.exe"), "0123456789");

@@ -142,6 +142,20 @@ TEST(PlataformaInstancia, RecuperaBloqueoDeUnProcesoMuerto) {
     EXPECT_EQ(OtraInstanciaVista(bloqueo), 1) << "the recovered lock is held";
 }
 
+TEST(PlataformaInstancia, NoSigueUnEnlaceEnLugarDelBloqueo) {
+    UnidadTemporal unidad;
+    const QString ajeno = unidad.Fuera(QStringLiteral("ajeno.txt"));
+    QFile f(ajeno);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("de otro");
+    f.close();
+    ASSERT_TRUE(QFile::link(ajeno, unidad.Fuera(QStringLiteral("instalador.lock"))));
+    PlataformaPosix plataforma(unidad.Configuracion());
+    EXPECT_FALSE(plataforma.OtraInstanciaEnMarcha());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("de otro"));
+}
+
 TEST(PlataformaInstancia, BloqueoImposibleNoImpideArrancar) {
     UnidadTemporal unidad;
     auto configuracion = unidad.Configuracion();

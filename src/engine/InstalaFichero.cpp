@@ -44,7 +44,8 @@ void InstalaEjecutable(ContextoInstalacion& c, qint16& contador, qint16 total, c
     const QString copia = carpeta + u'\\' + almacenado;
     BorraFichero(c.plataforma, c.interfaz, instalado);
     InstalaFichero(c, contador, total, almacenado, carpeta, true);
-    CopiaFichero(c.plataforma, copia, instalado);
-    RestauraCabeceraEjecutable(c.plataforma, instalado);
+    // The copy and its header in one write: a copy given its final name before its header was
+    // written could stay without it after a power cut.
+    c.plataforma.CopiaArchivoConCabecera(copia, instalado, CabeceraEjecutable());
     BorraFichero(c.plataforma, c.interfaz, copia);
 }

@@ -67,8 +67,10 @@ void CopiaFichero(Plataforma& plataforma, const QString& origen, const QString& 
     plataforma.CopiaArchivo(origen, destino);
 }
 
+QByteArray CabeceraEjecutable() { return QByteArray("\x4D\x5A\x90", 3); }
+
 void RestauraCabeceraEjecutable(Plataforma& plataforma, const QString& ruta) {
-    plataforma.EscribeBytes(ruta, 0, QByteArray("\x4D\x5A\x90", 3));
+    plataforma.EscribeBytes(ruta, 0, CabeceraEjecutable());
 }
 
 QString DirectorioSistema(Plataforma& plataforma) { return plataforma.DirectorioSistema(); }

@@ -3,6 +3,7 @@
 // their own failures and carry on; copy and header writing leave failures to the caller.
 #pragma once
 
+#include <QByteArray>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -23,7 +24,10 @@ bool CreaDirectorio(Plataforma& plataforma, Interfaz& interfaz, const QString& r
 void BorraFichero(Plataforma& plataforma, Interfaz& interfaz, const QString& ruta);
 // Copies, replacing the destination. Raises ErrorPlataforma.
 void CopiaFichero(Plataforma& plataforma, const QString& origen, const QString& destino);
-// Writes 4D 5A 90 over the first three bytes (a missing file is created). Raises ErrorPlataforma.
+// The executable signature: 4D 5A 90.
+QByteArray CabeceraEjecutable();
+// Writes CabeceraEjecutable() over the first three bytes (a missing file is created). Raises
+// ErrorPlataforma.
 void RestauraCabeceraEjecutable(Plataforma& plataforma, const QString& ruta);
 // The Windows system folder, no trailing separator; empty when unknown.
 QString DirectorioSistema(Plataforma& plataforma);

@@ -220,8 +220,9 @@ void ColaConfirmaciones::Hace(Tarea& tarea) {
     terminada_.notify_all();
 }
 
-EscrituraAtomicaPosix::EscrituraAtomicaPosix(const QString& destinoHost, unsigned modo, ColaConfirmaciones* cola)
-    : cola_(cola), destino_(QFile::encodeName(destinoHost)) {
+EscrituraAtomicaPosix::EscrituraAtomicaPosix(const QString& destinoHost, unsigned modo, ColaConfirmaciones* cola,
+                                             std::function<int(int)> vuelca)
+    : cola_(cola), vuelca_(vuelca ? std::move(vuelca) : Sincroniza), destino_(QFile::encodeName(destinoHost)) {
     const int barra = destino_.lastIndexOf('/');
     const QByteArray carpeta = barra >= 0 ? destino_.left(barra + 1) : QByteArray();
     const QByteArray nombre = barra >= 0 ? destino_.mid(barra + 1) : destino_;
@@ -295,7 +296,7 @@ void EscrituraAtomicaPosix::Confirma() {
         cola_->Encola(fd, std::exchange(temporal_, {}), destino_, std::exchange(ranura_, -1));
         return;
     }
-    const int error = DaNombre(fd, std::exchange(temporal_, {}), destino_, Sincroniza);
+    const int error = DaNombre(fd, std::exchange(temporal_, {}), destino_, vuelca_);
     Libera(ranura_);
     ranura_ = -1;
     if (error != 0) throw ErrorPlataforma::DeErrno(error);

@@ -111,9 +111,10 @@ public:
     // Creates the temporary, after removing the ones of the same target that an earlier run left
     // behind (a run ended by a signal or a power cut): the single-instance lock says no other run
     // can be writing them. Raises ErrorPlataforma when the temporary cannot be made. With a
-    // queue, Confirma() hands the commit over to it and returns at once.
-    explicit EscrituraAtomicaPosix(const QString& destinoHost, unsigned modo = 0666,
-                                   ColaConfirmaciones* cola = nullptr);
+    // queue, Confirma() hands the commit over to it and returns at once; without one it flushes
+    // with `vuelca` (0 or an errno; by default fsync).
+    explicit EscrituraAtomicaPosix(const QString& destinoHost, unsigned modo = 0666, ColaConfirmaciones* cola = nullptr,
+                                   std::function<int(int)> vuelca = {});
     ~EscrituraAtomicaPosix() override;
     EscrituraAtomicaPosix(const EscrituraAtomicaPosix&) = delete;
     EscrituraAtomicaPosix& operator=(const EscrituraAtomicaPosix&) = delete;
@@ -135,6 +136,7 @@ private:
     static constexpr std::uint64_t kVentanaVolcado = std::uint64_t{64} << 20;
 
     ColaConfirmaciones* cola_ = nullptr;
+    std::function<int(int)> vuelca_;
     QByteArray destino_;
     QByteArray temporal_;
     int fd_ = -1;

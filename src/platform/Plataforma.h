@@ -53,6 +53,14 @@ public:
     virtual void BorraArchivo(const QString& ruta) = 0;
     // Copies a file, replacing the destination when it exists.
     virtual void CopiaArchivo(const QString& origen, const QString& destino) = 0;
+    // Copies a file as CopiaArchivo does (`destino` names the file), with `cabecera` over its
+    // first bytes (a shorter file grows to hold them). The copy gets its final name only with
+    // them, so it is never seen, nor left by a crash, with its old first bytes. Default: the
+    // copy, then EscribeBytes over it.
+    virtual void CopiaArchivoConCabecera(const QString& origen, const QString& destino, const QByteArray& cabecera) {
+        CopiaArchivo(origen, destino);
+        EscribeBytes(destino, 0, cabecera);
+    }
     // Writes bytes at a position of a file without truncating it; a missing file is created.
     virtual void EscribeBytes(const QString& ruta, qint64 posicion, const QByteArray& bytes) = 0;
     // Opens a file for reading, streamed (the caller reads as much as it needs). Raises

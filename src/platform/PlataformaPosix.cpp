@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
@@ -16,6 +15,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -319,6 +319,7 @@ PlataformaPosix::PlataformaPosix(ConfiguracionPosix configuracion) : configuraci
 PlataformaPosix::~PlataformaPosix() {
     confirmaciones_.reset(); // every commit handed over gets its name and reaches the disk
     RecogeLanzados();
+    if (bloqueo_ >= 0) ::close(bloqueo_);
 }
 
 bool PlataformaPosix::EsperaConfirmaciones(const QString& rutaHost, bool contenido) {
@@ -329,7 +330,7 @@ bool PlataformaPosix::EsperaConfirmaciones(const QString& rutaHost, bool conteni
 }
 
 std::unique_ptr<EscrituraAtomica> PlataformaPosix::CreaEscritura(const QString& ruta) {
-    return std::make_unique<EscrituraAtomicaPosix>(RutaHost(ruta), 0666, confirmaciones_.get());
+    return std::make_unique<EscrituraAtomicaPosix>(RutaHost(ruta), 0666, confirmaciones_.get(), configuracion_.volcado);
 }
 
 std::vector<EscrituraFallida> PlataformaPosix::AsientaEscrituras() {
@@ -445,7 +446,14 @@ void PlataformaPosix::BorraArchivo(const QString& ruta) {
     if (::unlink(Codifica(host).constData()) != 0) LanzaErrno(errno);
 }
 
-void PlataformaPosix::CopiaArchivo(const QString& origen, const QString& destino) {
+void PlataformaPosix::CopiaArchivo(const QString& origen, const QString& destino) { Copia(origen, destino, {}); }
+
+void PlataformaPosix::CopiaArchivoConCabecera(const QString& origen, const QString& destino,
+                                              const QByteArray& cabecera) {
+    Copia(origen, destino, cabecera);
+}
+
+void PlataformaPosix::Copia(const QString& origen, const QString& destino, const QByteArray& cabecera) {
     const QString hostOrigen = RutaHost(origen);
     if (!ExisteHost(hostOrigen) || EsCarpetaHost(hostOrigen)) {
         const bool faltaPadre = !EsCarpetaHost(QFileInfo(hostOrigen).path());
@@ -467,17 +475,25 @@ void PlataformaPosix::CopiaArchivo(const QString& origen, const QString& destino
     } cierre{entrada};
     struct stat st {};
     if (::fstat(entrada, &st) != 0) LanzaErrno(errno);
+    // Bytes written over a read-only file fail on Windows; its copy keeps that mode.
+    if (!cabecera.isEmpty() && (st.st_mode & S_IWUSR) == 0) Lanza(ErrorPlataforma::PermisoDenegado);
 
     // A failed copy never leaves a half-written file where the caller expects the whole one.
-    EscrituraAtomicaPosix salida(hostDestino);
+    EscrituraAtomicaPosix salida(hostDestino, 0666, nullptr, configuracion_.volcado);
     char bloque[64 * 1024];
+    qint64 copiados = 0;
     for (;;) {
         const ssize_t n = ::read(entrada, bloque, sizeof bloque);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) LanzaErrno(errno);
         if (n == 0) break;
+        // The header replaces the first bytes before they are written: no later write in place.
+        for (qint64 i = copiados; i < cabecera.size() && i < copiados + n; ++i) bloque[i - copiados] = cabecera[i];
         salida.Escribe(bloque, std::size_t(n));
+        copiados += n;
     }
+    if (copiados < cabecera.size())
+        salida.Escribe(cabecera.constData() + copiados, std::size_t(cabecera.size() - copiados));
     // The copy keeps read-only, hidden and system.
     if (::fchmod(salida.Descriptor(), st.st_mode & 07777) != 0) LanzaErrno(errno);
     const QString extendido = LeeAtributoExtendido(hostOrigen);
@@ -679,15 +695,31 @@ bool PlataformaPosix::OtraInstanciaEnMarcha() {
         if (carpeta.isEmpty()) carpeta = QStringLiteral("/tmp");
         ruta = Une(carpeta, QStringLiteral("instalador-%1.lock").arg(::getuid()));
     }
-    bloqueo_ = std::make_unique<QLockFile>(ruta);
-    // Never stale by age: a long installation keeps its lock. A lock left by a dead process
-    // is still recovered, since QLockFile checks whether its owner lives.
-    bloqueo_->setStaleLockTime(0);
-    const bool tomado = bloqueo_->tryLock(0);
-    // Only a lock held by a live process means another copy; a lock that cannot be written
-    // at all (no such folder, no permission) must not stop the only copy from running.
-    otraInstancia_ = !tomado && bloqueo_->error() == QLockFile::LockFailedError;
-    return *otraInstancia_;
+    otraInstancia_ = false;
+    // Never through a link: in a shared folder it could point at anybody's file. A lock needs no
+    // flush: it lives as long as this process, not on the disk.
+    const int fd = ::open(Codifica(ruta).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return false; // cannot be taken at all: this copy runs
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    int resultado;
+    do resultado = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (resultado != 0 && errno == EINTR);
+    if (resultado != 0) {
+        otraInstancia_ = errno == EWOULDBLOCK;
+        ::close(fd);
+        return *otraInstancia_;
+    }
+    bloqueo_ = fd;
+    // The owner, for whoever looks at the file.
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const QByteArray dueno = QByteArray::number(qint64(::getpid())) + "\ninstalador\n" + host + '\n';
+    if (::ftruncate(fd, 0) == 0) EscribeTodo(fd, dueno.constData(), dueno.size(), 0);
+    return false;
 }
 
 void PlataformaPosix::Espera(int milisegundos) {

@@ -29,9 +29,12 @@
 // UTF-8 or Windows-1252. CR LF or LF line ends; lines starting with ";" or "#" are comments; a
 // missing file, section or key reads as empty text.
 //
-// Single instance: a QLockFile at ficheroBloqueo, claimed by the first OtraInstanciaEnMarcha()
-// and held while the object lives; a lock left by a process that died is taken over. A lock
-// that cannot be written at all does not count as another instance.
+// Single instance: an exclusive flock(2) on the file ficheroBloqueo, claimed by the first
+// OtraInstanciaEnMarcha() and held while the object lives. The kernel drops it when the process
+// ends, however it ends, so a lock left by a run that died is never in the way. The file stays
+// (removing it would let two runs lock two different files) and holds the owner's process
+// number, name and host, one per line. A lock that cannot be taken at all (no such folder, no
+// permission, not a regular file) does not count as another instance.
 //
 // Background commits (configuracion.confirmacionesEnSegundoPlano): a file written through
 // CreaEscritura is flushed and renamed by ColaConfirmaciones while the run goes on. Every call
@@ -60,8 +63,6 @@
 
 #include "platform/Plataforma.h"
 
-class QLockFile;
-
 struct ConfiguracionPosix {
     // Drive letter (upper case) -> host folder. Z: -> "/" is added unless given.
     std::map<QChar, QString> unidades;
@@ -85,7 +86,7 @@ struct ConfiguracionPosix {
     // True: files written through CreaEscritura are flushed and renamed in the background (see
     // "Background commits" above); false: each commit finishes before it returns.
     bool confirmacionesEnSegundoPlano = false;
-    // Flush of one written file in the background commits (0 or an errno); empty: fsync.
+    // Flush of one written file before its rename (0 or an errno); empty: fsync.
     std::function<int(int)> volcado;
 
     // --- A Wine prefix as the machine (see PrefijoWine.h, which fills these) ---
@@ -112,6 +113,8 @@ public:
     void PonAtributos(const QString& ruta, unsigned atributos) override;
     void BorraArchivo(const QString& ruta) override;
     void CopiaArchivo(const QString& origen, const QString& destino) override;
+    // A read-only source raises PermisoDenegado, as writing over its copy would, and copies nothing.
+    void CopiaArchivoConCabecera(const QString& origen, const QString& destino, const QByteArray& cabecera) override;
     std::unique_ptr<EscrituraAtomica> CreaEscritura(const QString& ruta) override;
     std::vector<EscrituraFallida> AsientaEscrituras() override;
     void EscribeBytes(const QString& ruta, qint64 posicion, const QByteArray& bytes) override;
@@ -136,12 +139,13 @@ public:
 
 private:
     void RecogeLanzados();
+    void Copia(const QString& origen, const QString& destino, const QByteArray& cabecera);
     // Waits for the background commits when one of them touches the entry at `rutaHost`, or,
     // with `contenido`, puts a file below that folder. True when it waited.
     bool EsperaConfirmaciones(const QString& rutaHost, bool contenido = false);
 
     ConfiguracionPosix configuracion_;
-    std::unique_ptr<QLockFile> bloqueo_;
+    int bloqueo_ = -1; // descriptor holding the single-instance lock
     std::optional<bool> otraInstancia_;
     qint64 pausaTotal_ = 0;
     std::vector<pid_t> lanzados_; // started launchers not yet reaped
