@@ -141,6 +141,9 @@ TEST_F(BddConformidad, TiposRechazanLoQueNoCabe) {
          "INSERT INTO ART (CODIGO,CANT,STOCK,F) VALUES ('ABCDEFGH',40000,'abc','no es fecha')",
          NumeroError::CampoPequeno},
         {"texto más largo que el campo", "INSERT INTO ART (CODIGO) VALUES ('ABCDEF')", NumeroError::CampoPequeno},
+        {"texto acentuado más largo que el campo",
+         "INSERT INTO ART (CODIGO) VALUES ('ÁÉÍÓÚÑ')",
+         NumeroError::CampoPequeno},
         {"texto largo en UPDATE", "UPDATE ART SET DESCR = DESCR & DESCR & DESCR", NumeroError::CampoPequeno},
         {"entero corto desbordado", "INSERT INTO ART (CANT) VALUES (40000)", NumeroError::Desbordamiento},
         {"byte negativo", "INSERT INTO ART (B) VALUES (-1)", NumeroError::Desbordamiento},
@@ -157,7 +160,10 @@ TEST_F(BddConformidad, TiposRechazanLoQueNoCabe) {
 
 TEST_F(BddConformidad, TiposGuardanLoQueConvierte) {
     bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, CANT, STOCK) VALUES ('B2', '12', 7.0)"));
+    // Five letters in ten bytes: the field counts letters.
+    bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, STOCK) VALUES ('ÁÉÍÓÚ', 8)"));
     Valores({
+        {"texto acentuado que cabe justo", "SELECT CODIGO FROM ART WHERE STOCK = 8", QStringLiteral("ÁÉÍÓÚ")},
         {"texto numérico en un entero", "SELECT CANT FROM ART WHERE CODIGO = 'B2'", 12},
         {"real entero en un largo", "SELECT STOCK FROM ART WHERE CODIGO = 'B2'", 7},
         {"sí/no sin valor es No", "SELECT ACTIVO FROM ART WHERE CODIGO = 'B2'", false},

@@ -56,8 +56,11 @@ QString DecodificaUtf8OWindows1252(const QByteArray& bytes) {
 }
 
 QString ConLineasLocales(const QString& texto) {
+    // A lone CR breaks the line too, as in a Windows box (the engine's error text has one
+    // between the number and the description); on a terminal it would overwrite the line.
     QString local = texto;
     local.replace(CRLF, QStringLiteral("\n"));
+    local.replace(u'\r', u'\n');
     return local;
 }
 

@@ -15,7 +15,7 @@ QByteArray CodificaWindows1252(const QString& texto);
 // UTF-8 when the bytes are valid UTF-8 (a BOM is dropped), Windows-1252 otherwise.
 QString DecodificaUtf8OWindows1252(const QByteArray& bytes);
 
-// CR LF line breaks (the system's own) as plain "\n", for a terminal or a widget.
+// CR LF line breaks (the system's own), and a lone CR, as plain "\n", for a terminal or a widget.
 QString ConLineasLocales(const QString& texto);
 // The text with its control characters made visible: C0 controls as their Unicode pictures
 // ("\u241B" for ESC, "\u2400" for NUL), DEL as "\u2421", C1 controls as U+FFFD. Tab and line
