@@ -4,8 +4,10 @@
 // (c) the model probe's pattern on a 1 000 000-row table / on a 5-row table;
 // (d) 100 000 rows inserted by one INSERT ... SELECT through Execute, every value checked against
 //     its field / the same statement in plain SQLite into a table without the checks.
-// Each figure is the median of several runs; (a) is measured with the allocator pinned two ways
-// (see EstableceMemoria). Usage: bench_bdd [folder for the files].
+// The plain side of (a) and (d) opens its connection with the engine's own flags, so the ratios
+// hold the layer's own work only. (a) and (d) run their sides in turns, many rounds, and give
+// the medians; (a) is measured with the allocator pinned two ways (see EstableceMemoria). The
+// load average is printed beside the figures. Usage: bench_bdd [folder for the files].
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -26,6 +28,11 @@
 
 namespace {
 
+double Mediana(std::vector<double> valores) {
+    std::sort(valores.begin(), valores.end());
+    return valores[valores.size() / 2];
+}
+
 double Mediana(int veces, const std::function<void()>& preparar, const std::function<void()>& medir) {
     std::vector<double> tiempos;
     for (int i = 0; i < veces; ++i) {
@@ -35,27 +42,66 @@ double Mediana(int veces, const std::function<void()>& preparar, const std::func
         medir();
         tiempos.push_back(static_cast<double>(reloj.nsecsElapsed()) / 1e6);
     }
-    std::sort(tiempos.begin(), tiempos.end());
-    return tiempos[tiempos.size() / 2];
+    return Mediana(std::move(tiempos));
 }
 
-// Runs the measures in turns, veces rounds, and gives the median of each.
-std::vector<double> MedianasAlternas(int veces, const std::vector<std::function<void()>>& medidas) {
+// One side of a comparison: what runs untimed before each turn, then what is timed.
+struct Medida {
+    std::function<void()> preparar;
+    std::function<void()> medir;
+};
+
+// The times (ms) of each measure over veces rounds; in each round every measure takes its turn,
+// so a change in the machine's load falls on all of them alike.
+std::vector<std::vector<double>> Rondas(int veces, const std::vector<Medida>& medidas) {
     std::vector<std::vector<double>> tiempos(medidas.size());
     for (int i = 0; i < veces; ++i) {
         for (size_t m = 0; m < medidas.size(); ++m) {
+            if (medidas[m].preparar) medidas[m].preparar();
             QElapsedTimer reloj;
             reloj.start();
-            medidas[m]();
+            medidas[m].medir();
             tiempos[m].push_back(static_cast<double>(reloj.nsecsElapsed()) / 1e6);
         }
     }
-    std::vector<double> medianas;
-    for (auto& t : tiempos) {
-        std::sort(t.begin(), t.end());
-        medianas.push_back(t[t.size() / 2]);
+    return tiempos;
+}
+
+// Medians of two measures and how steady their ratio was: the quartiles of the ratios of the
+// rounds (each round's two turns ran side by side).
+struct Comparacion {
+    double capa = 0, plano = 0, razon = 0, razonQ1 = 0, razonQ3 = 0;
+};
+
+Comparacion Compara(const std::vector<double>& capa, const std::vector<double>& plano) {
+    std::vector<double> razones;
+    for (size_t i = 0; i < capa.size(); ++i) razones.push_back(capa[i] / plano[i]);
+    std::sort(razones.begin(), razones.end());
+    Comparacion c;
+    c.capa = Mediana(capa);
+    c.plano = Mediana(plano);
+    c.razon = c.capa / c.plano;
+    c.razonQ1 = razones[razones.size() / 4];
+    c.razonQ3 = razones[razones.size() * 3 / 4];
+    return c;
+}
+
+// The system's load average over 1, 5 and 15 minutes, as the kernel reports it.
+QByteArray CargaMedia() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return "desconocida";
+    const QList<QByteArray> partes = f.readAll().split(' ');
+    return partes.size() >= 3 ? partes[0] + ' ' + partes[1] + ' ' + partes[2] : QByteArray("desconocida");
+}
+
+// A plain connection opened as the engine opens its own.
+sqlite3* AbrePlano(const QByteArray& host) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(host.constData(), &db, jet::ModoApertura(false), nullptr) != SQLITE_OK) {
+        std::cerr << "bench_bdd: open " << host.constData() << '\n';
+        std::exit(1);
     }
-    return medianas;
+    return db;
 }
 
 // retenida false: glibc's starting thresholds (memory freed at the top of the heap goes back
@@ -124,10 +170,9 @@ int main(int argc, char** argv) {
     }
     Llena(host(QStringLiteral("MAESTRO.MDB")), "INSERT INTO DATOS VALUES (?1, ?2, ?3, ?4)", kFilas, EnlazaDatos);
 
-    // (a) Reading every row. The readers take turns, so a change in the machine's load falls on
-    // all of them alike.
+    // (a) Reading every row.
     const QByteArray maestroHost = host(QStringLiteral("MAESTRO.MDB")).toUtf8();
-    qint64 sumaCapa = 0, sumaC = 0, sumaSinMutex = 0, sumaBytes = 0;
+    qint64 sumaCapa = 0, sumaC = 0, sumaBytes = 0;
     auto leeCapa = [&] {
         BaseDatos bd;
         SQL_DatabaseAbre(bd, ruta(QStringLiteral("MAESTRO.MDB")));
@@ -144,60 +189,42 @@ int main(int argc, char** argv) {
         SQL_RecordsetCierra(rs);
         SQL_DatabaseCierra(bd);
     };
-    // The plain reader as the C API is usually called; sinMutex opens the connection the way
-    // the layer opens its own (no mutexes: one thread per connection).
-    auto leeC = [&](qint64& suma, bool sinMutex) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(
-            maestroHost.constData(), &db, SQLITE_OPEN_READWRITE | (sinMutex ? SQLITE_OPEN_NOMUTEX : 0), nullptr);
+    // The plain reader: prepared once, each column read by its type, the texts as characters
+    // (what the recordset hands over); conCaracteres false leaves them as UTF-8 bytes.
+    auto leeC = [&](qint64& suma, bool conCaracteres) {
+        sqlite3* db = AbrePlano(maestroHost);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "SELECT ID, CODIGO, NOMBRE, PRECIO FROM DATOS", -1, &st, nullptr);
         suma = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
             suma += sqlite3_column_int(st, 0);
-            // The same text, as characters, that the recordset hands over.
-            suma += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                                      sqlite3_column_bytes(st, 1))
-                        .size();
-            suma += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
-                                      sqlite3_column_bytes(st, 2))
-                        .size();
+            for (int c = 1; c <= 2; ++c) {
+                const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                const int bytes = sqlite3_column_bytes(st, c);
+                suma += conCaracteres ? QString::fromUtf8(texto, bytes).size() : bytes;
+            }
             suma += static_cast<qint64>(sqlite3_column_double(st, 3));
         }
         sqlite3_finalize(st);
         sqlite3_close(db);
     };
-    auto leeBytes = [&] {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(maestroHost.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT ID, CODIGO, NOMBRE, PRECIO FROM DATOS", -1, &st, nullptr);
-        sumaBytes = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            sumaBytes += sqlite3_column_int(st, 0);
-            sqlite3_column_text(st, 1);
-            sumaBytes += sqlite3_column_bytes(st, 1);
-            sqlite3_column_text(st, 2);
-            sumaBytes += sqlite3_column_bytes(st, 2);
-            sumaBytes += static_cast<qint64>(sqlite3_column_double(st, 3));
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-    };
-    const std::vector<std::function<void()>> lectores = {
-        leeCapa, [&] { leeC(sumaC, false); }, [&] { leeC(sumaSinMutex, true); }, leeBytes};
+    const std::vector<Medida> lectores = {
+        {{}, leeCapa}, {{}, [&] { leeC(sumaC, true); }}, {{}, [&] { leeC(sumaBytes, false); }}};
     // The allocator changes when it hands memory back to the system after what the process
     // freed before, so unpinned the figures would depend on which reader ran first. Two fixed
     // settings instead: the starting one (each close hands the memory back, as in a fresh
     // process) and one that keeps it (as in a process that has worked a while).
+    const int kRondasLectura = 31;
+    const QByteArray cargaAntes = CargaMedia();
     EstableceMemoria(false);
-    const std::vector<double> aNuevo = MedianasAlternas(9, lectores);
-    Exige(sumaCapa == sumaC && sumaC == sumaSinMutex, "all readers must see the same data");
+    const auto aNuevo = Rondas(kRondasLectura, lectores);
+    Exige(sumaCapa == sumaC, "both readers must see the same data");
     EstableceMemoria(true);
-    const std::vector<double> aRetenido = MedianasAlternas(9, lectores);
-    Exige(sumaCapa == sumaC && sumaC == sumaSinMutex, "all readers must see the same data");
+    const auto aRetenido = Rondas(kRondasLectura, lectores);
+    Exige(sumaCapa == sumaC, "both readers must see the same data");
     Exige(sumaBytes > 0, "bytes read");
     EstableceMemoria(false);
+    const QByteArray cargaLectura = CargaMedia();
 
     // (b) Copying the table into another file.
     const QString destino = QStringLiteral("TRABAJO.MDB");
@@ -278,52 +305,52 @@ int main(int argc, char** argv) {
     const double grande = sonda(QStringLiteral("GRANDE.MDB"));
     const double pequena = sonda(QStringLiteral("PEQUENA.MDB"));
 
-    // (d) Inserting through Execute, each value checked, against plain SQLite without checks.
-    const QString insercion = QStringLiteral("INSERT INTO COPIA SELECT * FROM DATOS");
+    // (d) Inserting through Execute, each value checked, against plain SQLite without checks;
+    // each side drops and creates its own copy untimed before its turn.
+    const QString insercion = QStringLiteral("INSERT INTO COPIA SELECT ID, CODIGO, NOMBRE, PRECIO FROM DATOS");
     BaseDatos maestro;
     SQL_DatabaseAbre(maestro, ruta(QStringLiteral("MAESTRO.MDB")));
-    const double capaD = Mediana(
-        7,
-        [&] {
-            SQL_DatabaseEjecuta(maestro.dao, QStringLiteral("DROP TABLE COPIA"), {}, false);
-            Exige(SQL_DatabaseEjecuta(maestro.dao,
-                                      QString(crea).replace(QStringLiteral("DATOS"), QStringLiteral("COPIA"))),
-                  "create");
-        },
-        [&] { Exige(SQL_DatabaseEjecuta(maestro.dao, insercion), "insert through the layer"); });
-    SQL_DatabaseEjecuta(maestro.dao, QStringLiteral("DROP TABLE COPIA"), {}, false);
-    SQL_DatabaseCierra(maestro);
-    sqlite3* simple = nullptr;
-    sqlite3_open(maestroHost.constData(), &simple);
-    const double cD = Mediana(
-        7,
-        [&] {
-            sqlite3_exec(simple,
-                         "DROP TABLE IF EXISTS COPIA; CREATE TABLE COPIA (\"ID\" LONG INTEGER, \"CODIGO\" TEXT(20) "
-                         "COLLATE NOCASE, \"NOMBRE\" TEXT(50) COLLATE NOCASE, \"PRECIO\" DOUBLE)",
-                         nullptr,
-                         nullptr,
-                         nullptr);
-        },
-        [&] {
-            Exige(sqlite3_exec(simple, "INSERT INTO COPIA SELECT * FROM DATOS", nullptr, nullptr, nullptr) == SQLITE_OK,
-                  sqlite3_errmsg(simple));
-        });
-    sqlite3_exec(simple, "DROP TABLE IF EXISTS COPIA", nullptr, nullptr, nullptr);
-    sqlite3_close(simple);
-
-    auto imprimeA = [&](const char* como, const std::vector<double>& m) {
-        std::printf(
-            "    %s: recordset %.1f ms, API C %.1f ms, razón %.2f (objetivo <= 1.15)\n", como, m[0], m[1], m[0] / m[1]);
-        std::printf(
-            "      API C sin mutex, como abre la capa: %.1f ms, razón %.2f; texto sin pasar a caracteres: %.1f ms, "
-            "razón %.2f\n",
-            m[2],
-            m[0] / m[2],
-            m[3],
-            m[0] / m[3]);
+    sqlite3* simple = AbrePlano(maestroHost);
+    auto ejecutaPlano = [&](const char* sql) {
+        Exige(sqlite3_exec(simple, sql, nullptr, nullptr, nullptr) == SQLITE_OK, sqlite3_errmsg(simple));
     };
-    std::printf("(a) lectura de %d filas\n", kFilas);
+    const std::vector<Medida> inserciones = {
+        {[&] {
+             SQL_DatabaseEjecuta(maestro.dao, QStringLiteral("DROP TABLE COPIA"), {}, false);
+             Exige(SQL_DatabaseEjecuta(maestro.dao,
+                                       QString(crea).replace(QStringLiteral("DATOS"), QStringLiteral("COPIA"))),
+                   "create");
+         },
+         [&] { Exige(SQL_DatabaseEjecuta(maestro.dao, insercion), "insert through the layer"); }},
+        {[&] {
+             ejecutaPlano(
+                 "DROP TABLE IF EXISTS COPIA; CREATE TABLE COPIA (\"ID\" LONG INTEGER, \"CODIGO\" TEXT(20), "
+                 "\"NOMBRE\" TEXT(50), \"PRECIO\" DOUBLE)");
+         },
+         [&] { ejecutaPlano("INSERT INTO COPIA SELECT ID, CODIGO, NOMBRE, PRECIO FROM DATOS"); }}};
+    const auto d = Rondas(11, inserciones);
+    ejecutaPlano("DROP TABLE IF EXISTS COPIA");
+    sqlite3_close(simple);
+    SQL_DatabaseCierra(maestro);
+    const QByteArray cargaFinal = CargaMedia();
+
+    auto imprimeA = [&](const char* como, const std::vector<std::vector<double>>& t) {
+        const Comparacion c = Compara(t[0], t[1]);
+        std::printf("    %s: recordset %.1f ms, API C %.1f ms, razón %.2f (objetivo <= 1.15; por ronda %.2f-%.2f)\n",
+                    como,
+                    c.capa,
+                    c.plano,
+                    c.razon,
+                    c.razonQ1,
+                    c.razonQ3);
+        const double bytes = Mediana(t[2]);
+        std::printf("      API C con el texto sin pasar a caracteres: %.1f ms, razón %.2f\n", bytes, c.capa / bytes);
+    };
+    std::printf("carga media (1, 5, 15 min): %s al empezar, %s tras (a), %s al terminar\n",
+                cargaAntes.constData(),
+                cargaLectura.constData(),
+                cargaFinal.constData());
+    std::printf("(a) lectura de %d filas, %d rondas\n", kFilas, kRondasLectura);
     imprimeA("memoria devuelta al sistema en cada cierre (proceso nuevo)", aNuevo);
     imprimeA("memoria retenida por el proceso", aRetenido);
     std::printf(
@@ -338,12 +365,15 @@ int main(int argc, char** argv) {
                 grande,
                 pequena,
                 grande / pequena);
+    const Comparacion cd = Compara(d[0], d[1]);
     std::printf(
         "(d) %d filas insertadas por Execute con comprobación de tipos: capa %.1f ms, SQLite sin comprobación %.1f ms, "
-        "razón %.2f (objetivo <= 1.5)\n",
+        "razón %.2f (objetivo <= 1.5; por ronda %.2f-%.2f)\n",
         kFilas,
-        capaD,
-        cD,
-        capaD / cD);
+        cd.capa,
+        cd.plano,
+        cd.razon,
+        cd.razonQ1,
+        cd.razonQ3);
     return 0;
 }

@@ -141,6 +141,9 @@ TEST_F(BddConformidad, TiposRechazanLoQueNoCabe) {
          "INSERT INTO ART (CODIGO,CANT,STOCK,F) VALUES ('ABCDEFGH',40000,'abc','no es fecha')",
          NumeroError::CampoPequeno},
         {"texto más largo que el campo", "INSERT INTO ART (CODIGO) VALUES ('ABCDEF')", NumeroError::CampoPequeno},
+        {"texto acentuado más largo que el campo",
+         "INSERT INTO ART (CODIGO) VALUES ('ÁÉÍÓÚÑ')",
+         NumeroError::CampoPequeno},
         {"texto largo en UPDATE", "UPDATE ART SET DESCR = DESCR & DESCR & DESCR", NumeroError::CampoPequeno},
         {"entero corto desbordado", "INSERT INTO ART (CANT) VALUES (40000)", NumeroError::Desbordamiento},
         {"byte negativo", "INSERT INTO ART (B) VALUES (-1)", NumeroError::Desbordamiento},
@@ -157,7 +160,10 @@ TEST_F(BddConformidad, TiposRechazanLoQueNoCabe) {
 
 TEST_F(BddConformidad, TiposGuardanLoQueConvierte) {
     bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, CANT, STOCK) VALUES ('B2', '12', 7.0)"));
+    // Five letters in ten bytes: the field counts letters.
+    bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, STOCK) VALUES ('ÁÉÍÓÚ', 8)"));
     Valores({
+        {"texto acentuado que cabe justo", "SELECT CODIGO FROM ART WHERE STOCK = 8", QStringLiteral("ÁÉÍÓÚ")},
         {"texto numérico en un entero", "SELECT CANT FROM ART WHERE CODIGO = 'B2'", 12},
         {"real entero en un largo", "SELECT STOCK FROM ART WHERE CODIGO = 'B2'", 7},
         {"sí/no sin valor es No", "SELECT ACTIVO FROM ART WHERE CODIGO = 'B2'", false},
@@ -208,6 +214,16 @@ TEST_F(BddConformidad, MonedaExacta) {
         {"al guardar desde un SELECT", "SELECT PRECIO FROM ART WHERE CODIGO = 'R3'", 2.0002},
     });
     Acciones({
+        {"tabla creada con SELECT INTO",
+         "SELECT PRECIO + 0.6 AS P INTO T3 FROM ART WHERE CODIGO = 'A1'",
+         "SELECT P + 0.1 = 0.8 FROM T3",
+         -1},
+        {"tabla de reales", "CREATE TABLE RD (X DOUBLE)", "SELECT Count(*) FROM RD", 0},
+        {"un real con cinco decimales", "INSERT INTO RD VALUES (0.12345)", "SELECT X FROM RD", 0.12345},
+        {"ALTER COLUMN a moneda redondea lo guardado",
+         "ALTER TABLE RD ALTER COLUMN X CURRENCY",
+         "SELECT X FROM RD",
+         0.1234},
         {"UPDATE con suma",
          "UPDATE ART SET PRECIO = PRECIO + 0.2 WHERE CODIGO = 'A1'",
          "SELECT PRECIO = 0.3 FROM ART WHERE CODIGO = 'A1'",
@@ -247,6 +263,14 @@ TEST_F(BddConformidad, MonedaPorRecordsetYParametros) {
     auto rs = bd->OpenRecordset(QStringLiteral("SELECT Sum(PRECIO), PRECIO + 1 FROM ART GROUP BY PRECIO"));
     EXPECT_EQ(rs->Fields()[0].Type(), Tipo::dbCurrency);
     EXPECT_EQ(rs->Fields()[1].Type(), Tipo::dbCurrency);
+    // FindFirst criteria are exact on currency too, on a table's rows and on a query's.
+    for (const char* origen : {"SELECT * FROM ART", "SELECT DISTINCT CODIGO, PRECIO FROM ART"}) {
+        SCOPED_TRACE(origen);
+        auto busca = bd->OpenRecordset(QString::fromUtf8(origen));
+        busca->FindFirst(QStringLiteral("PRECIO - 0.2 = 0.1"));
+        ASSERT_FALSE(busca->NoMatch());
+        EXPECT_EQ(busca->Fields()[QStringLiteral("CODIGO")].Value(), QStringLiteral("A1"));
+    }
 }
 
 TEST_F(BddConformidad, SiNoGuardaMenosUnoOCero) {
@@ -267,6 +291,9 @@ TEST_F(BddConformidad, SiNoGuardaMenosUnoOCero) {
          "INSERT INTO ART (CODIGO, ACTIVO) SELECT 'U', STOCK FROM ART WHERE CODIGO = 'A1'",
          "SELECT ACTIVO + 0 FROM ART WHERE CODIGO = 'U'",
          -1},
+        {"tabla de enteros", "CREATE TABLE SN (X LONG)", "SELECT Count(*) FROM SN", 0},
+        {"un cinco", "INSERT INTO SN VALUES (5)", "SELECT X FROM SN", 5},
+        {"ALTER COLUMN a sí/no", "ALTER TABLE SN ALTER COLUMN X YESNO", "SELECT X + 0 FROM SN", -1},
         {"una comparación",
          "UPDATE ART SET ACTIVO = (STOCK > 1) WHERE CODIGO = 'A1'",
          "SELECT ACTIVO + 0 FROM ART WHERE CODIGO = 'A1'",
@@ -288,6 +315,9 @@ TEST_F(BddConformidad, ExpresionesConTipoDeFecha) {
         {"Nz", "SELECT Nz(F, #1/1/2000#) FROM ART WHERE CODIGO = 'A1'", Fecha(2024, 1, 31, 10, 30)},
         {"resta de dos fechas es un número", "SELECT Max(F) - Min(F) > 29 FROM ART", -1},
         {"por agrupación", "SELECT Max(F) FROM ART GROUP BY STOCK ORDER BY STOCK", Fecha(2024, 3, 1)},
+    });
+    Acciones({
+        {"tabla creada con SELECT INTO", "SELECT Max(F) AS M INTO T4 FROM ART", "SELECT M FROM T4", Fecha(2024, 3, 1)},
     });
 }
 

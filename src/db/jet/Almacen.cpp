@@ -131,17 +131,18 @@ void Conexion::Prepara() {
     sqlite3_set_authorizer(db_, Autoriza, this);
 }
 
+int ModoApertura(bool soloLectura) {
+    // A connection is used by the thread that opened it only: no per-call locking.
+    return (soloLectura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+}
+
 std::shared_ptr<Conexion> Conexion::Abre(const QString& nombre, bool soloLectura, const std::optional<QString>& clave,
                                          bool compruebaClave) {
     const QString host = RutaHostDe(nombre);
     if (!ExisteFicheroHost(host)) throw ErrorMotor(NumeroError::ArchivoNoEncontrado, nombre);
     if (EsFicheroJet(host)) return AbreJet(nombre, host, clave, compruebaClave);
     sqlite3* db = nullptr;
-    // A connection is used by the thread that opened it only: no per-call locking.
-    const int rc = sqlite3_open_v2(host.toUtf8().constData(),
-                                   &db,
-                                   (soloLectura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(host.toUtf8().constData(), &db, ModoApertura(soloLectura), nullptr);
     std::shared_ptr<Conexion> c(new Conexion(db, nombre));
     if (rc != SQLITE_OK) throw ErrorMotor(NumeroError::ErrorDisco, nombre);
     c->Prepara();
@@ -177,8 +178,7 @@ std::shared_ptr<Conexion> Conexion::Crea(const QString& nombre, const QString& c
     if (QFileInfo::exists(host)) throw ErrorMotor(NumeroError::ObjetoYaExiste, nombre);
     if (!QFileInfo(QFileInfo(host).absolutePath()).isDir()) throw ErrorMotor(NumeroError::RutaNoValida, nombre);
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(
-        host.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(host.toUtf8().constData(), &db, ModoApertura(false) | SQLITE_OPEN_CREATE, nullptr);
     std::shared_ptr<Conexion> c(new Conexion(db, nombre));
     if (rc != SQLITE_OK) throw ErrorMotor(NumeroError::ErrorDisco, nombre);
     c->Prepara();

@@ -28,6 +28,9 @@ class BaseJet;
 // Marks the files of this engine (PRAGMA application_id).
 constexpr int kIdAplicacion = 0x4A455431;
 
+// The flags with which the engine opens its storage files (sqlite3_open_v2).
+int ModoApertura(bool soloLectura);
+
 class Conexion {
 public:
     // Opens an existing database file (host path from the engine's path mapping) and, unless

@@ -57,9 +57,11 @@ QString DefinicionColumna(const DefinicionCampo& campo) {
     if (!pred.isEmpty()) d += QStringLiteral(" DEFAULT ") + pred;
     // Texts compare, sort and are unique in Jet's general order (case and accents as Jet sees them).
     if (campo.tipo == Tipo::dbText || campo.tipo == Tipo::dbMemo) d += QStringLiteral(" COLLATE JET");
-    // Every value stored, by any statement, is checked against the field's type and size.
+    // Every value stored, by any statement, is checked against the field's type and size. The
+    // storage hands a bare field to a function as a fresh copy of its text; through ifnull it
+    // hands the value itself.
     if (!(campo.atributos & dbAutoIncrField))
-        d += QStringLiteral(" CHECK (jet_campo(%1, %2, %3, 0))")
+        d += QStringLiteral(" CHECK (jet_campo(ifnull(%1, NULL), %2, %3, 0))")
                  .arg(Cita(campo.nombre))
                  .arg(campo.tipo)
                  .arg(campo.tamano);
@@ -386,9 +388,10 @@ void Conexion::CambiaCampo(const QString& tabla, const DefinicionCampo& campo) {
             if (rc != SQLITE_DONE) LanzaAlmacen(rc);
         }
         CambiaDefinicion(real, campos);
-        // Values are stored as the new type (a number kept as text becomes a number).
+        // Values are stored as the new type (a number kept as text becomes a number, currency takes
+        // four decimals).
         EjecutaInterno(QStringLiteral("UPDATE main.") + Cita(real) + QStringLiteral(" SET ") + Cita(nombre) +
-                       QStringLiteral(" = ") + Cita(nombre));
+                       QStringLiteral(" = ") + FormaGuardada(Cita(nombre), campo.tipo));
     });
     Modificada();
 }

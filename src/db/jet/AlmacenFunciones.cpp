@@ -105,7 +105,8 @@ void FuncionCampo(sqlite3_context* ctx, int, sqlite3_value** argv) {
             case Tipo::dbText:
                 if (clase == SQLITE_BLOB)
                     error = NumeroError::TiposNoCoinciden;
-                else if (TextoAlmacen(v).size() > tamano)
+                // A text has no more characters than UTF-8 bytes: only a long one is decoded to count them.
+                else if (sqlite3_value_bytes(v) > tamano && TextoAlmacen(v).size() > tamano)
                     error = NumeroError::CampoPequeno;
                 break;
             case Tipo::dbBinary:

@@ -18,6 +18,7 @@
 #include "db/jet/Claves.h"
 #include "db/jet/ErrorMotor.h"
 #include "db/jet/TraductorSQL.h"
+#include "db/jet/ValorCampo.h"
 
 struct sqlite3_stmt;
 
@@ -60,9 +61,9 @@ public:
     void SetRequired(bool requerido);
     void SetDefaultValue(const QString& valor);
 
-    // A recordset field's value in the current record (or the edit buffer); Null is an
-    // invalid QVariant.
-    QVariant Value() const;
+    // A recordset field's value in the current record (or the edit buffer); as a QVariant, Null
+    // is an invalid one.
+    ValorCampo Value() const;
     void SetValue(const QVariant& valor);
 
     const DefinicionCampo& Definicion() const { return def_; }
@@ -333,7 +334,7 @@ public:
 
 private:
     friend class Field;
-    QVariant Valor(int indice);
+    ValorCampo Valor(int indice);
     bool EofFuera();
     int TipoColumna(int indice) const { return campos_.items_[static_cast<size_t>(indice)].def_.tipo; }
     // The current record is the row under the cursor, as read: its values come straight from
@@ -352,8 +353,8 @@ private:
     void ExigeActualizable() const;
     long SiguienteVivo(long desde, int paso);
     void Busca(const QString& criterio, long desde);
-    QVariant LeeColumna(sqlite3_stmt* st, int columna, int tipo) const;
-    const std::vector<QVariant>& FilaPorClave(long posicion);
+    ValorCampo LeeColumna(sqlite3_stmt* st, int columna, int tipo) const;
+    const std::vector<ValorCampo>& FilaPorClave(long posicion);
 
     std::shared_ptr<Conexion> conexion_;
     QString nombre_;
@@ -371,14 +372,14 @@ private:
 
     Claves claves_;                            // updatable: row keys in order
     long alcanzadas_ = 0;                      // rows reached so far
-    std::vector<std::vector<QVariant>> filas_; // read-only: rows in order
+    std::vector<std::vector<ValorCampo>> filas_; // read-only: rows in order
     std::vector<bool> borrados_;
     long borradosCuenta_ = 0;
     long pos_ = 0;
     long posCursor_ = -1; // the row the cursor stands on, while still valid
     long posCache_ = -1;
     long versionCache_ = -1;
-    std::vector<QVariant> cache_;
+    std::vector<ValorCampo> cache_;
     sqlite3_stmt* porClave_ = nullptr;
     int modoEdicion_ = dbEditNone;
     std::vector<std::optional<QVariant>> buffer_;
@@ -447,7 +448,7 @@ private:
     Ambito<MotorJet> ambito_{*this};
 };
 
-inline QVariant Field::Value() const {
+inline ValorCampo Field::Value() const {
     if (!rs_) throw ErrorMotor(NumeroError::ObjetoNoValido);
     if (rs_->LecturaDirecta()) return rs_->LeeColumna(rs_->cursor_, indice_, rs_->TipoColumna(indice_));
     return rs_->Valor(indice_);

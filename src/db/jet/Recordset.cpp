@@ -113,13 +113,6 @@ void CompruebaValor(const Field& campo, const QVariant& v) {
         throw ErrorMotor(NumeroError::ValorNoValido, QStringLiteral("desbordamiento en el campo %1").arg(campo.Name()));
 }
 
-// Moves the text into the variant: copying it in would cost two atomic reference updates.
-QVariant Variante(QString&& texto) {
-    QVariant v{QString()};
-    v.setValue(std::move(texto));
-    return v;
-}
-
 } // namespace
 
 Recordset::Recordset(std::shared_ptr<Conexion> conexion, const QString& nombre, Traduccion tr, bool soloLectura)
@@ -239,7 +232,7 @@ bool Recordset::Avanza() {
         if (tr_.actualizable) {
             claves_.push_back(sqlite3_column_int64(cursor_, columnas_));
         } else {
-            std::vector<QVariant> fila;
+            std::vector<ValorCampo> fila;
             fila.reserve(static_cast<size_t>(columnas_));
             for (int i = 0; i < columnas_; ++i) fila.push_back(LeeColumna(cursor_, i, TipoColumna(i)));
             filas_.push_back(std::move(fila));
@@ -283,7 +276,7 @@ void Recordset::ExigeActualizable() const {
     if (!actualizable_) throw ErrorMotor(NumeroError::SoloLectura);
 }
 
-QVariant Recordset::LeeColumna(sqlite3_stmt* st, int columna, int tipo) const {
+ValorCampo Recordset::LeeColumna(sqlite3_stmt* st, int columna, int tipo) const {
     // One lookup of the column, then the value's own accessors: each sqlite3_column_* call
     // looks the column up again. The connection is used by one thread only (opened without
     // mutexes), so reading the statement's value object directly is safe.
@@ -292,7 +285,7 @@ QVariant Recordset::LeeColumna(sqlite3_stmt* st, int columna, int tipo) const {
         // Text columns hold text: one call tells Null (no pointer) from a value.
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(valor));
         if (!p) return {};
-        return Variante(QString::fromUtf8(p, sqlite3_value_bytes(valor)));
+        return ValorCampo::Texto(QString::fromUtf8(p, sqlite3_value_bytes(valor)));
     }
     switch (sqlite3_value_type(valor)) {
         case SQLITE_NULL: return {};
@@ -300,41 +293,38 @@ QVariant Recordset::LeeColumna(sqlite3_stmt* st, int columna, int tipo) const {
             const qint64 v = sqlite3_value_int64(valor);
             switch (tipo) {
                 case Tipo::dbDate:
-                    if (const auto f = FechaDeDia(static_cast<double>(v))) return QVariant(*f);
-                    return QVariant(static_cast<double>(v));
-                case Tipo::dbBoolean: return QVariant(v != 0);
+                    if (const auto f = FechaDeDia(static_cast<double>(v))) return ValorCampo(QVariant(*f));
+                    return ValorCampo::Doble(static_cast<double>(v));
+                case Tipo::dbBoolean: return ValorCampo::Booleano(v != 0);
                 case Tipo::dbCurrency:
                 case Tipo::dbSingle:
-                case Tipo::dbDouble: return QVariant(static_cast<double>(v));
-                default:
-                    if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-                        return QVariant(static_cast<int>(v));
-                    return QVariant(static_cast<qlonglong>(v));
+                case Tipo::dbDouble: return ValorCampo::Doble(static_cast<double>(v));
+                default: return ValorCampo::Entero(v);
             }
         }
         case SQLITE_FLOAT: {
             const double d = sqlite3_value_double(valor);
-            if (tipo == Tipo::dbBoolean) return QVariant(d != 0.0);
+            if (tipo == Tipo::dbBoolean) return ValorCampo::Booleano(d != 0.0);
             if (tipo == Tipo::dbDate)
-                if (const auto f = FechaDeDia(d)) return QVariant(*f);
-            return QVariant(d);
+                if (const auto f = FechaDeDia(d)) return ValorCampo(QVariant(*f));
+            return ValorCampo::Doble(d);
         }
         case SQLITE_TEXT: {
             const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(valor));
             QString s = QString::fromUtf8(p, sqlite3_value_bytes(valor));
             if (tipo == Tipo::dbDate) {
                 const QDateTime f = QDateTime::fromString(s, kFormatoFecha);
-                if (f.isValid()) return QVariant(f);
+                if (f.isValid()) return ValorCampo(QVariant(f));
             }
-            return Variante(std::move(s));
+            return ValorCampo::Texto(std::move(s));
         }
         default:
-            return QVariant(
-                QByteArray(static_cast<const char*>(sqlite3_value_blob(valor)), sqlite3_value_bytes(valor)));
+            return ValorCampo(
+                QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(valor)), sqlite3_value_bytes(valor))));
     }
 }
 
-const std::vector<QVariant>& Recordset::FilaPorClave(long posicion) {
+const std::vector<ValorCampo>& Recordset::FilaPorClave(long posicion) {
     if (posCache_ == posicion && versionCache_ == conexion_->Version()) return cache_;
     if (!porClave_) {
         QStringList columnas;
@@ -357,12 +347,12 @@ const std::vector<QVariant>& Recordset::FilaPorClave(long posicion) {
     return cache_;
 }
 
-QVariant Recordset::Valor(int indice) {
+ValorCampo Recordset::Valor(int indice) {
     // The usual read: the row under the cursor, nothing written since it was read.
     if (LecturaDirecta()) return LeeColumna(cursor_, indice, TipoColumna(indice));
     Vigente();
     if (modoEdicion_ != dbEditNone) {
-        if (const auto& v = buffer_[static_cast<size_t>(indice)]) return *v;
+        if (const auto& v = buffer_[static_cast<size_t>(indice)]) return ValorCampo(*v);
         if (modoEdicion_ == dbEditAdd) return {};
     }
     ExigeRegistro();
@@ -542,7 +532,10 @@ void Recordset::FindNext(const QString& criterio) { Busca(criterio, pos_ < 0 ? 0
 
 void Recordset::Busca(const QString& criterio, long desde) {
     Vigente();
-    const QString expresion = TraduceExpresion(criterio, true);
+    // The criterion's fields have the types of the recordset's own.
+    std::vector<DefinicionCampo> campos;
+    for (const auto& f : campos_.items_) campos.push_back(f.def_);
+    const QString expresion = TraduceExpresion(criterio, true, tr_.aliasBase, campos);
     if (tr_.actualizable) {
         std::unordered_set<qint64> coinciden;
         {

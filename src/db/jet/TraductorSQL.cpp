@@ -407,14 +407,6 @@ int TipoAritmetico(int a, int b, bool producto) {
     return mayor == Tipo::dbBoolean ? Tipo::dbInteger : mayor;
 }
 
-// A value written into a field of that type, in the form the field keeps: currency with four
-// decimals, Yes/No as -1 or 0.
-QString ParaGuardar(const QString& sql, int tipo) {
-    if (tipo == Tipo::dbCurrency) return QStringLiteral("jet_amoneda(") + sql + u')';
-    if (tipo == Tipo::dbBoolean) return QStringLiteral("jet_asino(") + sql + u')';
-    return sql;
-}
-
 QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto& ctx, bool enFrom = false);
 
 // Words of the storage's SQL that are not Jet's: as names they are quoted, never obeyed.
@@ -981,17 +973,17 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
     auto EnFormaDeGuardar = [&](const Pieza& p, bool nivelSentencia) -> QString {
         if (!nivelSentencia) return p.sql;
         if (enValores && !tiposDestino.empty()) {
-            if (p.forma != Forma::Lista) return ParaGuardar(p.sql, tiposDestino[0]);
+            if (p.forma != Forma::Lista) return FormaGuardada(p.sql, tiposDestino[0]);
             QStringList partes;
             for (size_t j = 0; j < p.elementos.size(); ++j)
-                partes << (j < tiposDestino.size() ? ParaGuardar(p.elementos[j].sql, tiposDestino[j])
+                partes << (j < tiposDestino.size() ? FormaGuardada(p.elementos[j].sql, tiposDestino[j])
                                                    : p.elementos[j].sql);
             return u'(' + partes.join(QStringLiteral(", ")) + u')';
         }
         if (columna >= 0 && static_cast<size_t>(columna) < tiposDestino.size())
-            return ParaGuardar(p.sql, tiposDestino[static_cast<size_t>(columna)]);
+            return FormaGuardada(p.sql, tiposDestino[static_cast<size_t>(columna)]);
         if (niveles.back().enSet && !campoDestino.isEmpty())
-            return ParaGuardar(p.sql, TipoEnTabla(ctx, ctx.tablaActualizada, campoDestino));
+            return FormaGuardada(p.sql, TipoEnTabla(ctx, ctx.tablaActualizada, campoDestino));
         return p.sql;
     };
     // True when the statement gives the table at j - 1 an alias of its own.
@@ -1634,7 +1626,7 @@ QString ActualizacionCombinada(const std::vector<Token>& t, size_t desde, size_t
     }
     const TablaFrom destino = TablaDestino(tablas, nombre);
     for (qsizetype j = 0; j < campos.size(); ++j)
-        valores[j] = ParaGuardar(valores[j], TipoEnTabla(ctx, destino.tabla, nombres[j]));
+        valores[j] = FormaGuardada(valores[j], TipoEnTabla(ctx, destino.tabla, nombres[j]));
     QString lectura = QStringLiteral("SELECT ") + Cita(destino.nombre) + QStringLiteral(".rowid AS jet_clave");
     QStringList asignaciones;
     for (qsizetype j = 0; j < campos.size(); ++j) {
@@ -1916,12 +1908,20 @@ int Traduccion::TipoCalculado(int columna) const {
     return 0;
 }
 
-QString TraduceExpresion(const QString& jet, bool condicion) {
+QString TraduceExpresion(const QString& jet, bool condicion, const QString& tabla,
+                         const std::vector<DefinicionCampo>& campos) {
     const std::vector<Token> t = Tokeniza(jet);
     if (t.empty()) Sintaxis(QStringLiteral("expresión vacía"));
     std::vector<ReferenciaBase> referencias;
     Contexto ctx;
     ctx.referencias = &referencias;
+    // The fields are those given, named alone or after the table's name.
+    const BuscaCampos buscaCampos = [&](const QString&) { return campos; };
+    std::map<QString, std::vector<DefinicionCampo>> camposLeidos;
+    std::vector<std::vector<TablaFrom>> ambitos{{TablaFrom{QStringLiteral("jet_filas"), tabla}}};
+    ctx.campos = &buscaCampos;
+    ctx.camposLeidos = &camposLeidos;
+    ctx.ambitos = &ambitos;
     for (const auto& k : t)
         if (Es(k, "SELECT") || k.tipo == Lex::Referencia)
             NoAdmite(QStringLiteral("subconsultas o referencias en un criterio"));
@@ -1929,6 +1929,12 @@ QString TraduceExpresion(const QString& jet, bool condicion) {
     const QString sql = lector.Lee(condicion).sql;
     if (lector.Posicion() != t.size())
         Sintaxis(QStringLiteral("'%1' no se esperaba en la expresión").arg(t[lector.Posicion()].texto));
+    return sql;
+}
+
+QString FormaGuardada(const QString& sql, int tipo) {
+    if (tipo == Tipo::dbCurrency) return QStringLiteral("jet_amoneda(") + sql + u')';
+    if (tipo == Tipo::dbBoolean) return QStringLiteral("jet_asino(") + sql + u')';
     return sql;
 }
 
