@@ -202,6 +202,8 @@ TEST_F(BddConformidad, MonedaExacta) {
         {"campo por un entero", "SELECT PRECIO * 3 = 0.3 FROM ART WHERE CODIGO = 'A1'", -1},
         {"campo por campo", "SELECT PRECIO * PRECIO = 0.01 FROM ART WHERE CODIGO = 'A1'", -1},
         {"suma de CCur", "SELECT CCur(0.1) + CCur(0.2) = CCur(0.3)", -1},
+        {"Nz con cero", "SELECT Nz(PRECIO, 0) + 0.2 = 0.3 FROM ART WHERE CODIGO = 'A1'", -1},
+        {"IIf con cero", "SELECT IIf(STOCK > 0, PRECIO, 0) + 0.2 = 0.3 FROM ART WHERE CODIGO = 'A1'", -1},
         {"el valor de la suma", "SELECT PRECIO + 0.2 FROM ART WHERE CODIGO = 'A1'", 0.3},
         {"en una condición", "SELECT CODIGO FROM ART WHERE PRECIO + 0.2 = 0.3 AND CODIGO = 'A1'", QStringLiteral("A1")},
         {"Sum exacta", "SELECT Sum(PRECIO) FROM ART WHERE CODIGO = 'A1' OR CODIGO LIKE 'D*'", 1.0},

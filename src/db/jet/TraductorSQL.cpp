@@ -375,6 +375,22 @@ struct Pieza {
     bool Fecha() const { return tipo == Tipo::dbDate; }
 };
 
+bool EsNumerico(int tipo);
+
+// The type two values that may stand for each other share (the branches of IIf, the value and
+// the replacement of Nz): Null and a number written as it is take the other's; 0 when none.
+int TipoComun(const Pieza& a, const Pieza& b) {
+    const auto nulo = [](const Pieza& p) { return p.sql == QLatin1String("NULL"); };
+    const auto literal = [](const Pieza& p) { return p.forma == Forma::Numero && p.simple && !p.columna; };
+    if (a.tipo == b.tipo || nulo(b)) return a.tipo;
+    if (nulo(a)) return b.tipo;
+    if (EsNumerico(a.tipo) && EsNumerico(b.tipo)) {
+        if (literal(b)) return a.tipo;
+        if (literal(a)) return b.tipo;
+    }
+    return 0;
+}
+
 bool EsNumerico(int tipo) {
     switch (tipo) {
         case Tipo::dbBoolean:
@@ -740,12 +756,7 @@ private:
                             QStringLiteral(" ELSE ") + Valor(args[2]).sql + QStringLiteral(" END"),
                         Forma::Valor,
                         true};
-                // Either branch's type when the other is the same or Null.
-                const bool nulo1 = args[1].sql == QLatin1String("NULL"), nulo2 = args[2].sql == QLatin1String("NULL");
-                if (args[1].tipo == args[2].tipo || nulo2)
-                    p.tipo = args[1].tipo;
-                else if (nulo1)
-                    p.tipo = args[2].tipo;
+                p.tipo = TipoComun(args[1], args[2]);
                 return p;
             }
             case ClaseFuncion::EsNulo:
@@ -767,10 +778,10 @@ private:
             p.tipo = f->tipo;
         else if (f->clase == ClaseFuncion::Agregado && primero == Tipo::dbDate)
             p.tipo = primero;
-        else if (f->tipoDeArgumentos > 0 && std::all_of(args.begin(),
-                                                        args.begin() + std::min<qsizetype>(f->tipoDeArgumentos, n),
-                                                        [&](const Pieza& a) { return a.tipo == primero; }))
+        else if (f->tipoDeArgumentos == 1 || (f->tipoDeArgumentos == 2 && n == 1))
             p.tipo = primero;
+        else if (f->tipoDeArgumentos == 2)
+            p.tipo = TipoComun(args[0], args[1]);
         return p;
     }
 
