@@ -196,6 +196,8 @@ TEST_F(BddConformidad, MonedaExacta) {
     bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, PRECIO) VALUES ('R1', 0.12345)"));
     bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, PRECIO) VALUES ('R2', 0.12355)"));
     bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, PRECIO) SELECT 'R3', 2.00017 FROM ART WHERE CODIGO = 'A1'"));
+    bd->CreateQueryDef(QStringLiteral("Q_PRECIOS"), QStringLiteral("SELECT CODIGO, PRECIO AS P, PRECIO * 1 FROM ART"));
+    bd->CreateQueryDef(QStringLiteral("Q_TODO"), QStringLiteral("SELECT * FROM Q_PRECIOS"));
     Valores({
         {"campo más un número", "SELECT PRECIO + 0.2 = 0.3 FROM ART WHERE CODIGO = 'A1'", -1},
         {"número menos un campo", "SELECT 0.3 - PRECIO = 0.2 FROM ART WHERE CODIGO = 'A1'", -1},
@@ -210,6 +212,10 @@ TEST_F(BddConformidad, MonedaExacta) {
         {"Sum comparada", "SELECT Sum(PRECIO) = 1 FROM ART WHERE CODIGO = 'A1' OR CODIGO LIKE 'D*'", -1},
         {"Avg", "SELECT Avg(PRECIO) FROM ART WHERE CODIGO = 'A1' OR CODIGO LIKE 'D*'", 0.1},
         {"Sum de nada", "SELECT Sum(PRECIO) FROM ART WHERE CODIGO = 'nadie'", QVariant()},
+        {"Sum de una consulta guardada", "SELECT Sum(P) FROM Q_PRECIOS WHERE CODIGO = 'A1' OR CODIGO LIKE 'D*'", 1.0},
+        {"campo de una consulta con su nombre", "SELECT Q.P + 0.2 = 0.3 FROM Q_PRECIOS AS Q WHERE CODIGO = 'A1'", -1},
+        {"columna calculada de una consulta", "SELECT Expr1000 + 0.2 = 0.3 FROM Q_PRECIOS WHERE CODIGO = 'A1'", -1},
+        {"consulta de una consulta", "SELECT P + 0.2 = 0.3 FROM Q_TODO WHERE CODIGO = 'A1'", -1},
         {"moneda por un real es real", "SELECT PRECIO * 0.5 FROM ART WHERE CODIGO = 'A1'", 0.05},
         {"al guardar, media hacia el par de abajo", "SELECT PRECIO FROM ART WHERE CODIGO = 'R1'", 0.1234},
         {"al guardar, media hacia el par de arriba", "SELECT PRECIO FROM ART WHERE CODIGO = 'R2'", 0.1236},
