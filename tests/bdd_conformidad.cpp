@@ -196,24 +196,47 @@ TEST_F(BddConformidad, MonedaExacta) {
     bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, PRECIO) VALUES ('R1', 0.12345)"));
     bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, PRECIO) VALUES ('R2', 0.12355)"));
     bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, PRECIO) SELECT 'R3', 2.00017 FROM ART WHERE CODIGO = 'A1'"));
+    bd->CreateQueryDef(QStringLiteral("Q_PRECIOS"), QStringLiteral("SELECT CODIGO, PRECIO AS P, PRECIO * 1 FROM ART"));
+    bd->CreateQueryDef(QStringLiteral("Q_TODO"), QStringLiteral("SELECT * FROM Q_PRECIOS"));
     Valores({
         {"campo más un número", "SELECT PRECIO + 0.2 = 0.3 FROM ART WHERE CODIGO = 'A1'", -1},
         {"número menos un campo", "SELECT 0.3 - PRECIO = 0.2 FROM ART WHERE CODIGO = 'A1'", -1},
         {"campo por un entero", "SELECT PRECIO * 3 = 0.3 FROM ART WHERE CODIGO = 'A1'", -1},
         {"campo por campo", "SELECT PRECIO * PRECIO = 0.01 FROM ART WHERE CODIGO = 'A1'", -1},
         {"suma de CCur", "SELECT CCur(0.1) + CCur(0.2) = CCur(0.3)", -1},
+        {"Nz con cero", "SELECT Nz(PRECIO, 0) + 0.2 = 0.3 FROM ART WHERE CODIGO = 'A1'", -1},
+        {"IIf con cero", "SELECT IIf(STOCK > 0, PRECIO, 0) + 0.2 = 0.3 FROM ART WHERE CODIGO = 'A1'", -1},
         {"el valor de la suma", "SELECT PRECIO + 0.2 FROM ART WHERE CODIGO = 'A1'", 0.3},
         {"en una condición", "SELECT CODIGO FROM ART WHERE PRECIO + 0.2 = 0.3 AND CODIGO = 'A1'", QStringLiteral("A1")},
         {"Sum exacta", "SELECT Sum(PRECIO) FROM ART WHERE CODIGO = 'A1' OR CODIGO LIKE 'D*'", 1.0},
         {"Sum comparada", "SELECT Sum(PRECIO) = 1 FROM ART WHERE CODIGO = 'A1' OR CODIGO LIKE 'D*'", -1},
         {"Avg", "SELECT Avg(PRECIO) FROM ART WHERE CODIGO = 'A1' OR CODIGO LIKE 'D*'", 0.1},
         {"Sum de nada", "SELECT Sum(PRECIO) FROM ART WHERE CODIGO = 'nadie'", QVariant()},
+        {"Sum de una consulta guardada", "SELECT Sum(P) FROM Q_PRECIOS WHERE CODIGO = 'A1' OR CODIGO LIKE 'D*'", 1.0},
+        {"campo de una consulta con su nombre", "SELECT Q.P + 0.2 = 0.3 FROM Q_PRECIOS AS Q WHERE CODIGO = 'A1'", -1},
+        {"columna calculada de una consulta", "SELECT Expr1000 + 0.2 = 0.3 FROM Q_PRECIOS WHERE CODIGO = 'A1'", -1},
+        {"consulta de una consulta", "SELECT P + 0.2 = 0.3 FROM Q_TODO WHERE CODIGO = 'A1'", -1},
         {"moneda por un real es real", "SELECT PRECIO * 0.5 FROM ART WHERE CODIGO = 'A1'", 0.05},
         {"al guardar, media hacia el par de abajo", "SELECT PRECIO FROM ART WHERE CODIGO = 'R1'", 0.1234},
         {"al guardar, media hacia el par de arriba", "SELECT PRECIO FROM ART WHERE CODIGO = 'R2'", 0.1236},
         {"al guardar desde un SELECT", "SELECT PRECIO FROM ART WHERE CODIGO = 'R3'", 2.0002},
     });
     Acciones({
+        {"tabla creada con SELECT INTO",
+         "SELECT PRECIO + 0.6 AS P INTO T3 FROM ART WHERE CODIGO = 'A1'",
+         "SELECT P + 0.1 = 0.8 FROM T3",
+         -1},
+        {"tabla de reales", "CREATE TABLE RD (X DOUBLE)", "SELECT Count(*) FROM RD", 0},
+        {"un real con cinco decimales", "INSERT INTO RD VALUES (0.12345)", "SELECT X FROM RD", 0.12345},
+        {"ALTER COLUMN a moneda redondea lo guardado",
+         "ALTER TABLE RD ALTER COLUMN X CURRENCY",
+         "SELECT X FROM RD",
+         0.1234},
+        {"moneda con un valor predeterminado de cinco decimales",
+         "CREATE TABLE MD (K TEXT(1), M CURRENCY DEFAULT 0.12345)",
+         "SELECT Count(*) FROM MD",
+         0},
+        {"la fila nueva lo toma redondeado", "INSERT INTO MD (K) VALUES ('a')", "SELECT M FROM MD", 0.1234},
         {"UPDATE con suma",
          "UPDATE ART SET PRECIO = PRECIO + 0.2 WHERE CODIGO = 'A1'",
          "SELECT PRECIO = 0.3 FROM ART WHERE CODIGO = 'A1'",
@@ -253,6 +276,14 @@ TEST_F(BddConformidad, MonedaPorRecordsetYParametros) {
     auto rs = bd->OpenRecordset(QStringLiteral("SELECT Sum(PRECIO), PRECIO + 1 FROM ART GROUP BY PRECIO"));
     EXPECT_EQ(rs->Fields()[0].Type(), Tipo::dbCurrency);
     EXPECT_EQ(rs->Fields()[1].Type(), Tipo::dbCurrency);
+    // FindFirst criteria are exact on currency too, on a table's rows and on a query's.
+    for (const char* origen : {"SELECT * FROM ART", "SELECT DISTINCT CODIGO, PRECIO FROM ART"}) {
+        SCOPED_TRACE(origen);
+        auto busca = bd->OpenRecordset(QString::fromUtf8(origen));
+        busca->FindFirst(QStringLiteral("PRECIO - 0.2 = 0.1"));
+        ASSERT_FALSE(busca->NoMatch());
+        EXPECT_EQ(busca->Fields()[QStringLiteral("CODIGO")].Value(), QStringLiteral("A1"));
+    }
 }
 
 TEST_F(BddConformidad, SiNoGuardaMenosUnoOCero) {
@@ -273,6 +304,14 @@ TEST_F(BddConformidad, SiNoGuardaMenosUnoOCero) {
          "INSERT INTO ART (CODIGO, ACTIVO) SELECT 'U', STOCK FROM ART WHERE CODIGO = 'A1'",
          "SELECT ACTIVO + 0 FROM ART WHERE CODIGO = 'U'",
          -1},
+        {"tabla de enteros", "CREATE TABLE SN (X LONG)", "SELECT Count(*) FROM SN", 0},
+        {"un cinco", "INSERT INTO SN VALUES (5)", "SELECT X FROM SN", 5},
+        {"ALTER COLUMN a sí/no", "ALTER TABLE SN ALTER COLUMN X YESNO", "SELECT X + 0 FROM SN", -1},
+        {"sí/no con valor predeterminado 1",
+         "CREATE TABLE SD (K TEXT(1), X YESNO DEFAULT 1)",
+         "SELECT Count(*) FROM SD",
+         0},
+        {"la fila nueva es True", "INSERT INTO SD (K) VALUES ('a')", "SELECT X + 0 FROM SD", -1},
         {"una comparación",
          "UPDATE ART SET ACTIVO = (STOCK > 1) WHERE CODIGO = 'A1'",
          "SELECT ACTIVO + 0 FROM ART WHERE CODIGO = 'A1'",
@@ -294,6 +333,9 @@ TEST_F(BddConformidad, ExpresionesConTipoDeFecha) {
         {"Nz", "SELECT Nz(F, #1/1/2000#) FROM ART WHERE CODIGO = 'A1'", Fecha(2024, 1, 31, 10, 30)},
         {"resta de dos fechas es un número", "SELECT Max(F) - Min(F) > 29 FROM ART", -1},
         {"por agrupación", "SELECT Max(F) FROM ART GROUP BY STOCK ORDER BY STOCK", Fecha(2024, 3, 1)},
+    });
+    Acciones({
+        {"tabla creada con SELECT INTO", "SELECT Max(F) AS M INTO T4 FROM ART", "SELECT M FROM T4", Fecha(2024, 3, 1)},
     });
 }
 

@@ -342,6 +342,27 @@ TEST_F(PlataformaFicheros, BorraArchivoComoWindows) {
     EXPECT_TRUE(unidad.Existe(QStringLiteral("d/solo.txt")));
 }
 
+TEST_F(PlataformaFicheros, NombresQueSoloDifierenEnMayusculas) {
+    PlataformaPosix plataforma(unidad.Configuracion());
+    unidad.Fichero(QStringLiteral("d/Datos.txt"), "mezcla");
+    unidad.Fichero(QStringLiteral("d/DATOS.txt"), "mayusculas");
+    struct Caso {
+        const char* nombre;
+        QString ruta, host;
+    } casos[] = {
+        {"the exact name", QStringLiteral("C:\\d\\Datos.txt"), QStringLiteral("d/Datos.txt")},
+        {"the other exact name", QStringLiteral("C:\\d\\DATOS.txt"), QStringLiteral("d/DATOS.txt")},
+        {"neither: the name that sorts first", QStringLiteral("C:\\D\\datos.TXT"), QStringLiteral("d/DATOS.txt")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        EXPECT_EQ(plataforma.RutaHost(caso.ruta), unidad.Host(caso.host));
+        const auto entradas = plataforma.Lista(caso.ruta, 0);
+        ASSERT_EQ(entradas.size(), 1u);
+        EXPECT_EQ(entradas[0].nombre, QFileInfo(caso.host).fileName());
+    }
+}
+
 TEST_F(PlataformaFicheros, CopiaArchivoSustituyeElDestino) {
     PlataformaPosix plataforma(unidad.Configuracion());
     unidad.Fichero(QStringLiteral("origen/Nuevo.dll"), "contenido nuevo");

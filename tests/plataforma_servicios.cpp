@@ -219,6 +219,36 @@ TEST(PlataformaEntorno, VariablesDelMapaODelProceso) {
     EXPECT_EQ(sinMapa.DirectorioSistema(), QStringLiteral("C:\\WINDOWS\\system32"));
 }
 
+TEST(PlataformaEntorno, VariablesDelProcesoSinMirarMayusculas) {
+    UnidadTemporal unidad;
+    auto configuracion = unidad.Configuracion();
+    configuracion.entorno.reset(); // no map: the process environment
+    PlataformaPosix plataforma(configuracion);
+    const std::pair<const char*, const char*> variables[] = {
+        {"PRUEBA_VARIABLE_Unica", "unica"},
+        {"PRUEBA_VARIABLE_DOBLE", "mayusculas"},
+        {"Prueba_Variable_Doble", "mezcla"},
+        {"PRUEBA_VARIABLE_IGUAL", "B=c"},
+    };
+    for (const auto& [nombre, valor] : variables) qputenv(nombre, valor);
+    struct Caso {
+        const char* nombre;
+        QString variable, valor;
+    } casos[] = {
+        {"exact name", "PRUEBA_VARIABLE_Unica", "unica"},
+        {"other case", "prueba_variable_unica", "unica"},
+        {"exact name among two", "Prueba_Variable_Doble", "mezcla"},
+        {"other case among two: the name that sorts first", "prueba_variable_doble", "mayusculas"},
+        {"a name with = is no variable", "PRUEBA_VARIABLE_IGUAL=B", ""},
+        {"missing", "PRUEBA_VARIABLE_NINGUNA", ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        EXPECT_EQ(plataforma.VariableEntorno(caso.variable), caso.valor);
+    }
+    for (const auto& [nombre, valor] : variables) qunsetenv(nombre);
+}
+
 class PlataformaLanzador : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -5,13 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -122,12 +123,23 @@ QStringList NombresDe(const QString& carpetaHost) {
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// The stored name of an entry of the folder, found without regard to case (exact case first).
+// The stored name of an entry of the folder, found without regard to case: the exact name
+// first, else the matching name that sorts first. Read straight from the folder: every step
+// looks up names it is about to create, and a listing object per lookup cost more than the rest
+// of the lookup.
 std::optional<QString> BuscaNombre(const QString& carpetaHost, const QString& nombre) {
     if (ExisteHost(Une(carpetaHost, nombre))) return nombre;
-    for (const QString& candidato : NombresDe(carpetaHost))
-        if (QString::compare(candidato, nombre, Qt::CaseInsensitive) == 0) return candidato;
-    return std::nullopt;
+    DIR* carpeta = ::opendir(Codifica(carpetaHost).constData());
+    if (!carpeta) return std::nullopt;
+    std::optional<QString> hallado;
+    while (const dirent* e = ::readdir(carpeta)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        const QString candidato = QFile::decodeName(e->d_name);
+        if (QString::compare(candidato, nombre, Qt::CaseInsensitive) == 0 && (!hallado || candidato < *hallado))
+            hallado = candidato;
+    }
+    ::closedir(carpeta);
+    return hallado;
 }
 
 // Windows file-name matching: * any run, ? one character, a trailing ".*" may match nothing
@@ -210,6 +222,28 @@ bool EscribeTodo(int fd, const char* datos, qint64 cuantos, qint64 posicion) {
         if (posicion >= 0) posicion += n;
     }
     return true;
+}
+
+// A variable of this process's environment, by the rule of VariableEntorno: the exact name first,
+// else the case-blind match whose name sorts first; empty when none. Read in place: the scripts
+// ask for variables at every step.
+QString BuscaEnEntornoProceso(const QString& nombre) {
+    // No variable's name holds "=" or NUL; getenv would take them for the end of the name.
+    if (nombre.contains(u'=') || nombre.contains(QChar(0))) return {};
+    if (const char* exacto = ::getenv(nombre.toLocal8Bit().constData())) return QString::fromLocal8Bit(exacto);
+    QString clave, valor;
+    bool hallada = false;
+    for (char** v = environ; *v; ++v) {
+        const char* igual = std::strchr(*v, '=');
+        if (!igual) continue;
+        const QString candidata = QString::fromLocal8Bit(*v, igual - *v);
+        if (QString::compare(candidata, nombre, Qt::CaseInsensitive) != 0 || (hallada && !(candidata < clave)))
+            continue;
+        hallada = true;
+        clave = candidata;
+        valor = QString::fromLocal8Bit(igual + 1);
+    }
+    return valor;
 }
 
 QString CarpetaConfiguracionUsuario() {
@@ -573,15 +607,7 @@ QString PlataformaPosix::VariableEntorno(const QString& nombre) {
         }
         return hallada.isNull() ? QString() : hallada;
     };
-    QString valor;
-    if (configuracion_.entorno) {
-        valor = busca(*configuracion_.entorno);
-    } else {
-        const QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        std::map<QString, QString> pares;
-        for (const QString& clave : entorno.keys()) pares.emplace(clave, entorno.value(clave));
-        valor = busca(pares);
-    }
+    const QString valor = configuracion_.entorno ? busca(*configuracion_.entorno) : BuscaEnEntornoProceso(nombre);
     return valor.isEmpty() ? busca(configuracion_.entornoPrefijo) : valor;
 }
 

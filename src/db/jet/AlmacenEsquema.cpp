@@ -8,6 +8,7 @@
 
 #include "db/jet/Almacen.h"
 #include "db/jet/ErrorMotor.h"
+#include "db/jet/ValoresJet.h"
 #include "db/jet/mdb/TablaVirtualJet.h"
 
 namespace jet {
@@ -52,6 +53,15 @@ QString DefinicionColumna(const DefinicionCampo& campo) {
     }
     if (campo.requerido) d += QStringLiteral(" NOT NULL");
     QString pred = PredeterminadoAlmacen(campo.predeterminado);
+    // A number given as the default is kept as the field keeps its values: Yes/No -1 or 0,
+    // currency with four decimals.
+    bool esNumero = false;
+    const double numero = pred.toDouble(&esNumero);
+    if (esNumero && campo.tipo == Tipo::dbBoolean) {
+        pred = numero != 0 ? QStringLiteral("-1") : QStringLiteral("0");
+    } else if (esNumero && campo.tipo == Tipo::dbCurrency) {
+        if (const auto moneda = RedondeaMoneda(numero)) pred = QString::number(*moneda, 'g', 16);
+    }
     // Yes/No is never Null: No unless told otherwise (a default of its own, not shown as one).
     if (pred.isEmpty() && campo.tipo == Tipo::dbBoolean) pred = kNoImplicito;
     if (!pred.isEmpty()) d += QStringLiteral(" DEFAULT ") + pred;
@@ -388,9 +398,10 @@ void Conexion::CambiaCampo(const QString& tabla, const DefinicionCampo& campo) {
             if (rc != SQLITE_DONE) LanzaAlmacen(rc);
         }
         CambiaDefinicion(real, campos);
-        // Values are stored as the new type (a number kept as text becomes a number).
+        // Values are stored as the new type (a number kept as text becomes a number, currency takes
+        // four decimals).
         EjecutaInterno(QStringLiteral("UPDATE main.") + Cita(real) + QStringLiteral(" SET ") + Cita(nombre) +
-                       QStringLiteral(" = ") + Cita(nombre));
+                       QStringLiteral(" = ") + FormaGuardada(Cita(nombre), campo.tipo));
     });
     Modificada();
 }

@@ -451,6 +451,9 @@ long EjecutaSeleccionInto(Conexion* c, const Traduccion& tr) {
             if (tipo) {
                 c.tipo = tipo->first;
                 c.tamano = tipo->second;
+            } else if (const int calculado = tr.TipoCalculado(i)) {
+                c.tipo = calculado; // a date or currency
+                c.tamano = 8;
             } else {
                 sinTipo.push_back(i);
             }

@@ -34,7 +34,7 @@ struct FuncionJet {
     bool nombreAntiguo; // also registered under its Jet name: files written before keep it in defaults
     // The result's type, for the translation (DAO type codes; 0: not known before it runs).
     int tipo = 0;                        // fixed by the function
-    int tipoDeArgumentos = 0;            // that of its first n arguments when they share it
+    int tipoDeArgumentos = 0;            // 1: the first argument's; 2: the one the first two share
     const char* almacenMoneda = nullptr; // the storage function used when that argument is currency
 };
 

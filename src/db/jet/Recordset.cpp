@@ -531,7 +531,10 @@ void Recordset::FindNext(const QString& criterio) { Busca(criterio, pos_ < 0 ? 0
 
 void Recordset::Busca(const QString& criterio, long desde) {
     Vigente();
-    const QString expresion = TraduceExpresion(criterio, true);
+    // The criterion's fields have the types of the recordset's own.
+    std::vector<DefinicionCampo> campos;
+    for (const auto& f : campos_.items_) campos.push_back(f.def_);
+    const QString expresion = TraduceExpresion(criterio, true, tr_.aliasBase, campos);
     if (tr_.actualizable) {
         std::unordered_set<qint64> coinciden;
         {

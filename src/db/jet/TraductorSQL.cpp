@@ -264,7 +264,40 @@ struct Contexto {
     // The tables of the statements being read, the innermost last: a field is looked up there.
     std::vector<std::vector<TablaFrom>>* ambitos = nullptr;
     QString tablaActualizada; // the table an UPDATE writes
+    // Set just before a statement's own SELECT list is emitted (not a subquery's): its computed
+    // columns get Jet's names, and columnas (when set) gets the names and types of its columns.
+    bool listaDeSentencia = false;
+    std::vector<DefinicionCampo>* columnas = nullptr;
 };
+
+QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bool principal);
+
+// The columns of a saved query, with the types its translation gives them; none when it cannot
+// be translated here (it is then refused where it is used).
+std::vector<DefinicionCampo> CamposDeConsulta(const Contexto& ctx, const QString& nombre) {
+    if (!ctx.consultas || !*ctx.consultas) return {};
+    const auto consulta = (*ctx.consultas)(nombre);
+    if (!consulta) return {};
+    // A translation of its own: nothing of it reaches the statement being read.
+    Contexto sub = ctx;
+    std::vector<ReferenciaBase> referencias;
+    std::vector<ParametroJet> parametros;
+    std::vector<std::vector<TablaFrom>> ambitos;
+    std::vector<DefinicionCampo> columnas;
+    sub.referencias = &referencias;
+    sub.parametros = &parametros;
+    sub.ambitos = &ambitos;
+    sub.tiposCalculados = nullptr;
+    sub.columnas = &columnas;
+    sub.listaDeSentencia = false;
+    Traduccion traduccion;
+    try {
+        TraduceInterno(*consulta, sub, traduccion, false);
+    } catch (const ErrorMotor&) {
+        return {};
+    }
+    return columnas;
+}
 
 // The tables of a statement stay in scope while it is read.
 class AmbitoTablas {
@@ -286,13 +319,20 @@ private:
     bool puesto_ = false;
 };
 
-// The fields of a table of this file; none when the types cannot be known.
+// The fields of a table or saved query of this file; none when the types cannot be known.
 const std::vector<DefinicionCampo>& CamposDe(Contexto& ctx, const QString& tabla) {
     static const std::vector<DefinicionCampo> ninguno;
     if (!ctx.campos || !*ctx.campos || !ctx.camposLeidos || !ctx.esquema.isEmpty() || tabla.isEmpty()) return ninguno;
     const QString clave = tabla.toUpper();
     auto it = ctx.camposLeidos->find(clave);
-    if (it == ctx.camposLeidos->end()) it = ctx.camposLeidos->emplace(clave, (*ctx.campos)(tabla)).first;
+    if (it == ctx.camposLeidos->end()) {
+        // Marked first: a query that names itself finds nothing rather than itself again.
+        ctx.camposLeidos->emplace(clave, std::vector<DefinicionCampo>{});
+        auto campos = (*ctx.campos)(tabla);
+        if (campos.empty()) campos = CamposDeConsulta(ctx, tabla);
+        it = ctx.camposLeidos->find(clave);
+        it->second = std::move(campos);
+    }
     return it->second;
 }
 
@@ -375,6 +415,22 @@ struct Pieza {
     bool Fecha() const { return tipo == Tipo::dbDate; }
 };
 
+bool EsNumerico(int tipo);
+
+// The type two values that may stand for each other share (the branches of IIf, the value and
+// the replacement of Nz): Null and a number written as it is take the other's; 0 when none.
+int TipoComun(const Pieza& a, const Pieza& b) {
+    const auto nulo = [](const Pieza& p) { return p.sql == QLatin1String("NULL"); };
+    const auto literal = [](const Pieza& p) { return p.forma == Forma::Numero && p.simple && !p.columna; };
+    if (a.tipo == b.tipo || nulo(b)) return a.tipo;
+    if (nulo(a)) return b.tipo;
+    if (EsNumerico(a.tipo) && EsNumerico(b.tipo)) {
+        if (literal(b)) return a.tipo;
+        if (literal(a)) return b.tipo;
+    }
+    return 0;
+}
+
 bool EsNumerico(int tipo) {
     switch (tipo) {
         case Tipo::dbBoolean:
@@ -405,14 +461,6 @@ int TipoAritmetico(int a, int b, bool producto) {
     };
     const int mayor = rango(a) >= rango(b) ? a : b;
     return mayor == Tipo::dbBoolean ? Tipo::dbInteger : mayor;
-}
-
-// A value written into a field of that type, in the form the field keeps: currency with four
-// decimals, Yes/No as -1 or 0.
-QString ParaGuardar(const QString& sql, int tipo) {
-    if (tipo == Tipo::dbCurrency) return QStringLiteral("jet_amoneda(") + sql + u')';
-    if (tipo == Tipo::dbBoolean) return QStringLiteral("jet_asino(") + sql + u')';
-    return sql;
 }
 
 QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto& ctx, bool enFrom = false);
@@ -748,12 +796,7 @@ private:
                             QStringLiteral(" ELSE ") + Valor(args[2]).sql + QStringLiteral(" END"),
                         Forma::Valor,
                         true};
-                // Either branch's type when the other is the same or Null.
-                const bool nulo1 = args[1].sql == QLatin1String("NULL"), nulo2 = args[2].sql == QLatin1String("NULL");
-                if (args[1].tipo == args[2].tipo || nulo2)
-                    p.tipo = args[1].tipo;
-                else if (nulo1)
-                    p.tipo = args[2].tipo;
+                p.tipo = TipoComun(args[1], args[2]);
                 return p;
             }
             case ClaseFuncion::EsNulo:
@@ -775,10 +818,10 @@ private:
             p.tipo = f->tipo;
         else if (f->clase == ClaseFuncion::Agregado && primero == Tipo::dbDate)
             p.tipo = primero;
-        else if (f->tipoDeArgumentos > 0 && std::all_of(args.begin(),
-                                                        args.begin() + std::min<qsizetype>(f->tipoDeArgumentos, n),
-                                                        [&](const Pieza& a) { return a.tipo == primero; }))
+        else if (f->tipoDeArgumentos == 1 || (f->tipoDeArgumentos == 2 && n == 1))
             p.tipo = primero;
+        else if (f->tipoDeArgumentos == 2)
+            p.tipo = TipoComun(args[0], args[1]);
         return p;
     }
 
@@ -959,11 +1002,20 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
         columna = 0;
     }
     // A subquery's fields are looked up in its own tables first.
-    const AmbitoTablas ambito(ctx, seleccion ? TablasDeSentencia(t, desde, hasta) : std::vector<TablaFrom>{});
+    const std::vector<TablaFrom> tablasLista =
+        seleccion ? TablasDeSentencia(t, desde, hasta) : std::vector<TablaFrom>{};
+    const AmbitoTablas ambito(ctx, tablasLista);
     // The statement's own SELECT list: a computed column without a name of its own is named as
     // Jet names it, Expr1000, Expr1001, ... in order.
-    bool nombraColumnas = tipos != nullptr;
+    bool nombraColumnas = seleccion && std::exchange(ctx.listaDeSentencia, false);
+    std::vector<DefinicionCampo>* columnas = nombraColumnas ? std::exchange(ctx.columnas, nullptr) : nullptr;
     int sinNombre = 0;
+    // The fields * or T.* stands for (T: the name the statement calls the table by; empty: all).
+    auto anotaTodos = [&](const QString& tabla) {
+        for (const TablaFrom& tf : tablasLista)
+            if (tabla.isEmpty() || tf.nombre.compare(tabla, Qt::CaseInsensitive) == 0)
+                for (const auto& c : CamposDe(ctx, tf.tabla)) columnas->push_back(c);
+    };
     std::vector<int> tiposDestino; // INSERT: the types of the fields written, in order
     bool enValores = false;        // the rows after VALUES
     QString campoDestino;          // UPDATE: the field the assignment being read writes
@@ -981,17 +1033,17 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
     auto EnFormaDeGuardar = [&](const Pieza& p, bool nivelSentencia) -> QString {
         if (!nivelSentencia) return p.sql;
         if (enValores && !tiposDestino.empty()) {
-            if (p.forma != Forma::Lista) return ParaGuardar(p.sql, tiposDestino[0]);
+            if (p.forma != Forma::Lista) return FormaGuardada(p.sql, tiposDestino[0]);
             QStringList partes;
             for (size_t j = 0; j < p.elementos.size(); ++j)
-                partes << (j < tiposDestino.size() ? ParaGuardar(p.elementos[j].sql, tiposDestino[j])
+                partes << (j < tiposDestino.size() ? FormaGuardada(p.elementos[j].sql, tiposDestino[j])
                                                    : p.elementos[j].sql);
             return u'(' + partes.join(QStringLiteral(", ")) + u')';
         }
         if (columna >= 0 && static_cast<size_t>(columna) < tiposDestino.size())
-            return ParaGuardar(p.sql, tiposDestino[static_cast<size_t>(columna)]);
+            return FormaGuardada(p.sql, tiposDestino[static_cast<size_t>(columna)]);
         if (niveles.back().enSet && !campoDestino.isEmpty())
-            return ParaGuardar(p.sql, TipoEnTabla(ctx, ctx.tablaActualizada, campoDestino));
+            return FormaGuardada(p.sql, TipoEnTabla(ctx, ctx.tablaActualizada, campoDestino));
         return p.sql;
     };
     // True when the statement gives the table at j - 1 an alias of its own.
@@ -1074,8 +1126,23 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
                 const size_t sig = lector.Posicion();
                 const bool conNombre =
                     sig < hasta && (Es(t[sig], "AS") || (EsNombreTabla(t[sig]) && !PalabraDeSentencia(t[sig])));
-                const bool campo = (p.columna && !p.sql.startsWith(u'(')) || p.sql.endsWith(QLatin1String(".*"));
-                if (!campo && !conNombre) texto += QStringLiteral(" AS Expr%1").arg(1000 + sinNombre++);
+                const bool todos = p.sql.endsWith(QLatin1String(".*"));
+                const bool campo = p.columna && !p.sql.startsWith(u'(');
+                QString nombre;
+                if (conNombre)
+                    nombre = Es(t[sig], "AS") ? (sig + 1 < hasta ? t[sig + 1].texto : QString()) : t[sig].texto;
+                else if (campo)
+                    nombre = t[sig - 1].texto;
+                else if (!todos)
+                    nombre = QStringLiteral("Expr%1").arg(1000 + sinNombre++);
+                if (!campo && !conNombre && !todos) texto += QStringLiteral(" AS ") + nombre;
+                if (columnas && todos) anotaTodos(t[i].texto);
+                if (columnas && !todos) {
+                    DefinicionCampo c;
+                    c.nombre = nombre;
+                    c.tipo = p.tipo;
+                    columnas->push_back(c);
+                }
             }
             agrega(texto, k.espacioAntes);
             if (tipos && columna >= 0 && niveles.size() == 1 && (p.tipo == Tipo::dbDate || p.tipo == Tipo::dbCurrency))
@@ -1195,6 +1262,9 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
                             ++columna;
                         else if (k.texto == QLatin1String("*"))
                             columna = -1; // the columns after * are not counted
+                    }
+                    if (columnas && nombraColumnas && niveles.size() == 1 && k.texto == QLatin1String("*")) {
+                        anotaTodos({});
                     }
                     if (k.texto == QLatin1String("=") && nivel.esperaDestino) nivel.esperaDestino = false;
                 }
@@ -1634,7 +1704,7 @@ QString ActualizacionCombinada(const std::vector<Token>& t, size_t desde, size_t
     }
     const TablaFrom destino = TablaDestino(tablas, nombre);
     for (qsizetype j = 0; j < campos.size(); ++j)
-        valores[j] = ParaGuardar(valores[j], TipoEnTabla(ctx, destino.tabla, nombres[j]));
+        valores[j] = FormaGuardada(valores[j], TipoEnTabla(ctx, destino.tabla, nombres[j]));
     QString lectura = QStringLiteral("SELECT ") + Cita(destino.nombre) + QStringLiteral(".rowid AS jet_clave");
     QStringList asignaciones;
     for (qsizetype j = 0; j < campos.size(); ++j) {
@@ -1813,6 +1883,7 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
         std::optional<BaseSeleccion> base;
         if (principal && salida.clase == ClaseSQL::Seleccion) base = BaseActualizable(u, inicioLista);
         if (base && ctx.consultas && *ctx.consultas && (*ctx.consultas)(base->tabla)) base.reset();
+        ctx.listaDeSentencia = true;
         if (base) {
             // The row key rides as a last, hidden column.
             salida.actualizable = true;
@@ -1916,12 +1987,20 @@ int Traduccion::TipoCalculado(int columna) const {
     return 0;
 }
 
-QString TraduceExpresion(const QString& jet, bool condicion) {
+QString TraduceExpresion(const QString& jet, bool condicion, const QString& tabla,
+                         const std::vector<DefinicionCampo>& campos) {
     const std::vector<Token> t = Tokeniza(jet);
     if (t.empty()) Sintaxis(QStringLiteral("expresión vacía"));
     std::vector<ReferenciaBase> referencias;
     Contexto ctx;
     ctx.referencias = &referencias;
+    // The fields are those given, named alone or after the table's name.
+    const BuscaCampos buscaCampos = [&](const QString&) { return campos; };
+    std::map<QString, std::vector<DefinicionCampo>> camposLeidos;
+    std::vector<std::vector<TablaFrom>> ambitos{{TablaFrom{QStringLiteral("jet_filas"), tabla}}};
+    ctx.campos = &buscaCampos;
+    ctx.camposLeidos = &camposLeidos;
+    ctx.ambitos = &ambitos;
     for (const auto& k : t)
         if (Es(k, "SELECT") || k.tipo == Lex::Referencia)
             NoAdmite(QStringLiteral("subconsultas o referencias en un criterio"));
@@ -1929,6 +2008,12 @@ QString TraduceExpresion(const QString& jet, bool condicion) {
     const QString sql = lector.Lee(condicion).sql;
     if (lector.Posicion() != t.size())
         Sintaxis(QStringLiteral("'%1' no se esperaba en la expresión").arg(t[lector.Posicion()].texto));
+    return sql;
+}
+
+QString FormaGuardada(const QString& sql, int tipo) {
+    if (tipo == Tipo::dbCurrency) return QStringLiteral("jet_amoneda(") + sql + u')';
+    if (tipo == Tipo::dbBoolean) return QStringLiteral("jet_asino(") + sql + u')';
     return sql;
 }
 

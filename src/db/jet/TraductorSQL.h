@@ -128,8 +128,14 @@ Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas = {},
                       const BuscaCampos& campos = {});
 
 // Translates one Jet expression: a FindFirst criterion (condicion: kept as the storage's truth
-// value, so indexes serve it) or a default value.
-QString TraduceExpresion(const QString& jet, bool condicion = false);
+// value, so indexes serve it) or a default value. The fields it names have the types in campos,
+// named alone or after tabla.
+QString TraduceExpresion(const QString& jet, bool condicion = false, const QString& tabla = {},
+                         const std::vector<DefinicionCampo>& campos = {});
+
+// A value (storage SQL) written into a field of that type, in the form the field keeps: currency
+// rounded to four decimals, Yes/No as -1 or 0; other types as it is.
+QString FormaGuardada(const QString& sql, int tipo);
 
 // A Jet date literal's content ("1/31/2024", "2024-01-31 10:00") in the stored form
 // "YYYY-MM-DD HH:MM:SS"; nothing when it is not a date.
