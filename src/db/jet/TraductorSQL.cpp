@@ -156,6 +156,10 @@ struct TablaFrom {
     QString tabla;
     QString nombre;
     bool otraBase = false;
+    // A subquery: its tokens [desde, hasta), without the parentheses.
+    const std::vector<Token>* tokens = nullptr;
+    size_t desde = 0;
+    size_t hasta = 0;
 };
 
 bool EsPalabraDeFrom(const Token& k) {
@@ -174,13 +178,16 @@ std::vector<TablaFrom> TablasFrom(const std::vector<Token>& t, size_t desde, siz
         const Token& k = t[i];
         if (EsOp(k, "(")) {
             if (espera && i + 1 < hasta && Es(t[i + 1], "SELECT")) {
-                // A subquery as a table: skip it, keep its alias.
+                // A subquery as a table: skip it, keep its alias and where it is.
+                TablaFrom sub;
+                sub.tokens = &t;
+                sub.desde = i + 1;
                 int prof = 0;
                 for (; i < hasta; ++i) {
                     if (EsOp(t[i], "(")) ++prof;
                     if (EsOp(t[i], ")") && --prof == 0) break;
                 }
-                TablaFrom sub;
+                sub.hasta = i;
                 if (i + 1 < hasta && Es(t[i + 1], "AS")) ++i;
                 if (i + 1 < hasta && EsNombreTabla(t[i + 1]) && !EsPalabraDeFrom(t[i + 1])) sub.nombre = t[++i].texto;
                 tablas.push_back(sub);
@@ -271,14 +278,12 @@ struct Contexto {
 };
 
 QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bool principal);
+QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto& ctx, bool enFrom = false);
 
-// The columns of a saved query, with the types its translation gives them; none when it cannot
-// be translated here (it is then refused where it is used).
-std::vector<DefinicionCampo> CamposDeConsulta(const Contexto& ctx, const QString& nombre) {
-    if (!ctx.consultas || !*ctx.consultas) return {};
-    const auto consulta = (*ctx.consultas)(nombre);
-    if (!consulta) return {};
-    // A translation of its own: nothing of it reaches the statement being read.
+// The columns of a statement's own SELECT list as one translation of it gives them, by a
+// translation of its own whose effects stay there; none when it fails here.
+template <typename Traduce>
+std::vector<DefinicionCampo> ColumnasDe(const Contexto& ctx, Traduce traduce) {
     Contexto sub = ctx;
     std::vector<ReferenciaBase> referencias;
     std::vector<ParametroJet> parametros;
@@ -290,13 +295,24 @@ std::vector<DefinicionCampo> CamposDeConsulta(const Contexto& ctx, const QString
     sub.tiposCalculados = nullptr;
     sub.columnas = &columnas;
     sub.listaDeSentencia = false;
-    Traduccion traduccion;
     try {
-        TraduceInterno(*consulta, sub, traduccion, false);
+        traduce(sub);
     } catch (const ErrorMotor&) {
         return {};
     }
     return columnas;
+}
+
+// The columns of a saved query, with the types its translation gives them; none when it cannot
+// be translated here (it is then refused where it is used).
+std::vector<DefinicionCampo> CamposDeConsulta(const Contexto& ctx, const QString& nombre) {
+    if (!ctx.consultas || !*ctx.consultas) return {};
+    const auto consulta = (*ctx.consultas)(nombre);
+    if (!consulta) return {};
+    return ColumnasDe(ctx, [&](Contexto& sub) {
+        Traduccion traduccion;
+        TraduceInterno(*consulta, sub, traduccion, false);
+    });
 }
 
 // The tables of a statement stay in scope while it is read.
@@ -336,11 +352,25 @@ const std::vector<DefinicionCampo>& CamposDe(Contexto& ctx, const QString& tabla
     return it->second;
 }
 
-// The type of a field in a table of this file; 0 when not known.
-int TipoEnTabla(Contexto& ctx, const QString& tabla, const QString& campo) {
-    for (const auto& c : CamposDe(ctx, tabla))
+// The fields of a table of a FROM clause: a table's or saved query's, or a subquery's columns.
+std::vector<DefinicionCampo> CamposDeFrom(Contexto& ctx, const TablaFrom& t) {
+    if (!t.tokens) return t.otraBase ? std::vector<DefinicionCampo>{} : CamposDe(ctx, t.tabla);
+    if (!ctx.campos || !*ctx.campos || !ctx.esquema.isEmpty()) return {};
+    return ColumnasDe(ctx, [&](Contexto& sub) {
+        sub.listaDeSentencia = true;
+        Emite(*t.tokens, t.desde, t.hasta, sub);
+    });
+}
+
+int TipoEn(const std::vector<DefinicionCampo>& campos, const QString& campo) {
+    for (const auto& c : campos)
         if (c.nombre.compare(campo, Qt::CaseInsensitive) == 0) return c.tipo;
     return 0;
+}
+
+// The type of a field in a table of this file; 0 when not known.
+int TipoEnTabla(Contexto& ctx, const QString& tabla, const QString& campo) {
+    return TipoEn(CamposDe(ctx, tabla), campo);
 }
 
 // The type of a field named in an expression (tabla: the name it is qualified with, or empty),
@@ -354,7 +384,7 @@ int TipoCampo(Contexto& ctx, const QString& tabla, const QString& campo) {
                 if (!tabla.isEmpty()) return 0;
                 continue;
             }
-            if (const int tipo = TipoEnTabla(ctx, t.tabla, campo)) return tipo;
+            if (const int tipo = TipoEn(CamposDeFrom(ctx, t), campo)) return tipo;
             if (!tabla.isEmpty()) return 0;
         }
     }
@@ -462,8 +492,6 @@ int TipoAritmetico(int a, int b, bool producto) {
     const int mayor = rango(a) >= rango(b) ? a : b;
     return mayor == Tipo::dbBoolean ? Tipo::dbInteger : mayor;
 }
-
-QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto& ctx, bool enFrom = false);
 
 // Words of the storage's SQL that are not Jet's: as names they are quoted, never obeyed.
 bool SoloDelAlmacen(const Token& k) {
@@ -1014,7 +1042,7 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
     auto anotaTodos = [&](const QString& tabla) {
         for (const TablaFrom& tf : tablasLista)
             if (tabla.isEmpty() || tf.nombre.compare(tabla, Qt::CaseInsensitive) == 0)
-                for (const auto& c : CamposDe(ctx, tf.tabla)) columnas->push_back(c);
+                for (const auto& c : CamposDeFrom(ctx, tf)) columnas->push_back(c);
     };
     std::vector<int> tiposDestino; // INSERT: the types of the fields written, in order
     bool enValores = false;        // the rows after VALUES
