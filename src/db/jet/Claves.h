@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace jet {
@@ -14,13 +15,13 @@ namespace jet {
 class Claves {
 public:
     void push_back(qint64 clave) {
-        if (sueltas_) {
-            claves_.push_back(clave);
-        } else if (!Prolonga(clave)) {
-            tramos_.push_back({clave, total_});
-            if (tramos_.size() >= kMinimoTramos && tramos_.size() * 2 > total_ + 1) Desagrupa();
+        // The usual case, inline: the key right after the last one goes on with the last run.
+        if (prolongable_ && clave == siguiente_) {
+            ++total_;
+            Espera(clave);
+            return;
         }
-        ++total_;
+        Agrega(clave);
     }
 
     qint64 operator[](size_t posicion) const {
@@ -41,30 +42,21 @@ private:
     };
     static constexpr size_t kMinimoTramos = 64;
 
-    // True when clave comes right after the last run's keys (unsigned: no overflow).
-    bool Prolonga(qint64 clave) const {
-        if (tramos_.empty()) return false;
-        const Tramo& t = tramos_.back();
-        return clave > t.primera && static_cast<quint64>(clave) - static_cast<quint64>(t.primera) == total_ - t.desde;
+    // The key that would go on with the last run, when runs are kept and one can follow.
+    void Espera(qint64 clave) {
+        prolongable_ = !sueltas_ && clave < std::numeric_limits<qint64>::max();
+        if (prolongable_) siguiente_ = clave + 1;
     }
 
-    void Desagrupa() {
-        const size_t hasta = total_ + 1; // the run just added holds one key
-        claves_.reserve(hasta * 2);
-        for (size_t i = 0; i < tramos_.size(); ++i) {
-            const size_t fin = i + 1 < tramos_.size() ? tramos_[i + 1].desde : hasta;
-            for (size_t p = tramos_[i].desde; p < fin; ++p)
-                claves_.push_back(tramos_[i].primera + static_cast<qint64>(p - tramos_[i].desde));
-        }
-        tramos_.clear();
-        tramos_.shrink_to_fit();
-        sueltas_ = true;
-    }
+    void Agrega(qint64 clave);
+    void Desagrupa();
 
     std::vector<Tramo> tramos_;
     std::vector<qint64> claves_;
     size_t total_ = 0;
     bool sueltas_ = false;
+    bool prolongable_ = false;
+    qint64 siguiente_ = 0;
 };
 
 } // namespace jet

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -315,8 +316,9 @@ public:
     void MoveNext();
     void MovePrevious();
     bool Eof() {
-        // Inline: asked once per record on every read loop.
-        if (pos_ >= 0 && pos_ < alcanzadas_ && !cerrado_ && !conexion_->Cerrada()) return false;
+        // Inline: asked once per record on every read loop. (Closing the connection closes
+        // its recordsets first.)
+        if (pos_ >= 0 && pos_ < alcanzadas_ && !cerrado_) return false;
         return EofFuera();
     }
     bool Bof();
@@ -337,11 +339,10 @@ private:
     ValorCampo Valor(int indice);
     bool EofFuera();
     int TipoColumna(int indice) const { return campos_.items_[static_cast<size_t>(indice)].def_.tipo; }
-    // The current record is the row under the cursor, as read: its values come straight from
-    // the statement.
+    // The current record is the row under an updatable recordset's cursor, as read: its values
+    // come straight from the statement. A closed recordset has no row under its cursor.
     bool LecturaDirecta() const {
-        return posCursor_ == pos_ && modoEdicion_ == dbEditNone && tr_.actualizable && !cerrado_ &&
-               versionCursor_ == conexion_->Version() && !conexion_->Cerrada();
+        return posCursor_ == pos_ && modoEdicion_ == dbEditNone && versionCursor_ == conexion_->Version();
     }
     void PonValor(int indice, const QVariant& valor);
     void Vigente() const;
@@ -376,7 +377,8 @@ private:
     std::vector<bool> borrados_;
     long borradosCuenta_ = 0;
     long pos_ = 0;
-    long posCursor_ = -1; // the row the cursor stands on, while still valid
+    static constexpr long kSinFila = std::numeric_limits<long>::min();
+    long posCursor_ = kSinFila; // the row an updatable recordset's cursor stands on, while valid
     long posCache_ = -1;
     long versionCache_ = -1;
     std::vector<ValorCampo> cache_;

@@ -181,7 +181,7 @@ Recordset::~Recordset() {
 void Recordset::SoltaCursor() {
     sqlite3_finalize(cursor_);
     cursor_ = nullptr;
-    posCursor_ = -1;
+    posCursor_ = kSinFila;
 }
 
 void Recordset::Close() {
@@ -231,6 +231,7 @@ bool Recordset::Avanza() {
         }
         if (tr_.actualizable) {
             claves_.push_back(sqlite3_column_int64(cursor_, columnas_));
+            posCursor_ = alcanzadas_;
         } else {
             std::vector<ValorCampo> fila;
             fila.reserve(static_cast<size_t>(columnas_));
@@ -238,12 +239,11 @@ bool Recordset::Avanza() {
             filas_.push_back(std::move(fila));
         }
         ++alcanzadas_;
-        posCursor_ = alcanzadas_ - 1;
         versionCursor_ = conexion_->Version();
         return true;
     }
     agotado_ = true;
-    posCursor_ = -1;
+    posCursor_ = kSinFila;
     for (auto& f : campos_.items_) {
         if (f.def_.tipo == 0) {
             f.def_.tipo = Tipo::dbText;
@@ -485,8 +485,7 @@ void Recordset::MoveLast() {
 
 void Recordset::MoveNext() {
     // Reading forward, the usual case: one step of the cursor.
-    if (pos_ == alcanzadas_ - 1 && pos_ >= 0 && modoEdicion_ == dbEditNone && borrados_.empty() && !cerrado_ &&
-        !conexion_->Cerrada()) {
+    if (pos_ == alcanzadas_ - 1 && pos_ >= 0 && modoEdicion_ == dbEditNone && borrados_.empty() && !cerrado_) {
         pos_ = Avanza() ? alcanzadas_ - 1 : alcanzadas_;
         return;
     }

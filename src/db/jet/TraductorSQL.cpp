@@ -996,6 +996,30 @@ bool EmpiezaExpresion(const std::vector<Token>& t, size_t i, size_t hasta) {
     }
 }
 
+size_t BuscaNivel0(const std::vector<Token>& t, size_t desde, size_t hasta, const char* palabra);
+
+// INSERT INTO T ... SELECT * FROM ...: the fields * stands for, each in the form the field it is
+// written into keeps; nothing when no field needs it or the fields are not all known (then * stays).
+std::optional<QString> CamposConvertidos(const std::vector<Token>& t, size_t desde, size_t hasta,
+                                         const std::vector<int>& tiposDestino, Contexto& ctx) {
+    QStringList campos;
+    bool convierte = false;
+    for (const TablaFrom& tf : TablasDeSentencia(t, desde, BuscaNivel0(t, desde, hasta, "UNION"))) {
+        const auto suyos = CamposDeFrom(ctx, tf);
+        if (suyos.empty() || tf.nombre.isEmpty()) return std::nullopt;
+        for (const auto& c : suyos) {
+            const int tipo = campos.size() < static_cast<qsizetype>(tiposDestino.size())
+                                 ? tiposDestino[static_cast<size_t>(campos.size())]
+                                 : 0;
+            const QString campo = Cita(tf.nombre) + u'.' + Cita(c.nombre);
+            campos << FormaGuardada(campo, tipo);
+            convierte = convierte || campos.back() != campo;
+        }
+    }
+    if (!convierte || campos.size() != static_cast<qsizetype>(tiposDestino.size())) return std::nullopt;
+    return campos.join(QStringLiteral(", "));
+}
+
 // INSERT INTO T [(F, ...)]: the types of the fields written, in the order the values come; k is T.
 std::vector<int> TiposInsercion(const std::vector<Token>& t, size_t k, size_t hasta, Contexto& ctx) {
     std::vector<int> tipos;
@@ -1281,6 +1305,12 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
                     if (niveles.size() == 1) Sintaxis(QStringLiteral("paréntesis sin abrir"));
                     niveles.pop_back();
                     agrega(k.texto, k.espacioAntes);
+                } else if (const auto lista =
+                               columna == 0 && niveles.size() == 1 && !tiposDestino.empty() && EsOp(k, "*")
+                                   ? CamposConvertidos(t, i + 1, hasta, tiposDestino, ctx)
+                                   : std::nullopt) {
+                    agrega(*lista, k.espacioAntes);
+                    columna = -1;
                 } else {
                     agrega(k.texto, k.espacioAntes);
                     if (k.texto == QLatin1String(",") && nivel.enFrom) nivel.esperaTabla = true;
