@@ -316,7 +316,8 @@ std::vector<DefinicionCampo>::iterator CampoExistente(std::vector<DefinicionCamp
 }
 
 // A table about to change, by its stored name, with its fields: never a Jet file; 3376 when
-// there is no such table.
+// there is no such table. Named members, not a structured binding: the lambdas below capture
+// them, which clang 14 refuses for bindings.
 struct TablaQueCambia {
     QString nombre;
     std::vector<DefinicionCampo> campos;
@@ -333,7 +334,9 @@ TablaQueCambia TablaParaCambiar(Conexion& conexion, const QString& tabla) {
 
 void Conexion::AgregaCampo(const QString& tabla, const DefinicionCampo& campo,
                            const std::vector<DefinicionIndice>& indices) {
-    auto [real, campos] = TablaParaCambiar(*this, tabla);
+    TablaQueCambia t = TablaParaCambiar(*this, tabla);
+    const QString& real = t.nombre;
+    std::vector<DefinicionCampo>& campos = t.campos;
     if (CampoDe(campos, campo.nombre) != campos.end()) throw ErrorMotor(NumeroError::CampoRepetido, campo.nombre);
     if (campo.atributos & dbAutoIncrField)
         throw ErrorMotor(NumeroError::NoAdmitido, QStringLiteral("añadir un autonumérico a una tabla existente"));
@@ -359,7 +362,9 @@ void Conexion::AgregaCampo(const QString& tabla, const DefinicionCampo& campo,
 }
 
 void Conexion::BorraCampo(const QString& tabla, const QString& campo) {
-    auto [real, campos] = TablaParaCambiar(*this, tabla);
+    TablaQueCambia t = TablaParaCambiar(*this, tabla);
+    const QString& real = t.nombre;
+    std::vector<DefinicionCampo>& campos = t.campos;
     const auto c = CampoExistente(campos, campo);
     for (const auto& ind : IndicesTabla(real))
         if (ind.campos.contains(c->nombre, Qt::CaseInsensitive))
@@ -372,7 +377,9 @@ void Conexion::BorraCampo(const QString& tabla, const QString& campo) {
 }
 
 void Conexion::CambiaCampo(const QString& tabla, const DefinicionCampo& campo) {
-    auto [real, campos] = TablaParaCambiar(*this, tabla);
+    TablaQueCambia t = TablaParaCambiar(*this, tabla);
+    const QString& real = t.nombre;
+    std::vector<DefinicionCampo>& campos = t.campos;
     const auto c = CampoExistente(campos, campo.nombre);
     if ((c->atributos | campo.atributos) & dbAutoIncrField)
         throw ErrorMotor(NumeroError::NoAdmitido,
