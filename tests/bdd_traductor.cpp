@@ -230,6 +230,35 @@ TEST(BddTraductor, LoQueNoSeTraduceEsUnErrorClaro) {
     }
 }
 
+// Deep nesting is refused as too complex, never a stack overflow; a usual depth still reads.
+TEST(BddTraductor, AnidamientoProfundoEsDemasiadoComplejo) {
+    struct Caso {
+        const char* nombre;
+        const char* abre; // repeated before the innermost value
+        const char* cierra; // repeated after it
+    };
+    const Caso casos[] = {
+        {"paréntesis", "(", ")"},
+        {"not", "NOT ", ""},
+        {"signo menos", "-", ""},
+        {"signo más", "+", ""},
+        {"argumentos de función", "Abs(", ")"},
+        {"subconsultas", "(SELECT ", " FROM T)"},
+    };
+    const auto anidada = [](const Caso& c, int veces) {
+        QString sql = QStringLiteral("SELECT ");
+        for (int i = 0; i < veces; ++i) sql += QString::fromUtf8(c.abre);
+        sql += u'1';
+        for (int i = 0; i < veces; ++i) sql += QString::fromUtf8(c.cierra);
+        return sql + QStringLiteral(" FROM T");
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(ErrorDe(anidada(c, 40)), 0);
+        EXPECT_EQ(ErrorDe(anidada(c, 20000)), NumeroError::ConsultaCompleja);
+    }
+}
+
 TEST(BddTraductor, FechasJet) {
     const std::pair<const char*, const char*> casos[] = {
         {"1/2/2024", "2024-01-02 00:00:00"},

@@ -52,6 +52,7 @@ constexpr FilaError kErrores[] = {
     {NumeroError::ClaveNula, "El índice o la clave principal no puede contener un valor nulo."},
     {NumeroError::NuloNoVariante, "Intentó asignar el valor Null a una variable que no es del tipo de datos Variant."},
     {NumeroError::Desbordamiento, "Desbordamiento del campo numérico."},
+    {NumeroError::ConsultaCompleja, "La consulta es demasiado compleja."},
     {NumeroError::TiposNoCoinciden, "No coinciden los tipos de datos en la expresión de criterios."},
     {NumeroError::FuncionNoDefinida, "Función '%1' no definida en la expresión."},
     {NumeroError::DivisionPorCero, "División por cero."},

@@ -57,6 +57,7 @@ constexpr long VersionNoLeida = 3041; // %1 = path and format
 constexpr long EspecificaTabla = 3128; // DELETE on joined tables without saying whose rows
 constexpr long CampoRepetido = 3191;   // %1 = field
 constexpr long CampoEnIndice = 3280;   // %1 = field
+constexpr long ConsultaCompleja = 3360; // expressions or subqueries nested too deep
 } // namespace NumeroError
 
 // The text of an engine error number, with %1 filled.

@@ -261,6 +261,7 @@ struct Contexto {
     std::vector<ReferenciaBase>* referencias = nullptr;
     std::vector<ParametroJet>* parametros = nullptr;
     int profundidad = 0; // nested query expansions
+    int anidamiento = 0; // nested expressions and subqueries, on the reader's stack
     QString prefijoAlias = QStringLiteral("ext");
     // The computed columns of the statement's own SELECT list whose type is known; taken by the
     // first SELECT emitted, so subqueries do not add theirs.
@@ -516,6 +517,26 @@ bool SoloDelAlmacen(const Token& k) {
     return false;
 }
 
+// Each nesting level of an expression (a parenthesis, a function's arguments, NOT, a sign, a
+// subquery) is a few frames of the reader: past a Jet-like limit the text is refused instead of
+// running out of stack.
+class Anidado {
+public:
+    explicit Anidado(Contexto& ctx) : ctx_(ctx) {
+        if (++ctx_.anidamiento > kMaxAnidamiento) {
+            --ctx_.anidamiento;
+            throw ErrorMotor(NumeroError::ConsultaCompleja);
+        }
+    }
+    ~Anidado() { --ctx_.anidamiento; }
+    Anidado(const Anidado&) = delete;
+    Anidado& operator=(const Anidado&) = delete;
+
+private:
+    static constexpr int kMaxAnidamiento = 200;
+    Contexto& ctx_;
+};
+
 class LectorExpresion {
 public:
     LectorExpresion(const std::vector<Token>& t, size_t i, size_t hasta, Contexto& ctx)
@@ -598,6 +619,7 @@ private:
     Pieza No() {
         if (!Palabra("NOT")) return Comparacion();
         ++i_;
+        const Anidado nivel(ctx_);
         const Pieza a = No();
         if (a.forma == Forma::Condicion) return {QStringLiteral("NOT ") + Operando(a), Forma::Condicion, false};
         return Llamada("jet_no", {a}, Forma::Numero);
@@ -733,6 +755,7 @@ private:
     Pieza Unario() {
         if (Op("-")) {
             ++i_;
+            const Anidado nivel(ctx_);
             const Pieza a = Valor(Unario());
             Pieza p{u'-' + Operando(a), Forma::Numero, false};
             p.tipo = a.tipo;
@@ -740,6 +763,7 @@ private:
         }
         if (Op("+")) {
             ++i_;
+            const Anidado nivel(ctx_);
             return Unario();
         }
         return Potencia();
@@ -855,6 +879,7 @@ private:
 
     Pieza Primario() {
         if (!Hay()) Sintaxis(QStringLiteral("falta una expresión"));
+        const Anidado nivel(ctx_);
         const Token& k = Actual();
         switch (k.tipo) {
             case Lex::Numero: {
