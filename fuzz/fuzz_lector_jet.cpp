@@ -1,6 +1,6 @@
 // The Jet file reader over arbitrary file bytes: it opens and reads every value of every row
 // of every table, or refuses with an engine error; it never crashes or hangs. Built from the
-// reader's own sources only, so a short run fits in the test run (scripts/fuzz-jet-breve.sh).
+// reader's own sources only, so a short run fits in the test run (scripts/fuzz-breve.sh).
 #include <unistd.h>
 
 #include <QByteArray>
