@@ -66,8 +66,8 @@ QString CargaMedia() {
 // Runs a program (standard output to `salida` when given), waits for it, and returns its wall
 // time and, through /usr/bin/time, its peak resident memory.
 Medida Ejecuta(std::vector<std::string> argumentos, const std::vector<std::string>& entorno,
-               const QString& salida = QString()) {
-    ::sync();
+               const QString& salida = QString(), bool vaciaAntes = true) {
+    if (vaciaAntes) ::sync();
     const bool conTime = ::access(kTime, X_OK) == 0;
     const std::string ficheroPico =
         QDir::tempPath().toStdString() + "/bench-extraccion-pico-" + std::to_string(::getpid());
@@ -131,7 +131,11 @@ struct Serie {
 
 void Linea(const char* nombre, const Serie& s, double mb) {
     const Medida m = s.Mediana();
-    std::printf("  %-40s %8.3f s (mín. %.3f)", nombre, m.segundos, s.Minimo());
+    // Short runs in milliseconds: three decimals of a second hide the ratio.
+    if (m.segundos < 1)
+        std::printf("  %-40s %8.1f ms (mín. %.1f)", nombre, m.segundos * 1000, s.Minimo() * 1000);
+    else
+        std::printf("  %-40s %8.3f s (mín. %.3f)", nombre, m.segundos, s.Minimo());
     if (mb > 0) std::printf("  %7.1f MB/s", mb / m.segundos);
     if (m.picoKb >= 0) std::printf("  pico %6.1f MB", m.picoKb / 1024.0);
     std::printf("%s\n", m.estado ? "  (FALLO)" : "");
@@ -229,6 +233,16 @@ struct Instalacion {
 Medida Unzip(const QString& zipHost, const QString& destino, const std::vector<std::string>& entorno) {
     QDir(destino).removeRecursively();
     return Ejecuta({"unzip", "-o", "-q", zipHost.toStdString(), "-d", destino.toStdString()}, entorno);
+}
+
+// unzip made as durable as the installer: its files flushed to the disk by one flush of the
+// file system right after it (the cheapest sound form, without ordering the names after it).
+Medida UnzipDuradero(const QString& zipHost, const QString& destino, const std::vector<std::string>& entorno) {
+    Medida m = Unzip(zipHost, destino, entorno);
+    const Medida flush = Ejecuta({"sync", "-f", destino.toStdString()}, entorno, QString(), false);
+    m.segundos += flush.segundos;
+    if (m.estado == 0) m.estado = flush.estado;
+    return m;
 }
 
 } // namespace
@@ -334,27 +348,36 @@ int main(int argc, char** argv) {
                     QFileInfo(zipHost).size() / 1024.0,
                     repeticionesPequeno);
         const Instalacion inst{instalador, paquete, base + "/C", entorno};
-        Serie programa, unzip;
+        Serie programa, unzip, unzipDuradero;
         for (int r = 0; r < repeticionesPequeno; ++r) {
-            if (r % 2 == 0) programa.medidas.push_back(inst.Ejecuta());
-            unzip.medidas.push_back(Unzip(zipHost, base + "/unzip", entorno));
-            if (r % 2 == 1) programa.medidas.push_back(inst.Ejecuta());
+            auto ronda = [&](int i) {
+                if (i == 0) programa.medidas.push_back(inst.Ejecuta());
+                if (i == 1) unzip.medidas.push_back(Unzip(zipHost, base + "/unzip", entorno));
+                if (i == 2) unzipDuradero.medidas.push_back(UnzipDuradero(zipHost, base + "/unzip", entorno));
+            };
+            for (int i = 0; i < 3; ++i) ronda((i + r) % 3);
         }
         Linea("instalador (48 ficheros, pausa 0)", programa, 0);
         Linea("unzip -o", unzip, 0);
-        std::printf("  instalador / unzip -o: %.2fx\n", programa.Mediana().segundos / unzip.Mediana().segundos);
+        Linea("unzip -o, luego sync -f de su carpeta", unzipDuradero, 0);
+        const double p = programa.Mediana().segundos;
+        std::printf("  instalador / unzip -o: %.2fx    instalador / unzip -o con sync -f: %.2fx\n",
+                    p / unzip.Mediana().segundos,
+                    p / unzipDuradero.Mediana().segundos);
     }
 
     // (c) start-up.
     {
         std::printf("\n(c) Arranque, mediana de %d:\n", repeticionesPequeno);
-        Serie ayuda, ayudaVentana;
+        Serie vacio, ayuda, ayudaVentana;
         const QString ventana = QFileInfo(instalador).absolutePath() + QStringLiteral("/instalador-ventana");
         const bool hayVentana = QFileInfo(ventana).isExecutable();
         for (int r = 0; r < repeticionesPequeno; ++r) {
+            vacio.medidas.push_back(Ejecuta({"/bin/true"}, entorno));
             ayuda.medidas.push_back(Ejecuta({instalador.toStdString(), "--help"}, entorno));
             if (hayVentana) ayudaVentana.medidas.push_back(Ejecuta({ventana.toStdString(), "--help"}, entorno));
         }
+        Linea("/bin/true (un programa que no hace nada)", vacio, 0);
         Linea("instalador --help", ayuda, 0);
         if (hayVentana) Linea("instalador-ventana --help", ayudaVentana, 0);
     }
