@@ -19,15 +19,15 @@ public:
     // Runs the wizard from its load event until it ends the program; returns the exit status.
     int Ejecuta(frm_Instalacion& logica);
 
-    // --- Interfaz ---
+private:
+    enum class Accion { Adelante, Salida, Examinar };
+
+    // The seam, printed on the terminal; the wizard reaches it through Interfaz only.
     void Muestra(const EstadoVentana& estado) override;
     QString TextoCarpeta() override;
     QString BuscaCarpeta() override;
     void Cede() override;
     Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override;
-
-private:
-    enum class Accion { Adelante, Salida, Examinar };
 
     // Writes what changed on the window since the last time: title, screen text, progress.
     void Pinta();

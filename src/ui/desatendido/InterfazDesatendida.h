@@ -17,6 +17,9 @@ public:
     // The folder box as if typed (--carpeta).
     void TecleaCarpeta(const QString& texto) { carpeta_ = texto; }
 
+protected:
+    // The seam, written to the two streams; the wizard reaches it through Interfaz, a frontend
+    // built on this one through these.
     void Muestra(const EstadoVentana& estado) override;
     QString TextoCarpeta() override { return carpeta_; }
     QString BuscaCarpeta() override { return {}; }

@@ -48,13 +48,14 @@ public:
     int PanelVisible() const { return IndicePanel(estado.pantalla); }
     QStringList TextosMensajes() const;
 
+private:
+    std::map<IdMensaje, std::deque<Respuesta>> respuestas_;
+    QString seleccionCarpeta_;
+
+    // The seam, recorded above; the wizard reaches it through Interfaz only.
     void Muestra(const EstadoVentana& nuevo) override;
     QString TextoCarpeta() override;
     QString BuscaCarpeta() override;
     void Cede() override;
     Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override;
-
-private:
-    std::map<IdMensaje, std::deque<Respuesta>> respuestas_;
-    QString seleccionCarpeta_;
 };

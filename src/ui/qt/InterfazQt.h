@@ -36,13 +36,6 @@ public:
     // a click is being handled); otherwise it does what the exit button does.
     void CierreVentana();
 
-    // --- Interfaz ---
-    void Muestra(const EstadoVentana& estado) override;
-    QString TextoCarpeta() override;
-    QString BuscaCarpeta() override;
-    void Cede() override;
-    Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override;
-
 private:
     // Runs a wizard event; the program's end never crosses the event loop.
     void Ejecuta(const std::function<void()>& evento);
@@ -51,6 +44,13 @@ private:
     // time.
     void MuestraVentana();
     void PonCursorEspera(bool espera);
+
+    // The seam, bound to the widgets; the wizard reaches it through Interfaz only.
+    void Muestra(const EstadoVentana& estado) override;
+    QString TextoCarpeta() override;
+    QString BuscaCarpeta() override;
+    void Cede() override;
+    Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override;
 
     Plataforma& plataforma_;
     std::unique_ptr<VentanaInstalacion> ventana_;
