@@ -393,6 +393,10 @@ TEST_F(BddJet, FicherosDanadosDanUnErrorClaro) {
     while (basura.size() < 32 * 4096) basura.append(static_cast<char>(azar.bounded(256)));
     QByteArray catalogoRoto = bueno;
     catalogoRoto.replace(2 * 4096, 4096, QByteArray(4096, '\xFF'));
+    // ARTICULOS' definition is page 24; byte 55 numbers the row of its usage map: row 0x86
+    // reads as an empty map (found by the fuzz target: the library then read a null pointer).
+    QByteArray sinMapa = bueno;
+    sinMapa[24 * 4096 + 55] = '\x86';
     struct Caso {
         const char* nombre;
         QByteArray bytes;
@@ -406,6 +410,7 @@ TEST_F(BddJet, FicherosDanadosDanUnErrorClaro) {
         {"formato desconocido", conVersion(9), NumeroError::VersionNoLeida, "versión de formato 9"},
         {"cabecera Jet y el resto basura", basura, NumeroError::Danada, ""},
         {"definición del catálogo dañada", catalogoRoto, NumeroError::Danada, ""},
+        {"tabla sin mapa de páginas", sinMapa, NumeroError::Danada, "mapa de páginas"},
         {"no es Jet ni de este motor", QByteArray(8192, 'x'), NumeroError::FormatoNoReconocido, ""},
     };
     for (const auto& c : casos) {

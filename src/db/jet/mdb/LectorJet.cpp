@@ -189,6 +189,10 @@ void BaseJet::LeeTablas() {
         if (!t.def) Danada(QStringLiteral("no se puede leer la definición de la tabla %1").arg(t.nombre));
         tablas_.push_back(t); // freed with the others from here on
         TablaJet& guardada = tablas_.back();
+        // The reader walks the table's pages through its usage map without looking at it: an
+        // empty one (a damaged definition) would be read through a null pointer.
+        if (!guardada.def->usage_map || guardada.def->map_sz < 1)
+            Danada(QStringLiteral("la tabla %1 no tiene mapa de páginas").arg(t.nombre));
         if (!mdb_read_columns(guardada.def) || !guardada.def->columns ||
             guardada.def->columns->len != guardada.def->num_cols || guardada.def->num_cols == 0)
             Danada(QStringLiteral("no se pueden leer los campos de la tabla %1").arg(t.nombre));
