@@ -397,6 +397,9 @@ TEST_F(BddJet, FicherosDanadosDanUnErrorClaro) {
     // reads as an empty map (found by the fuzz target: the library then read a null pointer).
     QByteArray sinMapa = bueno;
     sinMapa[24 * 4096 + 55] = '\x86';
+    // The same in the catalogue's own definition, page 2.
+    QByteArray catalogoSinMapa = bueno;
+    catalogoSinMapa[2 * 4096 + 55] = '\x86';
     struct Caso {
         const char* nombre;
         QByteArray bytes;
@@ -411,6 +414,7 @@ TEST_F(BddJet, FicherosDanadosDanUnErrorClaro) {
         {"cabecera Jet y el resto basura", basura, NumeroError::Danada, ""},
         {"definición del catálogo dañada", catalogoRoto, NumeroError::Danada, ""},
         {"tabla sin mapa de páginas", sinMapa, NumeroError::Danada, "mapa de páginas"},
+        {"catálogo sin mapa de páginas", catalogoSinMapa, NumeroError::Danada, "catálogo no tiene mapa"},
         {"no es Jet ni de este motor", QByteArray(8192, 'x'), NumeroError::FormatoNoReconocido, ""},
     };
     for (const auto& c : casos) {

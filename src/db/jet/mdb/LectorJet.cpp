@@ -23,6 +23,25 @@ constexpr unsigned kMaximoFilasPagina = 1000;
 
 MdbHandle* Mdb(void* p) { return static_cast<MdbHandle*>(p); }
 
+// The library walks a table's pages through its usage map without looking at it: an empty map
+// (a damaged definition) would be read through a null pointer.
+bool SinMapaDePaginas(const MdbTableDef* t) { return !t->usage_map || t->map_sz < 1; }
+
+// The catalogue is itself a table (page 2), which the library walks the same way when it reads
+// the catalogue; its map is looked at first.
+bool CatalogoSinMapa(MdbHandle* mdb) {
+    MdbCatalogEntry entrada{};
+    entrada.mdb = mdb;
+    entrada.object_type = MDB_TABLE;
+    entrada.table_pg = 2;
+    std::strcpy(entrada.object_name, "MSysObjects");
+    MdbTableDef* t = mdb_read_table(&entrada);
+    if (!t) return false; // the library refuses it by itself
+    const bool sinMapa = SinMapaDePaginas(t);
+    mdb_free_tabledef(t);
+    return sinMapa;
+}
+
 qint16 Int16(const unsigned char* p) { return static_cast<qint16>(p[0] | (p[1] << 8)); }
 qint32 Int32(const unsigned char* p) {
     return static_cast<qint32>(static_cast<quint32>(p[0]) | (static_cast<quint32>(p[1]) << 8) |
@@ -173,6 +192,7 @@ void BaseJet::LeeTablas() {
     MdbHandle* mdb = Mdb(mdb_);
     const bool jet3 = cabecera_.formato == FormatoJet::Jet3;
     PropiedadesDanadas();
+    if (CatalogoSinMapa(mdb)) Danada(QStringLiteral("el catálogo no tiene mapa de páginas"));
     if (!mdb_read_catalog(mdb, MDB_TABLE) || !mdb->catalog) Danada(QStringLiteral("no se puede leer el catálogo"));
     if (PropiedadesDanadas()) Danada(QStringLiteral("propiedades de un objeto del catálogo dañadas"));
     for (unsigned i = 0; i < mdb->catalog->len; ++i) {
@@ -189,9 +209,7 @@ void BaseJet::LeeTablas() {
         if (!t.def) Danada(QStringLiteral("no se puede leer la definición de la tabla %1").arg(t.nombre));
         tablas_.push_back(t); // freed with the others from here on
         TablaJet& guardada = tablas_.back();
-        // The reader walks the table's pages through its usage map without looking at it: an
-        // empty one (a damaged definition) would be read through a null pointer.
-        if (!guardada.def->usage_map || guardada.def->map_sz < 1)
+        if (SinMapaDePaginas(guardada.def))
             Danada(QStringLiteral("la tabla %1 no tiene mapa de páginas").arg(t.nombre));
         if (!mdb_read_columns(guardada.def) || !guardada.def->columns ||
             guardada.def->columns->len != guardada.def->num_cols || guardada.def->num_cols == 0)
