@@ -397,6 +397,11 @@ TEST_F(BddJet, FicherosDanadosDanUnErrorClaro) {
     // reads as an empty map (found by the fuzz target: the library then read a null pointer).
     QByteArray sinMapa = bueno;
     sinMapa[24 * 4096 + 55] = '\x86';
+    // ARTICULOS' index count (bytes 47-50 of its definition) made 4 294 901 762: the library
+    // would allocate a structure for each before reading any.
+    QByteArray milMillonesDeIndices = bueno;
+    milMillonesDeIndices[24 * 4096 + 49] = '\xFF';
+    milMillonesDeIndices[24 * 4096 + 50] = '\xFF';
     // The same in the catalogue's own definition, page 2.
     QByteArray catalogoSinMapa = bueno;
     catalogoSinMapa[2 * 4096 + 55] = '\x86';
@@ -415,6 +420,7 @@ TEST_F(BddJet, FicherosDanadosDanUnErrorClaro) {
         {"definición del catálogo dañada", catalogoRoto, NumeroError::Danada, ""},
         {"tabla sin mapa de páginas", sinMapa, NumeroError::Danada, "mapa de páginas"},
         {"catálogo sin mapa de páginas", catalogoSinMapa, NumeroError::Danada, "catálogo no tiene mapa"},
+        {"cuenta de índices imposible", milMillonesDeIndices, NumeroError::Danada, "índices"},
         {"no es Jet ni de este motor", QByteArray(8192, 'x'), NumeroError::FormatoNoReconocido, ""},
     };
     for (const auto& c : casos) {

@@ -20,6 +20,7 @@ constexpr int kMascaraPosicion = 0x1FFF;
 constexpr int kFilaBorrada = 0x4000;
 constexpr int kBytesMemo = 12; // length and location of a memo's text, before any inline text
 constexpr unsigned kMaximoFilasPagina = 1000;
+constexpr unsigned kMaximoIndices = 256; // far above Jet's own 32, so no file that Jet wrote is refused
 
 MdbHandle* Mdb(void* p) { return static_cast<MdbHandle*>(p); }
 
@@ -232,6 +233,10 @@ void BaseJet::LeeTablas() {
             guardada.campos.push_back(d);
             guardada.tiposFichero.push_back(col->col_type);
         }
+        // Jet keeps at most 32 indexes a table; the library allocates one structure per counted
+        // index before reading any, so a damaged count would take all the memory there is.
+        if (guardada.def->num_idxs > kMaximoIndices || guardada.def->num_real_idxs > kMaximoIndices)
+            Danada(QStringLiteral("la tabla %1 dice tener %2 índices").arg(t.nombre).arg(guardada.def->num_idxs));
         // The definitions land in the table definition (the call's own result is always null).
         mdb_read_indices(guardada.def);
         GPtrArray* indices = guardada.def->indices;
