@@ -208,6 +208,12 @@ TEST(PlataformaEntorno, VariablesDelMapaODelProceso) {
     EXPECT_EQ(conMapa.VariableEntorno(QStringLiteral("COMMONPROGRAMFILES")),
               QStringLiteral("C:\\Archivos de programa\\Archivos comunes"));
     EXPECT_EQ(conMapa.VariableEntorno(QStringLiteral("PATH")), QString()) << "the map hides the process";
+    // Two spellings: the exact one wins even when the other sorts first; otherwise the first.
+    configuracion.entorno->emplace(QStringLiteral("COMMONPROGRAMFILES"), QStringLiteral("mayusculas"));
+    PlataformaPosix dosNombres(configuracion);
+    EXPECT_EQ(dosNombres.VariableEntorno(QStringLiteral("CommonProgramFiles")),
+              QStringLiteral("C:\\Archivos de programa\\Archivos comunes"));
+    EXPECT_EQ(dosNombres.VariableEntorno(QStringLiteral("commonprogramfiles")), QStringLiteral("mayusculas"));
 
     qputenv("PRUEBA_PLATAFORMA_VARIABLE", "valor del proceso");
     configuracion.entorno.reset();

@@ -224,23 +224,28 @@ bool EscribeTodo(int fd, const char* datos, qint64 cuantos, qint64 posicion) {
     return true;
 }
 
-// A variable of this process's environment, by the rule of VariableEntorno: the exact name first,
-// else the case-blind match whose name sorts first; empty when none. Read in place: the scripts
-// ask for variables at every step.
+// Windows variable names ignore case: the exact name wins, else the case-blind match whose name
+// sorts first. True when `candidata` beats `elegida` (the name chosen so far, if any).
+bool PrefiereVariable(const QString& nombre, const QString& candidata, const std::optional<QString>& elegida) {
+    if (elegida && *elegida == nombre) return false;
+    if (candidata == nombre) return true;
+    return QString::compare(candidata, nombre, Qt::CaseInsensitive) == 0 && (!elegida || candidata < *elegida);
+}
+
+// A variable of this process's environment; empty when none. Read in place: the scripts ask for
+// variables at every step.
 QString BuscaEnEntornoProceso(const QString& nombre) {
     // No variable's name holds "=" or NUL; getenv would take them for the end of the name.
     if (nombre.contains(u'=') || nombre.contains(QChar(0))) return {};
     if (const char* exacto = ::getenv(nombre.toLocal8Bit().constData())) return QString::fromLocal8Bit(exacto);
-    QString clave, valor;
-    bool hallada = false;
+    std::optional<QString> elegida;
+    QString valor;
     for (char** v = environ; *v; ++v) {
         const char* igual = std::strchr(*v, '=');
         if (!igual) continue;
         const QString candidata = QString::fromLocal8Bit(*v, igual - *v);
-        if (QString::compare(candidata, nombre, Qt::CaseInsensitive) != 0 || (hallada && !(candidata < clave)))
-            continue;
-        hallada = true;
-        clave = candidata;
+        if (!PrefiereVariable(nombre, candidata, elegida)) continue;
+        elegida = candidata;
         valor = QString::fromLocal8Bit(igual + 1);
     }
     return valor;
@@ -598,14 +603,15 @@ QString PlataformaPosix::DirectorioSistema() { return configuracion_.directorioS
 
 QString PlataformaPosix::VariableEntorno(const QString& nombre) {
     if (nombre.isEmpty()) return {};
-    // Windows variable names ignore case; an exact match wins over a case-blind one.
-    auto busca = [&](const auto& pares) -> QString {
-        QString hallada;
-        for (const auto& [clave, valor] : pares) {
-            if (clave == nombre) return valor;
-            if (hallada.isNull() && QString::compare(clave, nombre, Qt::CaseInsensitive) == 0) hallada = valor;
+    auto busca = [&](const std::map<QString, QString>& pares) {
+        std::optional<QString> elegida;
+        QString valor;
+        for (const auto& [clave, v] : pares) {
+            if (!PrefiereVariable(nombre, clave, elegida)) continue;
+            elegida = clave;
+            valor = v;
         }
-        return hallada.isNull() ? QString() : hallada;
+        return valor;
     };
     const QString valor = configuracion_.entorno ? busca(*configuracion_.entorno) : BuscaEnEntornoProceso(nombre);
     return valor.isEmpty() ? busca(configuracion_.entornoPrefijo) : valor;
