@@ -173,11 +173,18 @@ int ComparaJet(void*, int n1, const void* p1, int n2, const void* p2) {
 
 } // namespace
 
+int ComparaTextoJet(const QString& a, const QString& b) {
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    return ComparaJet(nullptr, static_cast<int>(x.size()), x.constData(), static_cast<int>(y.size()), y.constData());
+}
+
 void RegistraFunciones(sqlite3* db) {
     sqlite3_create_collation_v2(db, "JET", SQLITE_UTF8, nullptr, ComparaJet, nullptr);
     for (const FuncionJet& f : FuncionesJet()) {
         if (!f.funcion) continue; // written as the storage's own syntax or aggregate
-        for (int n = f.minimo; n <= f.maximo; ++n) {
+        // The translation has checked the count; one registration takes any number.
+        const bool variable = f.maximo == kArgumentosSinLimite;
+        for (int n = variable ? -1 : f.minimo; n <= (variable ? -1 : f.maximo); ++n) {
             const auto registraUna = [&](const char* nombre) {
                 if (f.clase == ClaseFuncion::Agregado)
                     sqlite3_create_function_v2(
