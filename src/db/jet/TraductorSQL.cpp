@@ -595,7 +595,14 @@ private:
             } else if (Palabra("IN")) {
                 ++i_;
                 if (!Op("(")) Sintaxis(QStringLiteral("IN necesita una lista entre paréntesis"));
-                const Pieza lista = Primario();
+                Pieza lista = Primario();
+                if (lista.forma == Forma::Lista) {
+                    QStringList partes;
+                    for (auto& e : lista.elementos) partes << (e = ComoFecha(a, e)).sql;
+                    lista.sql = u'(' + partes.join(QStringLiteral(", ")) + u')';
+                } else {
+                    lista = ComoFecha(a, lista);
+                }
                 a = {Operando(Ordenada(Valor(a))) + u' ' + no + QStringLiteral("IN ") +
                          (lista.forma == Forma::Lista ||
                                   lista.sql.startsWith(QLatin1String("(SELECT"), Qt::CaseInsensitive)
