@@ -429,6 +429,8 @@ bool SoloDelAlmacen(const Token& k) {
 // Each nesting level of an expression (a parenthesis, a function's arguments, NOT, a sign, a
 // subquery) is a few frames of the reader: past a Jet-like limit the text is refused instead of
 // running out of stack.
+constexpr int kMaxAnidamiento = 200;
+
 class Anidado {
 public:
     explicit Anidado(Contexto& ctx) : ctx_(ctx) {
@@ -442,7 +444,6 @@ public:
     Anidado& operator=(const Anidado&) = delete;
 
 private:
-    static constexpr int kMaxAnidamiento = 200;
     Contexto& ctx_;
 };
 
@@ -1933,6 +1934,13 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
     // One trailing ";" is allowed; anything after a ";" is not.
     while (!t.empty() && EsOp(t.back(), ";")) t.pop_back();
     if (!t.empty() && Es(t[0], "PARAMETERS")) t = DeclaraParametros(t, ctx);
+    // Parentheses nested past the reader's limit are refused before any clause is scanned for
+    // its parts, which would otherwise walk the whole text once per level.
+    int parentesis = 0;
+    for (const Token& k : t) {
+        if (EsOp(k, "(") && ++parentesis > kMaxAnidamiento) throw ErrorMotor(NumeroError::ConsultaCompleja);
+        if (EsOp(k, ")")) --parentesis;
+    }
     const size_t fin = t.size();
     if (fin == 0) throw ErrorMotor(NumeroError::InstruccionNoValida);
     // The statement's tables, where its expressions' fields are looked up.

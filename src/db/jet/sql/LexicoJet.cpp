@@ -103,9 +103,16 @@ std::vector<Token> Tokeniza(const QString& s) {
                 }
             }
             if (!doble) {
-                if (!QStringLiteral("=<>+-*/\\^&(),.;!").contains(c))
-                    Sintaxis(QStringLiteral("carácter no admitido '%1'").arg(c));
-                t.texto = QString(c);
+                // Shared texts, so that a long run of operators allocates nothing per token.
+                static const QString operadores = QStringLiteral("=<>+-*/\\^&(),.;!");
+                static const std::vector<QString> textos = [] {
+                    std::vector<QString> v;
+                    for (const QChar o : operadores) v.emplace_back(o);
+                    return v;
+                }();
+                const qsizetype cual = operadores.indexOf(c);
+                if (cual < 0) Sintaxis(QStringLiteral("carácter no admitido '%1'").arg(c));
+                t.texto = textos[static_cast<size_t>(cual)];
                 ++i;
             }
         }
