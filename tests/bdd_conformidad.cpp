@@ -1137,6 +1137,10 @@ TEST_F(BddConformidad, RespuestasQueDependenDelTipoYDelOrden) {
         {"texto menor que una fecha", "SELECT COUNT(*) FROM ART WHERE '2024-03-01' > F", 1},
         {"fecha entre textos", "SELECT COUNT(*) FROM ART WHERE F Between '1/1/2024' And '2/1/2024'", 1},
         {"fecha y texto calculado", "SELECT COUNT(*) FROM ART WHERE F < '2024-03-' & '01'", 1},
+        {"fecha en una lista de textos",
+         "SELECT COUNT(*) FROM ART WHERE F In ('6/1/2024', '2024-01-31 10:30')",
+         5},
+        {"fecha en una lista de un texto", "SELECT COUNT(*) FROM ART WHERE F In ('2024-06-01')", 4},
         // Between takes its bounds in either order.
         {"Between al revés", "SELECT COUNT(*) FROM ART WHERE STOCK Between 150 And 50", 1},
         {"Between al revés con literales", "SELECT 5 Between 10 And 1", -1},
