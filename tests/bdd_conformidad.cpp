@@ -413,6 +413,48 @@ TEST_F(BddConformidad, UnFalloEsUnErrorEnEspanol) {
     }
 }
 
+// The engine's own functions leave their error beside the statement: the caller gets the number
+// and the Spanish text alone, whether a statement writes or a recordset reads the failing row,
+// and the next failure is its own.
+TEST_F(BddConformidad, ErrorDeUnaFuncionJuntoALaInstruccion) {
+    struct Caso {
+        const char* nombre;
+        const char* expresion; // fails on the row of ART
+        long numero;
+    };
+    const Caso casos[] = {
+        {"argumento fuera de dominio", "Sqr(STOCK - 200)", NumeroError::ArgumentoNoValido},
+        {"desbordamiento", "CInt(STOCK * 1000)", NumeroError::Desbordamiento},
+        {"división por cero", "STOCK / (CANT - 4)", NumeroError::DivisionPorCero},
+        {"Null donde hace falta un valor", "StrReverse(F + Null)", NumeroError::UsoNoValidoNulo},
+        {"valor que no convierte", "Abs(DESCR)", NumeroError::TiposNoCoinciden},
+    };
+    const auto error = [](const std::function<void()>& hazlo) -> std::pair<long, QString> {
+        try {
+            hazlo();
+        } catch (const ErrorMotor& e) {
+            return {e.Numero(), e.Descripcion()};
+        }
+        return {0, QString()};
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString expresion = QString::fromUtf8(c.expresion);
+        const auto alEscribir =
+            error([&] { bd->Execute(QStringLiteral("UPDATE ART SET DESCR = ") + expresion, dbFailOnError); });
+        EXPECT_EQ(alEscribir.first, c.numero);
+        EXPECT_EQ(alEscribir.second, TextoError(c.numero));
+        const auto alLeer = error([&] {
+            auto rs = bd->OpenRecordset(QStringLiteral("SELECT ") + expresion + QStringLiteral(" FROM ART"));
+            if (!rs->Eof()) rs->Fields()[0].Value();
+        });
+        EXPECT_EQ(alLeer.first, c.numero);
+        EXPECT_EQ(alLeer.second, TextoError(c.numero));
+        EXPECT_EQ(error([&] { bd->Execute(QStringLiteral("DELETE FROM NADA"), dbFailOnError); }).first,
+                  NumeroError::TablaNoEncontrada);
+    }
+}
+
 TEST_F(BddConformidad, OperadoresComoJet) {
     Valores({
         // Arithmetic

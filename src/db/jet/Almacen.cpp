@@ -127,7 +127,7 @@ void Conexion::ExigeEscritura() const {
 void Conexion::Prepara() {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, DBEngine().EsperaBloqueo());
-    RegistraFunciones(db_);
+    RegistraFunciones(db_, &errorFuncion_);
     sqlite3_set_authorizer(db_, Autoriza, this);
 }
 
@@ -198,6 +198,7 @@ std::shared_ptr<Conexion> Conexion::Crea(const QString& nombre, const QString& c
 
 sqlite3_stmt* Conexion::Prepara(const QString& sql, bool interno) {
     Vigente();
+    errorFuncion_.numero = 0; // nothing left over from a statement whose failure went unread
     const bool antes = interno_;
     interno_ = interno || antes;
     const QByteArray texto = sql.toUtf8();

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "db/jet/FuncionesJet.h"
 #include "db/jet/TraductorSQL.h"
 
 struct sqlite3;
@@ -133,6 +134,8 @@ private:
     int siguienteAlias_ = 0;
     int unidades_ = 0;
     std::vector<Recordset*> recordsets_;
+    // The error of the engine's own functions in the statement that runs (LanzaAlmacen reads it).
+    mutable ErrorFuncion errorFuncion_;
 };
 
 // What a repair did: nothing visible for a healthy file; for a damaged one, where the original
@@ -154,8 +157,9 @@ QString DefinicionColumna(const DefinicionCampo& campo);
 QString PredeterminadoAlmacen(const QString& valor);
 QString PredeterminadoJet(const QString& almacen);
 
-// Registers Jet's LIKE and the Jet functions on a storage connection.
-void RegistraFunciones(sqlite3* db);
+// Registers Jet's LIKE and the Jet functions on a storage connection; their errors go into the
+// slot when there is one, and as the engine's text in the storage's message always.
+void RegistraFunciones(sqlite3* db, ErrorFuncion* ranura = nullptr);
 
 // Salted, slow hash of a password (PBKDF2-HMAC-SHA256).
 QByteArray DerivaClave(const QString& clave, const QByteArray& sal, int iteraciones);

@@ -178,7 +178,7 @@ int ComparaTextoJet(const QString& a, const QString& b) {
     return ComparaJet(nullptr, static_cast<int>(x.size()), x.constData(), static_cast<int>(y.size()), y.constData());
 }
 
-void RegistraFunciones(sqlite3* db) {
+void RegistraFunciones(sqlite3* db, ErrorFuncion* ranura) {
     sqlite3_create_collation_v2(db, "JET", SQLITE_UTF8, nullptr, ComparaJet, nullptr);
     for (const FuncionJet& f : FuncionesJet()) {
         if (!f.funcion) continue; // written as the storage's own syntax or aggregate
@@ -188,13 +188,13 @@ void RegistraFunciones(sqlite3* db) {
             const auto registraUna = [&](const char* nombre) {
                 if (f.clase == ClaseFuncion::Agregado)
                     sqlite3_create_function_v2(
-                        db, nombre, n, SQLITE_UTF8, nullptr, nullptr, f.funcion, f.final, nullptr);
+                        db, nombre, n, SQLITE_UTF8, ranura, nullptr, f.funcion, f.final, nullptr);
                 else
                     sqlite3_create_function_v2(db,
                                                nombre,
                                                n,
                                                SQLITE_UTF8 | (f.determinista ? SQLITE_DETERMINISTIC : 0),
-                                               nullptr,
+                                               ranura,
                                                f.funcion,
                                                nullptr,
                                                nullptr,
@@ -209,7 +209,7 @@ void RegistraFunciones(sqlite3* db) {
     sqlite3_create_function_v2(
         db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FuncionLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(
-        db, "jet_campo", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FuncionCampo, nullptr, nullptr, nullptr);
+        db, "jet_campo", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, ranura, FuncionCampo, nullptr, nullptr, nullptr);
 }
 
 } // namespace jet

@@ -19,7 +19,8 @@ void DevuelveTextoAlmacen(sqlite3_context* ctx, const QString& s) {
 }
 
 void ErrorJetEn(sqlite3_context* ctx, long numero) {
-    const QByteArray m = "jet:" + QByteArray::number(static_cast<qlonglong>(numero));
+    if (auto* ranura = static_cast<ErrorFuncion*>(sqlite3_user_data(ctx))) ranura->numero = numero;
+    const QByteArray m = TextoError(numero).toUtf8();
     sqlite3_result_error(ctx, m.constData(), static_cast<int>(m.size()));
 }
 

@@ -51,7 +51,15 @@ std::span<const FuncionJet> FuncionesJet();
 // The row of a Jet function name (any letter case); nullptr when Jet has no such function.
 const FuncionJet* BuscaFuncionJet(const QString& nombre);
 
-// For the storage functions: an argument as text, a text result, a failure with an engine error.
+// The slot beside a storage connection where the engine's own functions leave the number of
+// the error they fail with: the statement fails in the storage, and the engine reads the number
+// here rather than from the storage's message.
+struct ErrorFuncion {
+    long numero = 0; // 0: none
+};
+
+// For the storage functions: an argument as text, a text result, a failure with an engine error
+// (into the connection's slot, and the engine's Spanish text as the storage's message).
 QString TextoAlmacen(sqlite3_value* v);
 void DevuelveTextoAlmacen(sqlite3_context* ctx, const QString& s);
 void ErrorJetEn(sqlite3_context* ctx, long numero);
