@@ -1,6 +1,7 @@
 // Public real Jet files (tests/fixtures/jet-publicos, see its README) for what the files made
 // here do not hold: Jet 4 compressed Unicode text, numeric fields, a Jet 3 OLE value spread
-// over a chain of long-value rows, and that chain damaged as a hostile file would damage it.
+// over a chain of long-value rows, and that chain damaged as a hostile file would damage it;
+// importing them, with the details that cannot come across listed and their tables copied.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include "UnidadTemporal.h" // readable QString in failures
 #include "db/jet/Dao.h"
+#include "db/jet/mdb/ImportaJet.h"
 
 using namespace jet;
 
@@ -123,4 +125,63 @@ TEST_F(JetPublico, UnaCadenaDeFilasLargasDanadaEsUnValorDanado) {
             EXPECT_TRUE(e.Descripcion().contains(QString::fromUtf8(c.texto))) << e.Descripcion().toStdString();
         }
     }
+}
+
+// Every table comes across with its rows; what cannot (an index whose field the file does not
+// resolve, a default of a function the engine lacks) is listed by table and field, and the
+// rest of its table is copied. OLE values come whole.
+TEST_F(JetPublico, ImportarTraeCadaTablaYListaLoQueNoPuede) {
+    struct Caso {
+        const char* fichero;
+        std::map<QString, long> filas; // rows per table
+        std::vector<const char*> avisos;
+    };
+    const Caso casos[] = {
+        {"delColTestV2000.mdb", {{QStringLiteral("Table1"), 2}}, {"Table1: índice id2 no copiado"}},
+        {"testV1997.mdb",
+         {{QStringLiteral("Table1"), 2}, {QStringLiteral("Table2"), 0}, {QStringLiteral("Table3"), 0},
+          {QStringLiteral("Table4"), 0}},
+         {"Table4.data: valor predeterminado GenGUID() no copiado"}},
+        {"test2V1997.mdb", {{QStringLiteral("MSP_PROJECTS"), 1}}, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.fichero);
+        auto origen = Abre(Publico(QString::fromUtf8(c.fichero)));
+        const QString ruta = carpeta.filePath(QStringLiteral("COPIA_") + QString::fromUtf8(c.fichero));
+        auto destino = DBEngine().CreateDatabase(ruta, QStringLiteral(";LANGID=0x0C0A;CP=1252;COUNTRY=0"));
+        const auto informe = mdb::ImportaBase(*origen, *destino);
+        destino->Close();
+        EXPECT_EQ(informe.tablas, static_cast<int>(c.filas.size()));
+        ASSERT_EQ(informe.avisos.size(), static_cast<qsizetype>(c.avisos.size()))
+            << informe.avisos.join(QStringLiteral(" | ")).toStdString();
+        for (size_t i = 0; i < c.avisos.size(); ++i)
+            EXPECT_TRUE(informe.avisos[static_cast<qsizetype>(i)].startsWith(QString::fromUtf8(c.avisos[i])))
+                << informe.avisos[static_cast<qsizetype>(i)].toStdString();
+        auto copia = Abre(ruta);
+        for (const auto& [tabla, filas] : c.filas) {
+            SCOPED_TRACE(tabla.toStdString());
+            auto rs = copia->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(tabla));
+            EXPECT_EQ(rs->Fields()[0].Value().toInt(), filas);
+        }
+    }
+    auto copia = Abre(carpeta.filePath(QStringLiteral("COPIA_test2V1997.mdb")));
+    auto rs = copia->OpenRecordset(QStringLiteral("SELECT RESERVED_BINARY_DATA FROM MSP_PROJECTS"));
+    EXPECT_EQ(rs->Fields()[0].Value().toByteArray(), LeeFichero(Publico(QStringLiteral("test2BinData.dat"))));
+}
+
+// A file that cannot be read to its end (here a damaged value in its only row) stops the import
+// with the reader's error and leaves the destination without any of its tables: one unit.
+TEST_F(JetPublico, ImportarUnFicheroIlegibleNoDejaNadaAMedias) {
+    QByteArray danado = LeeFichero(Publico(QStringLiteral("test2V1997.mdb")));
+    danado.replace(FilaLarga(40), 4, Lugar(38));
+    auto origen = Abre(Copia(QStringLiteral("ILEGIBLE.MDB"), danado));
+    const QString ruta = carpeta.filePath(QStringLiteral("COPIA_ILEGIBLE.MDB"));
+    auto destino = DBEngine().CreateDatabase(ruta, QStringLiteral(";LANGID=0x0C0A;CP=1252;COUNTRY=0"));
+    try {
+        mdb::ImportaBase(*origen, *destino);
+        ADD_FAILURE() << "se importó sin error";
+    } catch (const ErrorMotor& e) {
+        EXPECT_EQ(e.Numero(), NumeroError::Danada);
+    }
+    EXPECT_EQ(destino->TableDefs().Count(), 0);
 }
