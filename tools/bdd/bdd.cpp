@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 
 #include "db/jet/mdb/ImportaJet.h"
+#include "db/mod_SQL_DAO.h"
 #include "db/mod_SQL_COMUN.h"
 #include "platform/ErrorPlataforma.h"
 #include "platform/FinPrograma.h"
@@ -114,6 +116,32 @@ void Escribe(const QString& linea) {
     std::cout.write(utf8.constData(), utf8.size()).put('\n');
 }
 
+// One line on the terminal that a long repair or import keeps up to date (table, rows so far);
+// nothing when the standard error is not a terminal. It is told only every few thousand rows,
+// so a small file never shows it.
+class LineaAvance {
+public:
+    LineaAvance() : terminal_(isatty(STDERR_FILENO) == 1) {}
+    ~LineaAvance() { Borra(); }
+    LineaAvance(const LineaAvance&) = delete;
+    LineaAvance& operator=(const LineaAvance&) = delete;
+
+    void operator()(const QString& tabla, long filas) {
+        if (!terminal_) return;
+        std::cerr << "\r\033[K" << tabla.toStdString() << ": " << filas << " filas" << std::flush;
+        escrita_ = true;
+    }
+    // Clears the line before other output.
+    void Borra() {
+        if (escrita_) std::cerr << "\r\033[K" << std::flush;
+        escrita_ = false;
+    }
+
+private:
+    bool terminal_;
+    bool escrita_ = false;
+};
+
 // The unattended frontend, except that the repair question is asked on the terminal (or
 // answered Yes with --si).
 class InterfazBdd : public InterfazDesatendida {
@@ -122,9 +150,12 @@ public:
     // Boxes with an OK button shown so far, and those that report a failed repair.
     std::size_t Avisos() const { return avisos_; }
     std::size_t Fallos() const { return fallos_; }
+    // The progress line, cleared before any box is shown.
+    LineaAvance& Avance() { return avance_; }
 
 protected:
     Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override {
+        avance_.Borra();
         if (botones == Botones::Aceptar) {
             ++avisos_;
             if (texto.startsWith(QStringLiteral("¡Falló Reparar!"))) ++fallos_;
@@ -142,6 +173,7 @@ protected:
 private:
     bool si_;
     std::size_t avisos_ = 0, fallos_ = 0;
+    LineaAvance avance_;
 };
 
 struct Orden {
@@ -271,7 +303,7 @@ int main(int argc, char** argv) {
         if (orden == QLatin1String("reparar")) {
             // The result is told in the boxes; a failure is the one that begins "¡Falló Reparar!".
             const std::size_t antes = interfaz.Fallos();
-            SQL_DAO_DatabaseRepara(ruta);
+            SQL_DAO_DatabaseRepara(ruta, [&](const QString& tabla, long filas) { interfaz.Avance()(tabla, filas); });
             return interfaz.Fallos() == antes ? 0 : 1;
         }
         BaseDatos bd;
@@ -316,7 +348,9 @@ int main(int argc, char** argv) {
             BaseDatos nueva;
             SQL_DatabaseAbre(nueva, destino);
             if (!SQL_ClaveBaseDatos().isEmpty()) nueva.dao->NewPassword(QString(), SQL_ClaveBaseDatos());
-            const auto informe = jet::mdb::ImportaBase(*bd.dao, *nueva.dao);
+            const auto informe = jet::mdb::ImportaBase(
+                *bd.dao, *nueva.dao, [&](const QString& tabla, long filas) { interfaz.Avance()(tabla, filas); });
+            interfaz.Avance().Borra();
             SQL_DatabaseCierra(nueva);
             SQL_DatabaseCierra(bd);
             Escribe(QStringLiteral("Tablas copiadas: %1; filas copiadas: %2").arg(informe.tablas).arg(informe.filas));

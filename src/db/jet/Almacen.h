@@ -50,6 +50,10 @@ public:
     void CompactaEn(const QString& destino);
     // Creates a new, empty database file; fails when the file exists.
     static std::shared_ptr<Conexion> Crea(const QString& nombre, const QString& configuracion);
+    // Makes a new database in an empty file the caller created (host path; a link there is
+    // refused); nombre is for messages.
+    static std::shared_ptr<Conexion> CreaEnVacio(const QString& host, const QString& nombre,
+                                                 const QString& configuracion);
     ~Conexion();
     Conexion(const Conexion&) = delete;
     Conexion& operator=(const Conexion&) = delete;
@@ -145,8 +149,10 @@ struct InformeReparacion {
     QString copiaOriginal; // path of the kept original, in the caller's form
     QStringList perdidas;
 };
+// Told now and then while a damaged file is rebuilt: the table being copied and its rows so far.
+using AvanceReparacion = std::function<void(const QString& tabla, long filas)>;
 // Repairs the database file at ruta (Reparacion.cpp).
-InformeReparacion ReparaFichero(const QString& ruta);
+InformeReparacion ReparaFichero(const QString& ruta, const AvanceReparacion& avance = {});
 
 // The host path of a database path (the engine's path mapping); 3044 when it has none.
 QString RutaHostDe(const QString& nombre);
