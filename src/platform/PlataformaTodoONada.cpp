@@ -70,7 +70,11 @@ bool Deshaz(Plataforma& plataforma, const std::vector<QStringList>& registros) {
         if (tipo == u"P") {
             BorraTemporales(ruta);
             // No kept version: the run stopped before it was made, so the file was not touched.
-            if (Existe((*r)[2]) && ::rename(Host((*r)[2]).constData(), Host(ruta).constData()) != 0) bien = false;
+            if (Existe((*r)[2])) {
+                if (::rename(Host((*r)[2]).constData(), Host(ruta).constData()) != 0) bien = false;
+                // A kept link to the very file still under its name: rename leaves both names.
+                else if (::unlink(Host((*r)[2]).constData()) != 0 && errno != ENOENT) bien = false;
+            }
         } else if (tipo == u"N") {
             BorraTemporales(ruta);
             if (::unlink(Host(ruta).constData()) != 0 && errno != ENOENT) bien = false;
