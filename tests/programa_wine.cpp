@@ -36,6 +36,7 @@ protected:
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         entorno.insert("XDG_RUNTIME_DIR", tmp.path());
         entorno.insert("XDG_CONFIG_HOME", tmp.path() + "/config");
+        entorno.insert("XDG_STATE_HOME", tmp.path() + "/estado");
         entorno.insert("XDG_DATA_HOME", tmp.path() + "/datos");
         entorno.remove("CommonProgramFiles");
         entorno.insert("INSTALADOR_LANZADOR", tmp.path() + "/lanzador.sh");

@@ -74,7 +74,7 @@ TEST_F(RegistroPrograma, CadaClaseDeLineaDeUnaInstalacionCompleta) {
         const char* patron;
     } esperadas[] = {
         {"start", "INICIO paquete= PREINSTALACION CRW10 \\| aplicacion=Z:.*paquete \\| unidades=C:=.*Z:=/"},
-        {"package", "PAQUETE programa=.* \\| version=100 \\| revision=.* \\| carpeta=C:\\\\Programas \\| "},
+        {"package", "PAQUETE programa=.* \\| version=100 \\| revision=.* \\| carpeta=C:\\\\\\\\Programas \\| "},
         {"welcome screen", "PANTALLA 1 Bienvenida$"},
         {"folder screen", "PANTALLA 3 Carpeta de destino$"},
         {"progress screen", "PANTALLA 4 Progreso$"},
@@ -83,10 +83,10 @@ TEST_F(RegistroPrograma, CadaClaseDeLineaDeUnaInstalacionCompleta) {
          "MENSAJE CrearDirectorio pregunta respuesta=Si texto=El directorio especificado no "
          "existe\\. ¿Desea crearlo\\?$"},
         {"first step",
-         "PASO Copiando fichero craxdrt\\.dll \\| miembro=craxdrt\\.dll \\| destino=C:\\\\Archivos de "
-         "programa\\\\Archivos comunes\\\\Crystal Decisions\\\\2\\.5\\\\bin \\| codigo=0$"},
+         "PASO Copiando fichero craxdrt\\.dll \\| miembro=craxdrt\\.dll \\| destino=C:\\\\\\\\Archivos de "
+         "programa\\\\\\\\Archivos comunes\\\\\\\\Crystal Decisions\\\\\\\\2\\.5\\\\\\\\bin \\| codigo=0 \\| extraido$"},
         {"last step",
-         "PASO Copiando fichero REGISTRO_CRW10\\.bat \\| miembro=REGISTRO_CRW10\\.bat \\| .* \\| codigo=0$"},
+         "PASO Copiando fichero REGISTRO_CRW10\\.bat \\| miembro=REGISTRO_CRW10\\.bat \\| .* \\| codigo=0 \\| extraido$"},
         {"batch start", "LOTE .*REGISTRO_CRW10\\.bat$"},
         {"batch started", "LOTE .*REGISTRO_CRW10\\.bat \\| iniciado$"},
         {"address request", "DIRECCION pedida a 127\\.0\\.0\\.1:\\d+/ZazuziIP\\.asp$"},
@@ -94,7 +94,9 @@ TEST_F(RegistroPrograma, CadaClaseDeLineaDeUnaInstalacionCompleta) {
         {"report connection", "INFORME conexion con 127\\.0\\.0\\.1:\\d+ para soporte@fabricante\\.test: correcta$"},
         {"report delivery", "INFORME envio: correcto$"},
         {"report close", "INFORME cierre: correcto$"},
-        {"end", "FIN estado=0$"},
+        {"folder made", "CARPETA C:\\\\\\\\Archivos de programa\\\\\\\\Archivos comunes\\\\\\\\Crystal "
+                        "Decisions\\\\\\\\2\\.5\\\\\\\\bin \\| creada$"},
+        {"end", "FIN estado=0 \\| resultado=correcto$"},
     };
     for (const auto& esperada : esperadas) {
         const QRegularExpression patron(QString::fromUtf8(esperada.patron), QRegularExpression::MultilineOption);
@@ -148,6 +150,51 @@ TEST(Registro, UnaLineaPorSucesoConSaltosVisibles) {
               QByteArray("2027-03-05 01:02:03.045 MENSAJE uno\\r\\ndos\\tfin\n"
                          "2027-03-05 01:02:03.045 FIN\n"
                          "2027-03-05 01:02:04.000 INICIO otra vez\n"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Registro, CadaDetalleSeLeeIgualQueSeEscribio) {
+    struct Caso {
+        const char* nombre;
+        QString texto;
+        QString linea; // as written
+    } casos[] = {
+        {"a Windows path", "C:\\new\\tabla", "C:\\\\new\\\\tabla"},
+        {"a backslash before n is not a line break", "a\\nb", "a\\\\nb"},
+        {"CR LF and tab", "uno\r\ndos\tfin", "uno\\r\\ndos\\tfin"},
+        {"a path with CR and LF in a name", "C:\\dir\r\n\\x", "C:\\\\dir\\r\\n\\\\x"},
+        {"escape, NUL and DEL", QString("a") + QChar(0x1b) + QChar(0) + QChar(0x7f), "a\\u{1b}\\u{0}\\u{7f}"},
+        {"C1 next line and the Unicode separators",
+         QString(QChar(0x85)) + QChar(0x2028) + QChar(0x2029),
+         "\\u{85}\\u{2028}\\u{2029}"},
+        {"accents and the pipe stay", "Instalación | ñ", "Instalación | ñ"},
+        {"empty", "", ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const QString linea = EnUnaLinea(caso.texto);
+        EXPECT_EQ(linea.toStdString(), caso.linea.toStdString());
+        for (const QChar c : linea) EXPECT_FALSE(c.unicode() < 0x20 || c.unicode() == 0x7f) << int(c.unicode());
+        const auto leido = DeUnaLinea(linea);
+        ASSERT_TRUE(leido.has_value());
+        EXPECT_EQ(leido->toStdString(), caso.texto.toStdString());
+    }
+}
+
+TEST(Registro, UnaLineaQueNoSeEscribioAsiNoSeLee) {
+    const char* const lineas[] = {
+        "fin con \\",       // cut-off escape
+        "\\q",              // unknown escape
+        "\\u{}",            // no digits
+        "\\u{41}",          // not a control character: written as itself
+        "\\u{1b",           // unclosed
+        "\\u{zz}",          // not hex
+    };
+    for (const char* linea : lineas) EXPECT_FALSE(DeUnaLinea(QString::fromUtf8(linea)).has_value()) << linea;
+    EXPECT_FALSE(DeUnaLinea(QString("raw") + QChar(u'\n')).has_value());
 }
 
 } // namespace

@@ -26,6 +26,8 @@ std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QStr
             opciones.desatendido = true;
         } else if (nombre == QLatin1String("--consola")) {
             opciones.consola = true;
+        } else if (nombre == QLatin1String("--todo-o-nada")) {
+            opciones.todoONada = true;
         } else if (nombre == QLatin1String("--carpeta")) {
             const auto v = tomaValor();
             if (!v) return std::nullopt;
@@ -124,15 +126,21 @@ QString TextoAyuda() {
         "  --registro FICHERO     Añade al fichero una línea por cada paso de la instalación\n"
         "                         (pantallas, mensajes, ficheros, informe, fin); también con la\n"
         "                         variable INSTALADOR_REGISTRO.\n"
+        "  --todo-o-nada          Todo o nada: si falla un paso, o se interrumpe la instalación,\n"
+        "                         se deshacen todos sus cambios (también con la variable\n"
+        "                         INSTALADOR_TODO_O_NADA=1); los ficheros por lotes se inician al\n"
+        "                         final.\n"
         "  -h, --help             Muestra esta ayuda.\n"
         "\n"
         "Estado de salida:\n"
-        "  0   instalación terminada (se llegó a la pantalla final)\n"
+        "  0   instalación terminada sin errores\n"
         "  1   falló una comprobación del arranque (otra copia en marcha, producto no instalado,\n"
         "      falta el archivo ZIP o Setup.lst, prefijo de Wine inutilizable)\n"
         "  2   el usuario canceló la actualización\n"
         "  3   error durante la instalación\n"
         "  4   modo desatendido: la carpeta de destino no es válida\n"
+        "  5   instalación terminada con errores (pasos que fallaron)\n"
+        "  6   todo o nada: falló un paso y se deshicieron todos los cambios\n"
         "  64  línea de órdenes incorrecta\n");
 }
 

@@ -455,11 +455,16 @@ void MuestraFalloExtraccion(ContextoInstalacion& c, qint16 codigo) {
 
 } // namespace
 
-qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero, bool reemplazar) {
+qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero, bool reemplazar,
+                          bool* conservado) {
     const QString destino = carpeta + u'\\' + fichero;
     if (ExisteFichero(c.plataforma, destino)) {
-        if (!reemplazar) return CodigoZip::Correcto;
-        BorraFichero(c.plataforma, c.interfaz, destino);
+        if (!reemplazar) {
+            if (conservado) *conservado = true;
+            return CodigoZip::Correcto;
+        }
+        if (!BorraFichero(c.plataforma, c.interfaz, destino))
+            AnotaFallo(c, QStringLiteral("no borrado: ") + destino, false);
     }
     c.ventana.cursorEspera = true;
     Refresca(c);
@@ -479,5 +484,10 @@ void AsientaExtracciones(ContextoInstalacion& c) {
                   .arg(CodigoZip::ErrorExtraccion)
                   .arg(QString::fromLocal8Bit(std::strerror(fallo.error))));
         MuestraFalloExtraccion(c, CodigoZip::ErrorExtraccion);
+        AnotaFallo(c,
+                   QStringLiteral("fichero no instalado: %1 | codigo=%2")
+                       .arg(c.plataforma.RutaWindows(fallo.destinoHost))
+                       .arg(CodigoZip::ErrorExtraccion),
+                   true);
     }
 }

@@ -96,10 +96,13 @@ qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, const QStri
 
 // The extraction from the context's archive with its existing-file rule, its messages (naming
 // the archive's path) and the hourglass. Returns the result code (0 also when an existing file
-// was kept).
-qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero, bool reemplazar);
+// was kept; `conservado`, when given, then says so). An existing file that cannot be deleted
+// counts as a failed step of the run.
+qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero, bool reemplazar,
+                          bool* conservado = nullptr);
 
 // Waits until every extracted file has its final name and is on the disk (the platform may
 // finish commits in the background) and shows, for each one that could not be finished, the
-// messages of a failed extraction (code 1001); each is logged as a step with its destination.
+// messages of a failed extraction (code 1001); each is logged as a step with its destination
+// and counted as a file not installed.
 void AsientaExtracciones(ContextoInstalacion& c);

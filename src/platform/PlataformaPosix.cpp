@@ -763,3 +763,10 @@ void PlataformaPosix::Espera(int milisegundos) {
 QDateTime PlataformaPosix::Ahora() {
     return configuracion_.reloj ? configuracion_.reloj() : QDateTime::currentDateTime();
 }
+
+QString PlataformaPosix::CarpetaEstado() {
+    if (!configuracion_.carpetaEstado.isEmpty()) return configuracion_.carpetaEstado;
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/instalador");
+}

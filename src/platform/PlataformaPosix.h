@@ -74,6 +74,8 @@ struct ConfiguracionPosix {
     QString carpetaAjustes;
     // Host path of the single-instance lock; empty: ${XDG_RUNTIME_DIR:-/tmp}/instalador-<uid>.lock.
     QString ficheroBloqueo;
+    // Host folder of the lasting state (CarpetaEstado); empty: ${XDG_STATE_HOME:-$HOME/.local/state}/instalador.
+    QString carpetaEstado;
     // Environment seen by VariableEntorno; unset: the process environment.
     std::optional<std::map<QString, QString>> entorno;
     // Program that starts a batch file (its host path as the only argument); empty: the
@@ -127,6 +129,7 @@ public:
     QString DirectorioAplicacion() override;
 
     QString LeeAjuste(const QString& aplicacion, const QString& seccion, const QString& clave) override;
+    QString CarpetaEstado() override;
 
     void LanzaProceso(const QString& ruta) override;
     bool OtraInstanciaEnMarcha() override;

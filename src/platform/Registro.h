@@ -4,13 +4,16 @@
 //   2026-12-13 01:02:03.456 PANTALLA 3 Carpeta de destino
 //
 // A line is the local time with milliseconds, the kind of event in capitals, and its details.
-// Line breaks and tabs inside a detail are written as \r, \n and \t, so one event is one line.
+// A detail is escaped so that one event is one line and reads back exactly (DeUnaLinea): "\" is
+// written "\\", CR, LF and tab "\r", "\n" and "\t", and every other control character (C0,
+// DEL, C1, U+2028, U+2029) "\u{hex}", lower-case hex digits without leading zeros ("\u{1b}").
 #pragma once
 
 #include <QDateTime>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QFile;
 
@@ -32,8 +35,11 @@ private:
     std::function<QDateTime()> reloj_;
 };
 
-// A detail as it goes into one line: CR, LF and tab as \r, \n and \t.
+// A detail as it goes into one line, escaped as above.
 QString EnUnaLinea(const QString& texto);
+// The text of an escaped detail; nullopt when the line is not one EnUnaLinea writes (an unknown
+// escape, a raw control character, a cut-off escape).
+std::optional<QString> DeUnaLinea(const QString& linea);
 
 // Writes to the log when there is one; the logic calls this wherever an event happens.
 inline void Anota(Registro* registro, const QString& suceso, const QString& detalle) {

@@ -34,6 +34,16 @@ QStringList LineasInforme(const QDateTime& momento, const QString& ipPublica, co
     };
 }
 
+QString LineaResultado(const ResultadoInstalacion& resultado) {
+    QString texto = resultado.deshecha ? QStringLiteral("deshecha, no se ha cambiado nada")
+                                       : QStringLiteral("terminada con errores");
+    if (!resultado.fallidos.isEmpty())
+        texto += QStringLiteral(" (%1 pasos fallidos: %2)")
+                     .arg(resultado.fallidos.size())
+                     .arg(resultado.fallidos.join(QStringLiteral("; ")));
+    return CRLF + QStringLiteral("Resultado:         ") + texto;
+}
+
 void frm_Instalacion::ConsultaIPPublica() {
     LbIPPublica.clear();
     if (red == nullptr || ServidorIP.isEmpty()) {
@@ -73,6 +83,8 @@ void frm_Instalacion::EnviaInforme(const QString& destinatario) {
         mensaje.token = TokenMensaje(ahora);
         mensaje.fecha = ahora;
         mensaje.cuerpo = LineasInforme(ahora, LbIPPublica, CodigoPrograma, TituloActualizacion, LbVersionActual);
+        // A run that did not succeed says so; a successful one keeps its five lines.
+        if (!Resultado.Correcto()) mensaje.cuerpo << LineaResultado(Resultado);
         EstadoEnvio = 2;
         red->Conecta(mensaje); // operation code 3
         Anota(registro,

@@ -41,6 +41,21 @@ const FilaPantalla* BuscaPantalla(Pantalla pantalla) {
     return nullptr;
 }
 
+// "1 fichero", "28 ficheros".
+QString Cuantos(int n, const char* singular, const char* plural) {
+    return QString::number(n) + u' ' + QString::fromUtf8(n == 1 ? singular : plural);
+}
+
+// The finish screen of a run in which steps failed; a successful run keeps its own text.
+QString TextoFinConErrores(const ResultadoInstalacion& r) {
+    QString detalle = QStringLiteral("La instalación ha terminado, pero no se ha") + (r.ficherosNoInstalados == 1 ? "" : "n") +
+                      " podido instalar " + Cuantos(r.ficherosNoInstalados, "fichero", "ficheros");
+    const int otros = static_cast<int>(r.fallidos.size()) - r.ficherosNoInstalados;
+    if (otros > 0) detalle += " y ha" + QString(otros == 1 ? "" : "n") + " fallado " + Cuantos(otros, "operación más", "operaciones más");
+    return CRLF + "La instalación ha terminado con errores" + CRLF + CRLF + detalle + ". " +
+           "La aplicación puede no funcionar correctamente." + CRLF + CRLF + "Elija Cerrar para salir de la instalación.";
+}
+
 QString TextoPantalla(Pantalla pantalla, const QString& idPaquete) {
     switch (pantalla) {
         case Pantalla::Bienvenida:
@@ -102,6 +117,7 @@ ContextoInstalacion frm_Instalacion::Contexto() {
     c.IdPaquete = IdPaquete;
     c.VersionPaquete = VersionPaquete;
     c.registro = registro;
+    c.todoONada = TodoONada;
     return c;
 }
 
@@ -175,8 +191,12 @@ void frm_Instalacion::AnotaInicio() {
     }
     Anota(registro,
           QStringLiteral("INICIO"),
-          QStringLiteral("paquete=%1 | aplicacion=%2 | unidades=%3")
-              .arg(IdPaquete, DirectorioAplicacion(plataforma), unidades.join(QLatin1Char(' '))));
+          QStringLiteral("paquete=%1 | aplicacion=%2 | unidades=%3 | modo=%4 | opciones=%5")
+              .arg(IdPaquete,
+                   DirectorioAplicacion(plataforma),
+                   unidades.join(QLatin1Char(' ')),
+                   TodoONada ? QStringLiteral("todo-o-nada") : QStringLiteral("normal"),
+                   OpcionesRegistro));
 }
 
 void frm_Instalacion::LeeVersionInstalada() {
@@ -274,6 +294,8 @@ void frm_Instalacion::MuestraPantalla(Pantalla numero) {
             if (!InstalaPaquete) throw std::logic_error("no hay ejecutor de paquetes");
             ContextoInstalacion contexto = Contexto();
             InstalaPaquete(contexto);
+            Resultado = contexto.resultado;
+            if (resultadoFinal) *resultadoFinal = Resultado;
             // The script has ended: on to the finish screen.
             PantallaActual = PantallaSiguiente(PantallaActual);
             MuestraPantalla(PantallaActual);
@@ -281,7 +303,7 @@ void frm_Instalacion::MuestraPantalla(Pantalla numero) {
         }
         case Pantalla::Fin:
             EnviaInforme(BuzonSoporte);
-            Ventana.textos[panel] = texto;
+            Ventana.textos[panel] = Resultado.Correcto() ? texto : TextoFinConErrores(Resultado);
             avance.visible = false;
             salida.activo = true;
             salida.visible = true;
@@ -325,7 +347,7 @@ void frm_Instalacion::SSCommand1_Click(int indice) {
             }
         }
     } else if (indice == 1) {
-        if (PantallaActual == Pantalla::Fin) throw FinPrograma(CodigoSalida::Terminada);
+        if (PantallaActual == Pantalla::Fin) throw FinPrograma(EstadoFinal());
         if (PantallaActual == Pantalla::Bienvenida || PantallaActual == Pantalla::Carpeta ||
             PantallaActual == Pantalla::Progreso) {
             if (interfaz.Mensaje(QStringLiteral("¿Desea cancelar la actualización del programa?"),
@@ -339,6 +361,11 @@ void frm_Instalacion::SSCommand1_Click(int indice) {
 
     PonBotonesActivos(true);
     interfaz.Cede();
+}
+
+CodigoSalida frm_Instalacion::EstadoFinal() const {
+    if (Resultado.deshecha) return CodigoSalida::DeshechaTodoONada;
+    return Resultado.Correcto() ? CodigoSalida::Terminada : CodigoSalida::TerminadaConErrores;
 }
 
 void frm_Instalacion::PonBotonesActivos(bool activos) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "engine/ResultadoInstalacion.h"
+#include "platform/FinPrograma.h"
 #include "ui/EstadoVentana.h"
 
 class Plataforma;
@@ -38,6 +40,8 @@ public:
     void ConsultaIPPublica();
     void EnviaInforme(const QString& destinatario);
     void Mail1_Done(); // completion handler of the send sequence
+    // Exit status of a run that reached the finish screen: 0 only when no step failed.
+    CodigoSalida EstadoFinal() const;
 
     // --- Wizard state ---
     QString IdPaquete;
@@ -55,6 +59,8 @@ public:
     QString LbVersionActual; // hidden label: installed-version text
     // What the window shows; the frontends hold no copy of their own.
     EstadoVentana Ventana;
+    // The outcome of the package's script, set when it has ended.
+    ResultadoInstalacion Resultado;
 
     // --- Collaborators and seams, wired by main (tests wire their own) ---
     Plataforma& plataforma;
@@ -75,6 +81,12 @@ public:
     int PausaMs = 1000;
     // The installation log (--registro); null: none. Its boxes are logged by the frontend.
     Registro* registro = nullptr;
+    // All-or-nothing mode (--todo-o-nada, INSTALADOR_TODO_O_NADA=1).
+    bool TodoONada = false;
+    // The command line as given, for the log's first line.
+    QString OpcionesRegistro;
+    // Where the outcome is copied as well when the script ends (main's last log line); null: nowhere.
+    ResultadoInstalacion* resultadoFinal = nullptr;
 
 private:
     void PonBotonesActivos(bool activos);
