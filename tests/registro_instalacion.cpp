@@ -2,6 +2,12 @@
 // address service and a real mail peer: every kind of line is there, and a second run appends.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -133,6 +139,33 @@ TEST_F(RegistroPrograma, UnRegistroQueNoSePuedeEscribirEsUnErrorDeUso) {
     EXPECT_TRUE(e.salida.contains("no se puede escribir el registro")) << e.salida.toStdString();
 }
 
+TEST_F(RegistroPrograma, CredencialesDeLosServidoresNoSeMuestran) {
+    ServidorHttp servicio(ServidorHttp::Respuesta(200, "203.0.113.7"));
+    BuzonSmtp buzon;
+    struct Caso {
+        const char* nombre;
+        QString servicioIP, smtp;
+    } casos[] = {
+        {"mail server with user and password", servicio.Servidor(), "usuario:clave-secreta@" + buzon.Servidor()},
+        {"address service with user and password", "usuario:clave-secreta@" + servicio.Servidor(), buzon.Servidor()},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const QString log = tmp.path() + "/instalacion.log";
+        QFile::remove(log);
+        const Ejecucion e = Ejecuta({"--registro", log, "--carpeta", "C:\\Programas\\Nueva"},
+                                    {{"INSTALADOR_SERVICIO_IP", caso.servicioIP},
+                                     {"INSTALADOR_SMTP", caso.smtp},
+                                     {"INSTALADOR_BUZON_SOPORTE", "soporte@fabricante.test"},
+                                     {"INSTALADOR_BUZON_REMITENTE", "informes@fabricante.test"}});
+        const QString todo = Lineas().join(u'\n') + e.salida;
+        EXPECT_FALSE(todo.contains("clave-secreta")) << todo.toStdString();
+        EXPECT_FALSE(todo.contains("usuario")) << todo.toStdString();
+        // The server is still named, its user part masked.
+        EXPECT_TRUE(todo.contains("***@127.0.0.1:")) << todo.toStdString();
+    }
+}
+
 TEST(Registro, UnaLineaPorSucesoConSaltosVisibles) {
     QTemporaryDir tmp;
     const QString ruta = tmp.path() + "/r.log";
@@ -150,6 +183,95 @@ TEST(Registro, UnaLineaPorSucesoConSaltosVisibles) {
               QByteArray("2027-03-05 01:02:03.045 MENSAJE uno\\r\\ndos\\tfin\n"
                          "2027-03-05 01:02:03.045 FIN\n"
                          "2027-03-05 01:02:04.000 INICIO otra vez\n"));
+}
+
+TEST(Registro, DestinosHostilesNoSeAbrenNiSeTocan) {
+    QTemporaryDir tmp;
+    const QString ajeno = tmp.path() + "/ajeno.txt";
+    struct Caso {
+        const char* nombre;
+        std::function<void(const QString& ruta)> prepara;
+        const char* error;
+    } casos[] = {
+        {"a FIFO", [](const QString& ruta) { ASSERT_EQ(::mkfifo(QFile::encodeName(ruta).constData(), 0600), 0); },
+         "no es un fichero regular"},
+        {"a link to a read-only file",
+         [&](const QString& ruta) {
+             EscribeHost(ajeno, "de otro");
+             QFile::setPermissions(ajeno, QFileDevice::ReadOwner);
+             ASSERT_TRUE(QFile::link(ajeno, ruta));
+         },
+         "enlace simbólico"},
+        {"a link to a writable file",
+         [&](const QString& ruta) {
+             EscribeHost(ajeno, "de otro");
+             ASSERT_TRUE(QFile::link(ajeno, ruta));
+         },
+         "enlace simbólico"},
+        {"a dangling link", [&](const QString& ruta) { ASSERT_TRUE(QFile::link(ajeno, ruta)); }, "enlace simbólico"},
+        {"a link to a device", [](const QString& ruta) { ASSERT_TRUE(QFile::link("/dev/null", ruta)); },
+         "enlace simbólico"},
+        {"a folder", [](const QString& ruta) { ASSERT_TRUE(QDir().mkpath(ruta)); }, ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        QFile::setPermissions(ajeno, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(ajeno);
+        const QString ruta = tmp.path() + "/r.log";
+        QFile::remove(ruta);
+        QDir(ruta).removeRecursively();
+        caso.prepara(ruta);
+        const bool existia = QFileInfo::exists(ajeno);
+        const QByteArray antes = LeeHost(ajeno);
+        Registro r(ruta, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3)); });
+        EXPECT_FALSE(r.Abierto());
+        EXPECT_TRUE(r.Error().contains(QString::fromUtf8(caso.error))) << r.Error().toStdString();
+        r.Anota("INICIO", "nada");
+        EXPECT_EQ(QFileInfo::exists(ajeno), existia);
+        EXPECT_EQ(LeeHost(ajeno), antes);
+    }
+}
+
+TEST(Registro, UnDiscoLlenoSeDiceUnaSolaVez) {
+    QTemporaryDir tmp;
+    const QString ruta = tmp.path() + "/r.log";
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    // In a child whose files cannot grow past 2 KB: the host's answer to a full disk.
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+        ::close(fds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite{2048, 2048};
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+        int avisos = 0;
+        QString ultimo;
+        {
+            Registro r(ruta, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3)); },
+                       [&](const QString& aviso) {
+                           ++avisos;
+                           ultimo = aviso;
+                       });
+            if (!r.Abierto()) ::_exit(3);
+            for (int i = 0; i < 100; ++i) r.Anota("PASO", QString(100, u'x'));
+        }
+        const QByteArray texto = QByteArray::number(avisos) + "\n" + ultimo.toUtf8();
+        if (::write(fds[1], texto.constData(), size_t(texto.size())) < 0) ::_exit(4);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray salida;
+    char trozo[512];
+    for (ssize_t n; (n = ::read(fds[0], trozo, sizeof trozo)) > 0;) salida.append(trozo, n);
+    ::close(fds[0]);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    const QList<QByteArray> partes = salida.split('\n');
+    ASSERT_EQ(partes.size(), 2) << salida.toStdString();
+    EXPECT_EQ(partes[0], "1");
+    EXPECT_TRUE(partes[1].contains(QFile::encodeName(ruta))) << partes[1].toStdString();
+    EXPECT_LE(QFileInfo(ruta).size(), 2048);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/LineaComandos.h"
 
+#include "platform/PlataformaPosix.h"
+
 std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QString& error) {
     Opciones opciones;
     for (qsizetype i = 0; i < argumentos.size(); ++i) {
@@ -55,20 +57,9 @@ std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QStr
         } else if (nombre == QLatin1String("--unidad")) {
             const auto v = tomaValor();
             if (!v) return std::nullopt;
-            const qsizetype igual = v->indexOf(u'=');
-            const QString letra = v->left(igual).remove(u':');
-            if (igual < 0 || letra.size() != 1 || !letra[0].isLetter() || letra[0].unicode() > 0x7F ||
-                v->mid(igual + 1).isEmpty()) {
-                error = QStringLiteral("La opción --unidad espera LETRA=CARPETA, por ejemplo C=/srv/pruebas/c.");
-                return std::nullopt;
-            }
-            // Z: is the host root, so every host folder keeps a Windows path.
-            if (letra[0].toUpper() == u'Z') {
-                error = QStringLiteral(
-                    "La unidad Z: es siempre la raíz del sistema (/) y no se puede asociar a otra carpeta.");
-                return std::nullopt;
-            }
-            opciones.unidades[letra[0].toUpper()] = v->mid(igual + 1);
+            const auto unidad = AnalizaOpcionUnidad(*v, error);
+            if (!unidad) return std::nullopt;
+            opciones.unidades[unidad->first] = unidad->second;
         } else if (nombre == QLatin1String("--pausa")) {
             const auto v = tomaValor();
             if (!v) return std::nullopt;

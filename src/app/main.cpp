@@ -14,6 +14,7 @@
 #include "app/LineaComandos.h"
 #include "db/mod_SQL_DAO.h"
 #include "engine/ResultadoInstalacion.h"
+#include "engine/FirmaPaquete.h"
 #include "packages/InstalaPaquete.h"
 #include "platform/EscrituraAtomica.h"
 #include "platform/FinPrograma.h"
@@ -127,6 +128,14 @@ int main(int argc, char** argv) {
         std::cerr << "instalador: " << e.Mensaje().toStdString() << "\n";
         return static_cast<int>(CodigoSalida::FalloArranque);
     }
+    // The build's public keys; the configuration checked their form, so a failure here is a
+    // damaged build and must not run unchecked.
+    QString errorClaves;
+    const auto claves = LeeClavesPublicas(QStringLiteral(CLAVES_PUBLICAS_COMPILADAS), errorClaves);
+    if (!claves) {
+        std::cerr << "instalador: clave pública de la compilación no válida: " << errorClaves.toStdString() << "\n";
+        return static_cast<int>(CodigoSalida::FirmaRechazada);
+    }
     PlataformaPosix plataforma(std::move(*configuracion));
     // A run ended by TERM or INT leaves no temporary of a half-extracted member behind.
     InstalaLimpiezaTemporales();
@@ -137,7 +146,10 @@ int main(int argc, char** argv) {
         opciones->registro.isEmpty() ? qEnvironmentVariable("INSTALADOR_REGISTRO") : opciones->registro;
     std::unique_ptr<Registro> registro;
     if (!rutaRegistro.isEmpty()) {
-        registro = std::make_unique<Registro>(rutaRegistro, [&plataforma] { return plataforma.Ahora(); });
+        registro = std::make_unique<Registro>(
+            rutaRegistro,
+            [&plataforma] { return plataforma.Ahora(); },
+            [](const QString& aviso) { std::cerr << "instalador: " << aviso.toStdString() << "\n"; });
         if (!registro->Abierto()) {
             std::cerr << "instalador: no se puede escribir el registro " << rutaRegistro.toStdString() << ": "
                       << registro->Error().toStdString() << "\n";
@@ -198,6 +210,7 @@ int main(int argc, char** argv) {
         asistente.resultadoFinal = &resultado;
         asistente.TodoONada = todoONada;
         asistente.OpcionesRegistro = argumentos.join(u' ');
+        asistente.ClavesPaquete = *claves;
         asistente.interfaz.PonRegistro(registro.get());
     };
 

@@ -12,27 +12,33 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
-#include <memory>
 #include <optional>
-
-class QFile;
 
 class Registro {
 public:
-    // Opens (or creates) the host file for appending; Abierto() tells whether it worked.
-    Registro(const QString& rutaHost, std::function<QDateTime()> reloj);
+    // Opens (or creates) the host file for appending; Abierto() tells whether it worked. Only an
+    // ordinary file is used, never through a symbolic link as its last component (a link could
+    // lead a run to append to, or create, a file of somebody else's), and never a FIFO or a
+    // device (nothing waits at the opening). `alFallar` is told once, with a Spanish text, when a
+    // line cannot be written (a full disk); later lines are still tried.
+    Registro(const QString& rutaHost, std::function<QDateTime()> reloj,
+             std::function<void(const QString&)> alFallar = {});
     ~Registro();
     Registro(const Registro&) = delete;
     Registro& operator=(const Registro&) = delete;
 
-    bool Abierto() const;
-    QString Error() const;
-    // Writes one line and flushes it, so the log survives a crash of the installer.
+    bool Abierto() const { return fd_ >= 0; }
+    QString Error() const { return error_; }
+    // Writes one line in one call, so the log survives a crash of the installer.
     void Anota(const QString& suceso, const QString& detalle);
 
 private:
-    std::unique_ptr<QFile> fichero_;
+    QString ruta_;
+    int fd_ = -1;
+    QString error_;
     std::function<QDateTime()> reloj_;
+    std::function<void(const QString&)> alFallar_;
+    bool avisado_ = false;
 };
 
 // A detail as it goes into one line, escaped as above.

@@ -233,10 +233,10 @@ int main(int argc, char** argv) {
         }
         if (a == QLatin1String("--unidad")) {
             if (i + 1 >= args.size()) return Uso(QStringLiteral("La opción --unidad espera LETRA=CARPETA."));
-            const QString v = args[++i];
-            const qsizetype igual = v.indexOf(u'=');
-            if (igual != 1 || !v[0].isLetter()) return Uso(QStringLiteral("La opción --unidad espera LETRA=CARPETA."));
-            unidades[v[0].toUpper()] = QDir(v.mid(2)).absolutePath();
+            QString error;
+            const auto unidad = AnalizaOpcionUnidad(args[++i], error);
+            if (!unidad) return Uso(error);
+            unidades[unidad->first] = QDir(unidad->second).absolutePath();
         } else if (a == QLatin1String("--prefijo-wine")) {
             if (i + 1 >= args.size() || args[i + 1].isEmpty())
                 return Uso(QStringLiteral("La opción --prefijo-wine espera la carpeta de un prefijo de Wine."));
