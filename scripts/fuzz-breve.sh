@@ -17,7 +17,7 @@ for objetivo in "${objetivos[@]}"; do
   mkdir -p "$corpus"
   semillas="fuzz/semillas_${objetivo#fuzz_}"
   if [ "$objetivo" = fuzz_lector_jet ]; then
-    cp tests/fixtures/jet/*.MDB "$corpus"/
+    cp tests/fixtures/jet/*.MDB tests/fixtures/jet-publicos/*.mdb "$corpus"/
   elif [ -d "$semillas" ]; then
     cp -r "$semillas"/. "$corpus"/
   fi

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include <sqlite3.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,6 +175,53 @@ std::vector<PaginaAlmacen> Paginas(const QString& host) {
     }
     return paginas;
 }
+
+// Another process that holds the file in a transaction of its own ("BEGIN IMMEDIATE": a write
+// lock, readers go on; "BEGIN EXCLUSIVE": nobody reads) for `retieneMs`, or until Suelta() when
+// that is negative. No connection of this process is open on the file while it starts.
+class OtroProceso {
+public:
+    OtroProceso(const QByteArray& host, const char* inicio, int retieneMs) {
+        if (pipe(listo_) != 0 || pipe(suelta_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            sqlite3* db = nullptr;
+            int rc = sqlite3_open_v2(host.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            rc = rc == SQLITE_OK ? sqlite3_exec(db, inicio, nullptr, nullptr, nullptr) : rc;
+            const char r = rc == SQLITE_OK ? 's' : 'n';
+            if (write(listo_[1], &r, 1) != 1) _exit(2);
+            char fin;
+            if (retieneMs >= 0)
+                usleep(static_cast<useconds_t>(retieneMs) * 1000);
+            else if (read(suelta_[0], &fin, 1) < 0)
+                _exit(3);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        char r = 'n';
+        listoOk_ = pid_ > 0 && read(listo_[0], &r, 1) == 1 && r == 's';
+    }
+    ~OtroProceso() { Suelta(); }
+    // Whether the other process holds its transaction.
+    bool Listo() const { return listoOk_; }
+    // Ends the transaction (when it waits to be told) and waits for the process.
+    void Suelta() {
+        if (pid_ <= 0) return;
+        const char fin = 'f';
+        if (write(suelta_[1], &fin, 1) != 1) kill(pid_, SIGTERM);
+        int estado = 0;
+        waitpid(pid_, &estado, 0);
+        pid_ = -1;
+        for (int fd : {listo_[0], listo_[1], suelta_[0], suelta_[1]}) close(fd);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int listo_[2] = {-1, -1};
+    int suelta_[2] = {-1, -1};
+    bool listoOk_ = false;
+};
 
 } // namespace
 
@@ -621,40 +669,16 @@ TEST_F(BddReparacion, UnaAperturaFallidaDiceLaCausaQueElMotorConoce) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
-        pid_t otro = -1;
-        int tubo[2] = {-1, -1};
+        std::unique_ptr<OtroProceso> otro;
         if (c.bloquea) {
             // The other process writes for longer than the wait: even reading has to wait.
-            ASSERT_EQ(pipe(tubo), 0);
-            otro = fork();
-            ASSERT_GE(otro, 0);
-            if (otro == 0) {
-                sqlite3* db = nullptr;
-                int rc = sqlite3_open_v2(host.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-                rc = rc == SQLITE_OK ? sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) : rc;
-                const char listo = rc == SQLITE_OK ? 's' : 'n';
-                if (write(tubo[1], &listo, 1) != 1) _exit(2);
-                char fin;
-                if (read(tubo[0], &fin, 1) < 0) _exit(3); // until the parent is done
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-                sqlite3_close(db);
-                _exit(0);
-            }
-            char listo = 'n';
-            ASSERT_EQ(read(tubo[0], &listo, 1), 1);
-            EXPECT_EQ(listo, 's');
+            otro = std::make_unique<OtroProceso>(host, "BEGIN EXCLUSIVE", -1);
+            EXPECT_TRUE(otro->Listo());
         }
         interfaz.mensajes.clear();
         BaseDatos bd;
         EXPECT_THROW(SQL_DatabaseAbre(bd, c.ruta), FinPrograma);
-        if (c.bloquea) {
-            const char fin = 'f';
-            EXPECT_EQ(write(tubo[1], &fin, 1), 1);
-            int estado = 0;
-            waitpid(otro, &estado, 0);
-            close(tubo[0]);
-            close(tubo[1]);
-        }
+        otro.reset();
         ASSERT_EQ(interfaz.mensajes.size(), 1u);
         const QStringList lineas = interfaz.mensajes[0].texto.split(CRLF);
         ASSERT_GE(lineas.size(), 7);
@@ -692,27 +716,8 @@ TEST_F(BddReparacion, UnBloqueoDeOtroProcesoSeEsperaYLuegoEsElErrorDelMotor) {
     const QByteArray host = entorno.Host(QStringLiteral("C/DATOS/BLOQUEO.MDB")).toUtf8();
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
-        int tubo[2];
-        ASSERT_EQ(pipe(tubo), 0);
-        // No connection of this process is open on the file while the other one starts.
-        const pid_t otro = fork();
-        ASSERT_GE(otro, 0);
-        if (otro == 0) {
-            sqlite3* db = nullptr;
-            int rc = sqlite3_open_v2(host.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-            rc = rc == SQLITE_OK ? sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : rc;
-            const char listo = rc == SQLITE_OK ? 's' : 'n';
-            if (write(tubo[1], &listo, 1) != 1) _exit(2);
-            usleep(static_cast<useconds_t>(c.retieneMs) * 1000);
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            _exit(0);
-        }
-        close(tubo[1]);
-        char listo = 'n';
-        ASSERT_EQ(read(tubo[0], &listo, 1), 1);
-        close(tubo[0]);
-        EXPECT_EQ(listo, 's') << "the other process holds the write lock";
+        OtroProceso otro(host, "BEGIN IMMEDIATE", c.retieneMs);
+        EXPECT_TRUE(otro.Listo()) << "the other process holds the write lock";
         BaseDatos bd;
         SQL_DatabaseAbre(bd, ruta);
         long numero = 0;
@@ -725,8 +730,7 @@ TEST_F(BddReparacion, UnBloqueoDeOtroProcesoSeEsperaYLuegoEsElErrorDelMotor) {
         }
         const qint64 esperado = reloj.elapsed();
         SQL_DatabaseCierra(bd);
-        int estado = 0;
-        waitpid(otro, &estado, 0);
+        otro.Suelta();
         EXPECT_EQ(numero, c.numero);
         if (c.numero != 0) {
             EXPECT_GE(esperado, 250) << "it waited for the configured time";
