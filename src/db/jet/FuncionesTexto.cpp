@@ -196,17 +196,17 @@ void ChrW(const Args& a) {
 constexpr FuncionJet kFunciones[] = {
     // clang-format off
     {.nombre = "Len", .almacen = "jet_len", .minimo = 1, .maximo = 1, .funcion = Llama<Len>, .nombreAntiguo = true},
-    {.nombre = "Left", .almacen = "jet_left", .minimo = 2, .maximo = 2, .funcion = Llama<Left>, .nombreAntiguo = true},
-    {.nombre = "Right", .almacen = "jet_right", .minimo = 2, .maximo = 2, .funcion = Llama<Right>, .nombreAntiguo = true},
-    {.nombre = "Mid", .almacen = "jet_mid", .minimo = 2, .maximo = 3, .funcion = Llama<Mid>, .nombreAntiguo = true},
+    {.nombre = "Left", .almacen = "jet_left", .minimo = 2, .maximo = 2, .funcion = Llama<Left>, .nombreAntiguo = true, .tipo = Tipo::dbText},
+    {.nombre = "Right", .almacen = "jet_right", .minimo = 2, .maximo = 2, .funcion = Llama<Right>, .nombreAntiguo = true, .tipo = Tipo::dbText},
+    {.nombre = "Mid", .almacen = "jet_mid", .minimo = 2, .maximo = 3, .funcion = Llama<Mid>, .nombreAntiguo = true, .tipo = Tipo::dbText},
     {.nombre = "InStr", .almacen = "jet_instr", .minimo = 2, .maximo = 4, .funcion = Llama<InStr, false>},
-    {.nombre = "LCase", .almacen = "jet_lcase", .minimo = 1, .maximo = 1, .funcion = Llama<LCase>, .nombreAntiguo = true},
-    {.nombre = "UCase", .almacen = "jet_ucase", .minimo = 1, .maximo = 1, .funcion = Llama<UCase>, .nombreAntiguo = true},
-    {.nombre = "Trim", .almacen = "jet_trim", .minimo = 1, .maximo = 1, .funcion = Llama<Trim>},
-    {.nombre = "LTrim", .almacen = "jet_ltrim", .minimo = 1, .maximo = 1, .funcion = Llama<LTrim>},
-    {.nombre = "RTrim", .almacen = "jet_rtrim", .minimo = 1, .maximo = 1, .funcion = Llama<RTrim>},
-    {.nombre = "Space", .almacen = "jet_space", .minimo = 1, .maximo = 1, .funcion = Llama<Space>},
-    {.nombre = "String", .almacen = "jet_string", .minimo = 2, .maximo = 2, .funcion = Llama<String>},
+    {.nombre = "LCase", .almacen = "jet_lcase", .minimo = 1, .maximo = 1, .funcion = Llama<LCase>, .nombreAntiguo = true, .tipo = Tipo::dbText},
+    {.nombre = "UCase", .almacen = "jet_ucase", .minimo = 1, .maximo = 1, .funcion = Llama<UCase>, .nombreAntiguo = true, .tipo = Tipo::dbText},
+    {.nombre = "Trim", .almacen = "jet_trim", .minimo = 1, .maximo = 1, .funcion = Llama<Trim>, .tipo = Tipo::dbText},
+    {.nombre = "LTrim", .almacen = "jet_ltrim", .minimo = 1, .maximo = 1, .funcion = Llama<LTrim>, .tipo = Tipo::dbText},
+    {.nombre = "RTrim", .almacen = "jet_rtrim", .minimo = 1, .maximo = 1, .funcion = Llama<RTrim>, .tipo = Tipo::dbText},
+    {.nombre = "Space", .almacen = "jet_space", .minimo = 1, .maximo = 1, .funcion = Llama<Space>, .tipo = Tipo::dbText},
+    {.nombre = "String", .almacen = "jet_string", .minimo = 2, .maximo = 2, .funcion = Llama<String>, .tipo = Tipo::dbText},
     {.nombre = "InStrRev", .almacen = "jet_instrrev", .minimo = 2, .maximo = 4, .funcion = Llama<InStrRev, false>, .tipo = Tipo::dbLong},
     {.nombre = "StrComp", .almacen = "jet_strcomp", .minimo = 2, .maximo = 3, .funcion = Llama<StrComp, false>, .tipo = Tipo::dbInteger},
     {.nombre = "StrReverse", .almacen = "jet_strreverse", .minimo = 1, .maximo = 1, .funcion = Llama<StrReverse, false>, .tipo = Tipo::dbText},
@@ -215,7 +215,7 @@ constexpr FuncionJet kFunciones[] = {
     {.nombre = "AscW", .almacen = "jet_ascw", .minimo = 1, .maximo = 1, .funcion = Llama<AscW>, .tipo = Tipo::dbLong},
     {.nombre = "Chr", .almacen = "jet_chr", .minimo = 1, .maximo = 1, .funcion = Llama<Chr>, .tipo = Tipo::dbText},
     {.nombre = "ChrW", .almacen = "jet_chrw", .minimo = 1, .maximo = 1, .funcion = Llama<ChrW>, .tipo = Tipo::dbText},
-    {.nombre = "Replace", .almacen = "jet_replace", .minimo = 3, .maximo = 6, .funcion = Llama<Replace, false>},
+    {.nombre = "Replace", .almacen = "jet_replace", .minimo = 3, .maximo = 6, .funcion = Llama<Replace, false>, .tipo = Tipo::dbText},
     // clang-format on
 };
 
