@@ -24,6 +24,7 @@ protected:
     std::unique_ptr<frm_Instalacion> f;
     std::unique_ptr<CapaDatos> capa; // the database layer of the last run
     bool todoONada = false;          // runs in all-or-nothing mode
+    Registro* registro = nullptr;    // the installation log of the runs; null: none
 
     void Prepara(const char* id, const QString& version = "100", bool conArchivosComunes = true) {
         plataforma = std::make_unique<PlataformaRegistro>(unidad->Configuracion("Paquete", conArchivosComunes));
@@ -44,6 +45,7 @@ protected:
         f->PausaMs = 1000;
         f->InstalaPaquete = InstalaPaquete;
         f->TodoONada = todoONada;
+        f->registro = registro;
         f->Form_Load();
         f->Timer1_Timer();
         f->SSCommand1_Click(0);

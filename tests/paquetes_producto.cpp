@@ -8,6 +8,7 @@
 #include "db/mod_SQL_COMUN.h"
 #include "packages/Guiones.h"
 #include "platform/FinPrograma.h"
+#include "platform/Registro.h"
 
 namespace {
 
@@ -298,6 +299,35 @@ TEST_F(ProductoPrueba, DaphneV202GuardaLasTresVariantes) {
     EXPECT_EQ(LeeHost(unidad->Host("Programas/Daphne/Temp/BDDAux_T2.mdb")), Muestra("BDDAux.mdb"));
     // The image names keep "v201".
     EXPECT_EQ(Contenido(unidad->Host("Programas/Daphne/bin/Imagenes")).size(), 2);
+}
+
+// The log of a DAPHNE v202 run says what each step did: every kind of line is there.
+TEST_F(ProductoPrueba, DaphneV202RegistraCadaClaseDePaso) {
+    DaphneInstalado(" DAPHNE v202", 1);
+    EscribeHost(unidad->Host("Programas/Daphne/Temp/BDDAux_T2.mdb"), "copia vieja");
+    EscribeHost(unidad->Host(kSistema + "/TeeChart.ocx"), "control ya instalado");
+    const QString ruta = unidad->tmp.path() + "/instalacion.log";
+    Registro log(ruta, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3)); });
+    registro = &log;
+    Ejecuta(" DAPHNE v202");
+    ASSERT_EQ(f->PantallaActual, Pantalla::Fin);
+    const QString todo = QString::fromUtf8(LeeHost(ruta));
+    const char* const esperadas[] = {
+        "PASO Copiando fichero DAPHNE\\.ex_ .* \\| codigo=0 \\| extraido$",
+        "PASO Copiando fichero TeeChart\\.ocx .* \\| conservado: ya existe$",
+        "PROGRAMA C:\\\\\\\\Programas\\\\\\\\Daphne\\\\\\\\DAPHNE\\.exe \\| reemplazado desde DAPHNE\\.ex_$",
+        "BORRADO .*DAPHNE\\.ex_$",
+        "MODELO general=.*GENERAL\\.MDB \\| empresa=01 \\| base=.*CMC0100\\.MDB \\| modelo=1 \\| "
+        "variante=MTR_ML_xMCxxxaa_v202\\.mdb$",
+        "COPIA .*MTR_ML_xMCxxxaa_v202\\.mdb -> .*MTR_xMCxxxaa_v202\\.mdb \\| modelo elegido$",
+        "COPIA .*BDDAux\\.mdb -> .*BDDAux_T2\\.mdb \\| copia de terminal$",
+        "COPIA .*ENLACE_CONTA_Mod1\\.DEF -> .*ENLACE_CONTA\\.DEF \\| falta .*$",
+        "CARPETA .*Idioma \\| creada$",
+    };
+    for (const char* esperada : esperadas) {
+        const QRegularExpression patron(QString::fromUtf8(esperada), QRegularExpression::MultilineOption);
+        EXPECT_TRUE(patron.match(todo).hasMatch()) << esperada << "\n---\n" << todo.toStdString();
+    }
 }
 
 // What stops a DAPHNE script: the installation-error box or the probe's own, status 3, the

@@ -133,6 +133,29 @@ TEST_F(RegistroPrograma, UnaSegundaEjecucionAnadeAlMismoFicheroPorLaVariable) {
     EXPECT_TRUE(lineas.last().endsWith(" FIN estado=4")) << lineas.last().toStdString();
 }
 
+TEST_F(RegistroPrograma, UnaEjecucionConPasosFallidosLoDiceEnSuUltimaLinea) {
+    // The common program files folder is a file: the report-engine folder cannot be made and its
+    // 28 files cannot be extracted.
+    EscribeHost(tmp.path() + "/C/Archivos de programa/Archivos comunes", "un fichero");
+    const QString log = tmp.path() + "/instalacion.log";
+    const Ejecucion e = Ejecuta({"--registro", log});
+    EXPECT_EQ(e.estado, 5) << e.salida.toStdString();
+    const QStringList lineas = Lineas();
+    ASSERT_FALSE(lineas.isEmpty());
+    const QString ultima = lineas.last();
+    EXPECT_TRUE(ultima.contains(" FIN estado=5 | resultado=con errores | pasos fallidos=29: carpeta no creada: "))
+        << ultima.toStdString();
+    EXPECT_EQ(lineas.filter(" FALLO fichero no instalado: ").size(), 28);
+    EXPECT_EQ(lineas.filter(" PASO ").filter(" | no instalado").size(), 28);
+    // The failed folder's line reads back to the Windows path itself.
+    const QStringList carpeta = lineas.filter(" FALLO carpeta no creada: ");
+    ASSERT_EQ(carpeta.size(), 1);
+    const auto detalle = DeUnaLinea(carpeta.first().section(u' ', 3));
+    ASSERT_TRUE(detalle.has_value());
+    EXPECT_EQ(detalle->toStdString(),
+              "carpeta no creada: C:\\Archivos de programa\\Archivos comunes\\Crystal Decisions\\2.5\\bin");
+}
+
 TEST_F(RegistroPrograma, UnRegistroQueNoSePuedeEscribirEsUnErrorDeUso) {
     const Ejecucion e = Ejecuta({"--registro", tmp.path() + "/no/existe/instalacion.log"});
     EXPECT_EQ(e.estado, 64);
