@@ -9,6 +9,7 @@
 
 struct Opciones {
     bool ayuda = false;
+    bool version = false;
     bool desatendido = false;
     bool consola = false;
     std::optional<QString> carpeta;    // --carpeta (unattended only): folder box text when leaving the folder screen
