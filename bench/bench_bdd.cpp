@@ -3,7 +3,9 @@
 // (b) select * into across two files through the layer / ATTACH + INSERT ... SELECT;
 // (c) the model probe's pattern on a 1 000 000-row table / on a 5-row table;
 // (d) 100 000 rows inserted by one INSERT ... SELECT through Execute, every value checked against
-//     its field / the same statement in plain SQLite into a table without the checks.
+//     its field / the same statement in plain SQLite into a table without the checks;
+// (e) translating each SELECT of the conformance tests (read, types from the schema, printed) /
+//     the storage preparing the statement printed, per statement; the median of the ratios.
 // The plain side of (a) and (d) opens its connection with the engine's own flags, so the ratios
 // hold the layer's own work only. (a) and (d) run their sides in turns, many rounds, and give
 // the medians; (a) is measured with the allocator pinned two ways (see EstableceMemoria). The
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -23,6 +26,7 @@
 #endif
 
 #include "db/jet/Almacen.h"
+#include "db/jet/ErrorMotor.h"
 #include "db/mod_SQL_COMUN.h"
 #include "EntornoBench.h"
 
@@ -148,6 +152,25 @@ void EnlazaDatos(sqlite3_stmt* st, int i) {
     sqlite3_bind_text(st, 2, codigo.constData(), static_cast<int>(codigo.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 3, nombre.constData(), static_cast<int>(nombre.size()), SQLITE_TRANSIENT);
     sqlite3_bind_double(st, 4, i * 1.25);
+}
+
+// The SELECT statements written in the conformance tests' source (adjacent literals joined).
+std::vector<QString> SentenciasDeConformidad() {
+    QFile f(QStringLiteral(FUENTE_CONFORMIDAD));
+    Exige(f.open(QIODevice::ReadOnly), "conformance source");
+    const QString fuente = QString::fromUtf8(f.readAll());
+    static const QRegularExpression literales(QStringLiteral(R"x((?:"(?:[^"\\]|\\.)*"\s*)+)x"));
+    static const QRegularExpression literal(QStringLiteral(R"x("((?:[^"\\]|\\.)*)")x"));
+    std::vector<QString> sentencias;
+    for (auto m = literales.globalMatch(fuente); m.hasNext();) {
+        QString texto;
+        for (auto p = literal.globalMatch(m.next().captured(0)); p.hasNext();) texto += p.next().captured(1);
+        texto.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        if (texto.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) && !texto.contains(u'%') &&
+            std::find(sentencias.begin(), sentencias.end(), texto) == sentencias.end())
+            sentencias.push_back(texto);
+    }
+    return sentencias;
 }
 
 } // namespace
@@ -332,6 +355,50 @@ int main(int argc, char** argv) {
     ejecutaPlano("DROP TABLE IF EXISTS COPIA");
     sqlite3_close(simple);
     SQL_DatabaseCierra(maestro);
+
+    // (e) Translating against preparing, over the conformance tests' tables.
+    const QString conformidad = QStringLiteral("CONFORMIDAD.MDB");
+    SQL_DatabaseCrea(ruta(conformidad));
+    {
+        BaseDatos bd;
+        SQL_DatabaseAbre(bd, ruta(conformidad));
+        for (const char* sql : {"CREATE TABLE ART (CODIGO TEXT(5), CANT SHORT, STOCK LONG, F DATETIME, ACTIVO YESNO, "
+                                "PRECIO CURRENCY, DESCR TEXT(20), B BYTE)",
+                                "CREATE TABLE CLAVES (K TEXT(5), V LONG, CONSTRAINT PrimaryKey PRIMARY KEY (K))"})
+            Exige(SQL_DatabaseEjecuta(bd.dao, QString::fromUtf8(sql)), "create");
+        SQL_DatabaseCierra(bd);
+    }
+    const auto conexion = jet::Conexion::Abre(ruta(conformidad), true, std::nullopt, false);
+    sqlite3* preparador = AbrePlano(host(conformidad).toUtf8());
+    jet::RegistraFunciones(preparador);
+    std::vector<double> razonesE, traducciones, preparaciones;
+    int refusadas = 0;
+    for (const QString& jetSql : SentenciasDeConformidad()) {
+        QByteArray impreso;
+        try {
+            impreso = conexion->Traduce(jetSql).sql.toUtf8();
+        } catch (const jet::ErrorMotor&) {
+            ++refusadas; // a case of an error, not a statement
+            continue;
+        }
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(preparador, impreso.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            ++refusadas;
+            continue;
+        }
+        sqlite3_finalize(st);
+        const auto t = Rondas(51,
+                              {{{}, [&] { (void)conexion->Traduce(jetSql); }},
+                               {{}, [&] {
+                                    sqlite3_prepare_v2(preparador, impreso.constData(), -1, &st, nullptr);
+                                    sqlite3_finalize(st);
+                                }}});
+        traducciones.push_back(Mediana(t[0]));
+        preparaciones.push_back(Mediana(t[1]));
+        razonesE.push_back(traducciones.back() / preparaciones.back());
+    }
+    sqlite3_close(preparador);
+    Exige(!razonesE.empty(), "statements to translate");
     const QByteArray cargaFinal = CargaMedia();
 
     auto imprimeA = [&](const char* como, const std::vector<std::vector<double>>& t) {
@@ -375,5 +442,18 @@ int main(int argc, char** argv) {
         cd.razon,
         cd.razonQ1,
         cd.razonQ3);
+    std::vector<double> ordenadas = razonesE;
+    std::sort(ordenadas.begin(), ordenadas.end());
+    std::printf(
+        "(e) traducir (leer, tipos, imprimir) / preparar lo impreso, %zu SELECT de las pruebas de conformidad "
+        "(%d son casos de error): mediana de las razones %.2f (objetivo <= 2; cuartiles %.2f-%.2f), "
+        "medianas %.1f us / %.1f us\n",
+        razonesE.size(),
+        refusadas,
+        Mediana(razonesE),
+        ordenadas[ordenadas.size() / 4],
+        ordenadas[ordenadas.size() * 3 / 4],
+        Mediana(traducciones) * 1000,
+        Mediana(preparaciones) * 1000);
     return 0;
 }

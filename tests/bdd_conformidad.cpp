@@ -948,3 +948,83 @@ TEST_F(BddConformidad, TextosEnElOrdenDeJet) {
          NumeroError::ValoresDuplicados},
     });
 }
+
+// Where Jet's answer hangs on an expression's type or on its text order, as the translation knows them.
+TEST_F(BddConformidad, RespuestasQueDependenDelTipoYDelOrden) {
+    for (const char* d : {"Smith", "SMITH", "Ávila", "zorro"})
+        bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, DESCR, STOCK, F) VALUES ('N', '%1', 1, #6/1/2024#)")
+                        .arg(QString::fromUtf8(d)));
+    Valores({
+        // Computed texts compare, sort and group in Jet's order, as fields do.
+        {"ORDER BY de un texto calculado",
+         "SELECT TOP 1 DESCR FROM ART WHERE CODIGO = 'N' ORDER BY DESCR & '' DESC",
+         QStringLiteral("zorro")},
+        {"DISTINCT de una función de texto",
+         "SELECT COUNT(*) FROM (SELECT DISTINCT Trim(DESCR) FROM ART WHERE CODIGO = 'N')",
+         3},
+        {"GROUP BY de un texto calculado",
+         "SELECT COUNT(*) FROM (SELECT DESCR & '' AS D FROM ART WHERE CODIGO = 'N' GROUP BY DESCR & '')",
+         3},
+        {"Max de un texto calculado", "SELECT Max(DESCR & '') FROM ART WHERE CODIGO = 'N'", QStringLiteral("zorro")},
+        {"Min de un texto calculado", "SELECT Min(UCase(DESCR)) FROM ART WHERE CODIGO = 'N'", QStringLiteral("ÁVILA")},
+        {"UNION de literales",
+         "SELECT COUNT(*) FROM (SELECT 'Smith' AS X FROM ART WHERE CODIGO = 'A1' "
+         "UNION SELECT 'SMITH' FROM ART WHERE CODIGO = 'A1')",
+         1},
+        // A quoted text compared with a date is read as a date.
+        {"fecha menor que un texto", "SELECT COUNT(*) FROM ART WHERE F < '2024-03-01'", 1},
+        {"texto menor que una fecha", "SELECT COUNT(*) FROM ART WHERE '2024-03-01' > F", 1},
+        {"fecha entre textos", "SELECT COUNT(*) FROM ART WHERE F Between '1/1/2024' And '2/1/2024'", 1},
+        {"fecha y texto calculado", "SELECT COUNT(*) FROM ART WHERE F < '2024-03-' & '01'", 1},
+        // Between takes its bounds in either order.
+        {"Between al revés", "SELECT COUNT(*) FROM ART WHERE STOCK Between 150 And 50", 1},
+        {"Between al revés con literales", "SELECT 5 Between 10 And 1", -1},
+        {"Not Between al revés", "SELECT 5 Not Between 10 And 1", 0},
+        {"Between de textos al revés",
+         "SELECT COUNT(*) FROM ART WHERE DESCR Between 'zz' And 'smith' AND CODIGO = 'N'",
+         3},
+        // A field outside GROUP BY is fine inside an aggregate or in a grouped expression.
+        {"campo agrupado y expresión suya", "SELECT CODIGO & '!' FROM ART GROUP BY CODIGO ORDER BY CODIGO", QStringLiteral("A1!")},
+        {"campo calificado y agrupado sin calificar",
+         "SELECT ART.CODIGO, Count(*) FROM ART GROUP BY CODIGO ORDER BY CODIGO",
+         QStringLiteral("A1")},
+    });
+    // Jet refuses a field shown outside GROUP BY and outside every aggregate.
+    struct CasoConsultaFallida {
+        const char* nombre;
+        const char* sql;
+        long numero;
+    };
+    for (const auto& c : std::initializer_list<CasoConsultaFallida>{
+             {"campo junto a un agregado", "SELECT CODIGO, Count(*) FROM ART", NumeroError::FueraDeAgregado},
+             {"campo fuera de GROUP BY", "SELECT CODIGO, STOCK FROM ART GROUP BY CODIGO", NumeroError::FueraDeAgregado},
+             {"en la segunda parte de un UNION",
+              "SELECT Count(*) FROM ART UNION SELECT STOCK + Count(*) FROM ART",
+              NumeroError::FueraDeAgregado},
+             {"texto que no es fecha", "SELECT COUNT(*) FROM ART WHERE F < 'ayer'", NumeroError::TiposNoCoinciden},
+         }) {
+        SCOPED_TRACE(c.nombre);
+        long numero = 0;
+        try {
+            bd->OpenRecordset(QString::fromUtf8(c.sql));
+        } catch (const ErrorMotor& e) {
+            numero = e.Numero();
+        }
+        EXPECT_EQ(numero, c.numero) << c.sql;
+    }
+    Errores({
+        {"INSERT de un campo junto a un agregado",
+         "INSERT INTO CLAVES (K, V) SELECT CODIGO, Count(*) FROM ART",
+         NumeroError::FueraDeAgregado},
+        {"UPDATE con una fecha que no lo es", "UPDATE ART SET STOCK = 1 WHERE F < 'no es fecha'",
+         NumeroError::TiposNoCoinciden},
+    });
+    // A row of one value into a Yes/No or currency field.
+    Acciones({
+        {"tabla de un sí/no", "CREATE TABLE SN (B YESNO)", "SELECT COUNT(*) FROM SN", 0},
+        {"un solo sí/no", "INSERT INTO SN (B) VALUES (5)", "SELECT B FROM SN", true},
+        {"tabla de una moneda", "CREATE TABLE MO (M CURRENCY)", "SELECT COUNT(*) FROM MO", 0},
+        {"una sola moneda", "INSERT INTO MO (M) VALUES (0.12345)", "SELECT M FROM MO", 0.1234},
+        {"una sola moneda sin nombrar el campo", "INSERT INTO MO VALUES (2.00017)", "SELECT Max(M) FROM MO", 2.0002},
+    });
+}

@@ -275,3 +275,46 @@ TEST_F(JetAmpliado, ElGeneradorRechazaLoQueNoCabe) {
         EXPECT_THROW(Amplia(QStringLiteral("SIN_CLAVE.MDB"), c.filas, c.cambios), mdb::ErrorAmpliacion);
     }
 }
+
+// Texts of a real file compare, sort and group in Jet's order (accented capitals too), as on
+// a database of the engine.
+TEST_F(JetAmpliado, TextosEnElOrdenDeJet) {
+    for (const char* fixture : {"SIN_CLAVE.MDB", "CMC0100_ML.MDB"}) { // DESCRIPCION text, then memo
+        SCOPED_TRACE(fixture);
+        const QString ruta = Amplia(QString::fromUtf8(fixture),
+                                    {
+                                        Articulo(Texto("A6"), Texto("Århus")),
+                                        Articulo(Texto("A7"), Texto("zorro")),
+                                        Articulo(Texto("A8"), Texto("Antonio Moreno Taquería")),
+                                        Articulo(Texto("A9"), Texto("ANTONIO MORENO TAQUERÍA")),
+                                    });
+        auto bd = Abre(ruta);
+        auto primeros = [&](const QString& sql) {
+            QStringList r;
+            for (auto rs = bd->OpenRecordset(sql); !rs->Eof(); rs->MoveNext()) r << rs->Fields()[0].Value().toString();
+            return r.join(u',');
+        };
+        const struct {
+            const char* nombre;
+            const char* sql;
+            const char* esperado;
+        } casos[] = {
+            {"igual con mayúsculas acentuadas",
+             "SELECT ID FROM ARTICULOS WHERE DESCRIPCION = 'antonio moreno taquería' ORDER BY ID",
+             "8,9"},
+            {"Max", "SELECT Max(DESCRIPCION) FROM ARTICULOS", "zorro"},
+            {"ORDER BY", "SELECT TOP 3 ID FROM ARTICULOS ORDER BY DESCRIPCION, ID", "2,8,9"},
+            {"acentuada tras su letra",
+             "SELECT ID FROM ARTICULOS WHERE ID > 5 ORDER BY DESCRIPCION, ID",
+             "8,9,6,7"},
+            {"GROUP BY", "SELECT COUNT(*) FROM (SELECT DESCRIPCION FROM ARTICULOS GROUP BY DESCRIPCION)", "8"},
+            {"un campo con otro",
+             "SELECT COUNT(*) FROM ARTICULOS A, ARTICULOS B WHERE A.DESCRIPCION = B.DESCRIPCION",
+             "11"},
+        };
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.nombre);
+            EXPECT_EQ(primeros(QString::fromUtf8(c.sql)), QString::fromUtf8(c.esperado));
+        }
+    }
+}

@@ -256,6 +256,7 @@ TEST(BddTraductor, AnidamientoProfundoEsDemasiadoComplejo) {
         SCOPED_TRACE(c.nombre);
         EXPECT_EQ(ErrorDe(anidada(c, 40)), 0);
         EXPECT_EQ(ErrorDe(anidada(c, 20000)), NumeroError::ConsultaCompleja);
+        EXPECT_EQ(ErrorDe(anidada(c, 100000)), NumeroError::ConsultaCompleja);
     }
 }
 

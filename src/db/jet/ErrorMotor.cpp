@@ -53,6 +53,9 @@ constexpr FilaError kErrores[] = {
     {NumeroError::NuloNoVariante, "Intentó asignar el valor Null a una variable que no es del tipo de datos Variant."},
     {NumeroError::Desbordamiento, "Desbordamiento del campo numérico."},
     {NumeroError::ConsultaCompleja, "La consulta es demasiado compleja."},
+    {NumeroError::FueraDeAgregado,
+     "Intentó ejecutar una consulta que no incluye la expresión especificada '%1' como parte de una función "
+     "de agregado."},
     {NumeroError::TiposNoCoinciden, "No coinciden los tipos de datos en la expresión de criterios."},
     {NumeroError::FuncionNoDefinida, "Función '%1' no definida en la expresión."},
     {NumeroError::DivisionPorCero, "División por cero."},

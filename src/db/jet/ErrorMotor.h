@@ -58,6 +58,7 @@ constexpr long EspecificaTabla = 3128; // DELETE on joined tables without saying
 constexpr long CampoRepetido = 3191;   // %1 = field
 constexpr long CampoEnIndice = 3280;   // %1 = field
 constexpr long ConsultaCompleja = 3360; // expressions or subqueries nested too deep
+constexpr long FueraDeAgregado = 3122;  // %1 = a field shown outside GROUP BY and every aggregate
 } // namespace NumeroError
 
 // The text of an engine error number, with %1 filled.

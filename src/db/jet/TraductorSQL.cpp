@@ -137,6 +137,11 @@ bool Es(const Token& t, const char* palabra) {
 bool EsOp(const Token& t, const char* op) { return t.tipo == Lex::Operador && t.texto == QLatin1String(op); }
 bool EsNombreTabla(const Token& t) { return t.tipo == Lex::NombreCitado || t.tipo == Lex::Nombre; }
 
+// A date in the form FechaJet gives, as the day number the storage keeps.
+QString NumeroDeFecha(const QString& fecha) {
+    return QString::number(DiaDeFecha(QDateTime::fromString(fecha, QStringLiteral("yyyy-MM-dd HH:mm:ss"))), 'g', 17);
+}
+
 QString Literal(const QString& valor) {
     QString v = valor;
     v.replace(u'\'', QStringLiteral("''"));
@@ -263,6 +268,8 @@ struct Contexto {
     int profundidad = 0; // nested query expansions
     int anidamiento = 0; // nested expressions and subqueries, on the reader's stack
     QString prefijoAlias = QStringLiteral("ext");
+    // Computed texts carry Jet's collation (not in a default value, which the storage keeps as written).
+    bool ordenTextos = true;
     // The computed columns of the statement's own SELECT list whose type is known; taken by the
     // first SELECT emitted, so subqueries do not add theirs.
     std::vector<std::pair<int, int>>* tiposCalculados = nullptr;
@@ -443,10 +450,26 @@ struct Pieza {
     bool columna = false; // a plain field reference
     int tipo = 0;         // Jet's type (DAO type code) when the translation knows it
     std::vector<Pieza> elementos = {}; // of a list: its members, as values
+    bool ordenJet = false;             // carries Jet's collation itself
+    bool agrupada = false;             // one value between parentheses, as read
+    std::optional<QString> cadena = {}; // a quoted text as written: its content
     bool Fecha() const { return tipo == Tipo::dbDate; }
+    bool Textual() const { return forma == Forma::Texto || tipo == Tipo::dbText || tipo == Tipo::dbMemo; }
 };
 
 bool EsNumerico(int tipo);
+
+// A computed text where the storage compares, sorts, groups or takes Min/Max of it carries Jet's
+// collation, so that it follows Jet's order; a field brings it from its definition.
+Pieza OrdenJet(Pieza p, const Contexto& ctx) {
+    if (!ctx.ordenTextos || p.columna || p.ordenJet || !p.Textual() || p.forma == Forma::Condicion ||
+        p.forma == Forma::Lista)
+        return p;
+    p.sql = (p.simple ? p.sql : u'(' + p.sql + u')') + QStringLiteral(" COLLATE JET");
+    p.simple = true; // the storage binds COLLATE tighter than any operator
+    p.ordenJet = true;
+    return p;
+}
 
 // The type two values that may stand for each other share (the branches of IIf, the value and
 // the replacement of Nz): Null and a number written as it is take the other's; 0 when none.
@@ -543,6 +566,10 @@ public:
         : t_(t), i_(i), hasta_(hasta), ctx_(ctx) {}
 
     size_t Posicion() const { return i_; }
+    // What GROUP BY decides on: whether an aggregate was read, and the fields read outside every
+    // aggregate (table as written, or empty; field).
+    bool HayAgregado() const { return agregado_; }
+    const std::vector<std::pair<QString, QString>>& CamposSueltos() const { return sueltos_; }
 
     // One expression; a condition stays the storage's truth value, any other use gets Jet's value.
     // A parenthesised list is allowed where the statement takes one (the rows of VALUES).
@@ -625,9 +652,29 @@ private:
         return Llamada("jet_no", {a}, Forma::Numero);
     }
 
-    // Texts compare in Jet's order: a field brings it from its definition, two other values get it here.
-    Pieza Compara(const Pieza& a, const QString& op, const Pieza& b) {
-        const bool textos = !a.columna && !b.columna && a.forma != Forma::Numero && b.forma != Forma::Numero;
+    Pieza Ordenada(const Pieza& p) const { return OrdenJet(p, ctx_); }
+
+    // A text compared with a date is read as a date, as Jet does: a quoted one here (a text that
+    // is no date is refused), any other when the statement runs.
+    static Pieza ComoFecha(const Pieza& fecha, const Pieza& otro) {
+        if (!fecha.Fecha() || otro.Fecha() || !otro.Textual()) return otro;
+        Pieza p;
+        if (otro.cadena) {
+            const auto leida = FechaJet(*otro.cadena);
+            if (!leida) throw ErrorMotor(NumeroError::TiposNoCoinciden);
+            p = {NumeroDeFecha(*leida), Forma::Numero, true};
+        } else {
+            p = Llamada("jet_cdate", {otro}, Forma::Numero);
+        }
+        p.tipo = Tipo::dbDate;
+        return p;
+    }
+
+    // Texts compare in Jet's order: a field or a computed text brings it, two other values get it here.
+    Pieza Compara(const Pieza& izquierda, const QString& op, const Pieza& derecha) {
+        const Pieza a = ComoFecha(derecha, izquierda), b = ComoFecha(izquierda, derecha);
+        const bool textos = !a.columna && !b.columna && !a.ordenJet && !b.ordenJet && a.forma != Forma::Numero &&
+                            b.forma != Forma::Numero;
         const QString orden = textos ? QStringLiteral(" COLLATE JET") : QString();
         return {Operando(Valor(a)) + orden + u' ' + op + u' ' + Operando(Valor(b)), Forma::Condicion, false};
     }
@@ -663,7 +710,7 @@ private:
                 ++i_;
                 if (!Op("(")) Sintaxis(QStringLiteral("IN necesita una lista entre paréntesis"));
                 const Pieza lista = Primario();
-                a = {Operando(Valor(a)) + u' ' + no + QStringLiteral("IN ") +
+                a = {Operando(Ordenada(Valor(a))) + u' ' + no + QStringLiteral("IN ") +
                          (lista.forma == Forma::Lista ||
                                   lista.sql.startsWith(QLatin1String("(SELECT"), Qt::CaseInsensitive)
                               ? lista.sql
@@ -672,12 +719,14 @@ private:
                      false};
             } else if (Palabra("BETWEEN")) {
                 ++i_;
-                const Pieza desde = Concatenacion();
+                const Pieza desde = ComoFecha(a, Concatenacion());
                 if (!Palabra("AND")) Sintaxis(QStringLiteral("BETWEEN sin AND"));
                 ++i_;
-                const Pieza hasta = Concatenacion();
-                a = {Operando(Valor(a)) + u' ' + no + QStringLiteral("BETWEEN ") + Operando(Valor(desde)) +
-                         QStringLiteral(" AND ") + Operando(Valor(hasta)),
+                const Pieza hasta = ComoFecha(a, Concatenacion());
+                // Jet takes the bounds in either order: the lower one is the lower bound.
+                const QString bajo = Ordenada(Valor(desde)).sql, alto = Ordenada(Valor(hasta)).sql;
+                a = {Operando(Ordenada(Valor(a))) + u' ' + no + QStringLiteral("BETWEEN min(") + bajo + QStringLiteral(", ") +
+                         alto + QStringLiteral(") AND max(") + bajo + QStringLiteral(", ") + alto + u')',
                      Forma::Condicion,
                      false};
             } else {
@@ -820,13 +869,17 @@ private:
         std::vector<Pieza> args;
         if (f->clase == ClaseFuncion::Agregado && Palabra("DISTINCT"))
             NoAdmite(QStringLiteral("DISTINCT dentro de %1").arg(f->nombre));
+        const bool agregado = f->clase == ClaseFuncion::Agregado;
+        agregado_ = agregado_ || agregado;
         if (Es(nombre, "COUNT") && Op("*") && i_ + 1 < hasta_ && EsOp(t_[i_ + 1], ")")) {
             i_ += 2;
             return {QStringLiteral("count(*)"), Forma::Numero, true};
         }
         if (!Op(")")) {
             while (true) {
+                dentroDeAgregado_ += agregado;
                 args.push_back(OExclusivo());
+                dentroDeAgregado_ -= agregado;
                 if (args.back().forma == Forma::Lista)
                     Sintaxis(QStringLiteral("una lista entre paréntesis solo va tras IN"));
                 if (Op(",")) {
@@ -856,7 +909,8 @@ private:
             default: break;
         }
         QStringList partes;
-        for (const auto& a : args) partes << Valor(a).sql;
+        // Min and Max of a text take Jet's order from their argument.
+        for (const auto& a : args) partes << (f->clase == ClaseFuncion::Agregado ? Ordenada(Valor(a)) : Valor(a)).sql;
         const int primero = args.empty() ? 0 : args[0].tipo;
         // Sum and Avg of currency have exact versions of their own.
         const bool moneda = f->almacenMoneda && primero == Tipo::dbCurrency;
@@ -889,15 +943,18 @@ private:
                                                                                                : Tipo::dbLong;
                 return p;
             }
-            case Lex::Cadena: ++i_; return {Literal(k.texto), Forma::Texto, true};
+            case Lex::Cadena: {
+                ++i_;
+                Pieza p{Literal(k.texto), Forma::Texto, true};
+                p.tipo = Tipo::dbText;
+                p.cadena = k.texto;
+                return p;
+            }
             case Lex::Fecha: {
                 const auto fecha = FechaJet(k.texto);
                 if (!fecha) Sintaxis(QStringLiteral("fecha no válida #%1#").arg(k.texto));
                 ++i_;
-                Pieza p{QString::number(
-                            DiaDeFecha(QDateTime::fromString(*fecha, QStringLiteral("yyyy-MM-dd HH:mm:ss"))), 'g', 17),
-                        Forma::Numero,
-                        true};
+                Pieza p{NumeroDeFecha(*fecha), Forma::Numero, true};
                 p.tipo = Tipo::dbDate;
                 return p;
             }
@@ -918,6 +975,7 @@ private:
                     if (p.forma == Forma::Lista) Sintaxis(QStringLiteral("listas anidadas"));
                     p.sql = u'(' + p.sql + u')';
                     p.simple = true;
+                    p.agrupada = true;
                     return p;
                 }
                 Pieza lista{{}, Forma::Lista, true};
@@ -981,6 +1039,7 @@ private:
                 }
                 Pieza p{sql, Forma::Valor, true, true};
                 p.tipo = TipoCampo(ctx_, tabla, campo);
+                if (dentroDeAgregado_ == 0) sueltos_.emplace_back(tabla, campo);
                 return p;
             }
         }
@@ -991,6 +1050,56 @@ private:
     size_t i_;
     size_t hasta_;
     Contexto& ctx_;
+    int dentroDeAgregado_ = 0;
+    bool agregado_ = false;
+    std::vector<std::pair<QString, QString>> sueltos_;
+};
+
+// One SELECT of a statement, for Jet's rule on grouping: with GROUP BY or an aggregate, a field
+// shown must be grouped, or be inside an aggregate.
+class Agrupacion {
+public:
+    void Columna(const LectorExpresion& lector, const QString& sql) {
+        agregado_ = agregado_ || lector.HayAgregado();
+        columnas_.push_back({sql, lector.CamposSueltos()});
+    }
+    void Grupo(const LectorExpresion& lector, const QString& sql) {
+        agrupa_ = true;
+        grupos_.push_back({sql, lector.CamposSueltos()});
+    }
+    // Refuses a field that the rule leaves out, then starts over for the next SELECT.
+    void Comprueba() {
+        if (agregado_ || agrupa_)
+            for (const auto& c : columnas_)
+                if (!Agrupada(c))
+                    for (const auto& [tabla, campo] : c.campos)
+                        if (!CampoAgrupado(tabla, campo)) throw ErrorMotor(NumeroError::FueraDeAgregado, campo);
+        *this = {};
+    }
+
+private:
+    struct Expresion {
+        QString sql;
+        std::vector<std::pair<QString, QString>> campos;
+    };
+    bool Agrupada(const Expresion& e) const {
+        return std::any_of(grupos_.begin(), grupos_.end(),
+                           [&](const Expresion& g) { return g.sql.compare(e.sql, Qt::CaseInsensitive) == 0; });
+    }
+    // Grouped by itself, or by the row key of its table (DISTINCTROW over joins).
+    bool CampoAgrupado(const QString& tabla, const QString& campo) const {
+        const auto igual = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+        for (const auto& g : grupos_)
+            for (const auto& [gTabla, gCampo] : g.campos) {
+                if (igual(gCampo, campo) && (tabla.isEmpty() || gTabla.isEmpty() || igual(tabla, gTabla))) return true;
+                if (igual(gCampo, QStringLiteral("rowid")) && !tabla.isEmpty() && igual(tabla, gTabla)) return true;
+            }
+        return false;
+    }
+    std::vector<Expresion> columnas_;
+    std::vector<Expresion> grupos_;
+    bool agregado_ = false;
+    bool agrupa_ = false;
 };
 
 // Words of a statement's frame: never the start of an expression.
@@ -1098,6 +1207,8 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
     QString campoDestino;          // UPDATE: the field the assignment being read writes
     std::vector<Nivel> niveles(1);
     niveles[0].enFrom = niveles[0].esperaTabla = enFrom;
+    Agrupacion agrupacion;
+    bool enLista = false, enGrupo = false; // in a SELECT list, in a GROUP BY, at the statement's depth
     auto agrega = [&sql](const QString& pieza, bool espacio) {
         if (!sql.isEmpty() && !pieza.isEmpty()) {
             const QChar a = sql.back(), b = pieza.front();
@@ -1110,7 +1221,10 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
     auto EnFormaDeGuardar = [&](const Pieza& p, bool nivelSentencia) -> QString {
         if (!nivelSentencia) return p.sql;
         if (enValores && !tiposDestino.empty()) {
-            if (p.forma != Forma::Lista) return FormaGuardada(p.sql, tiposDestino[0]);
+            // A row of one value: the conversion goes inside its parentheses.
+            if (p.forma != Forma::Lista)
+                return p.agrupada ? u'(' + FormaGuardada(p.sql, tiposDestino[0]) + u')'
+                                  : FormaGuardada(p.sql, tiposDestino[0]);
             QStringList partes;
             for (size_t j = 0; j < p.elementos.size(); ++j)
                 partes << (j < tiposDestino.size() ? FormaGuardada(p.elementos[j].sql, tiposDestino[j])
@@ -1197,8 +1311,18 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
         if (!nivel.enFrom && !nivel.esperaDestino && !trasInto && !(trasTabla && EsOp(k, "(")) &&
             EmpiezaExpresion(t, i, hasta)) {
             LectorExpresion lector(t, i, hasta, ctx);
-            const Pieza p = lector.Lee(nivel.condicion, EsOp(k, "("));
+            Pieza p = lector.Lee(nivel.condicion, EsOp(k, "("));
+            // A text shown, sorted or grouped follows Jet's order; one only written needs none.
+            if (!enValores && !nivel.enSet) p = OrdenJet(p, ctx);
             QString texto = EnFormaDeGuardar(p, niveles.size() == 1);
+            if (niveles.size() == 1 && i > desde) {
+                // An expression of the list or of GROUP BY (not an alias after it).
+                const Token& antes = t[i - 1];
+                const bool empieza = EsOp(antes, ",") || Es(antes, "SELECT") || Es(antes, "DISTINCT") ||
+                                     Es(antes, "ALL") || Es(antes, "BY");
+                if (empieza && enLista) agrupacion.Columna(lector, p.sql);
+                if (empieza && enGrupo) agrupacion.Grupo(lector, p.sql);
+            }
             if (nombraColumnas && niveles.size() == 1) {
                 const size_t sig = lector.Posicion();
                 const bool conNombre =
@@ -1254,6 +1378,13 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
                         break;
                     }
                     agrega(k.texto, k.espacioAntes);
+                    if (niveles.size() == 1 && PalabraDeSentencia(k)) {
+                        if (Es(k, "UNION")) agrupacion.Comprueba();
+                        if (Es(k, "SELECT")) enLista = true;
+                        if (Es(k, "FROM") || Es(k, "INTO")) enLista = false;
+                        if (Es(k, "GROUP")) enGrupo = true;
+                        if (Es(k, "HAVING") || Es(k, "ORDER") || Es(k, "UNION") || Es(k, "WHERE")) enGrupo = false;
+                    }
                     if (Es(k, "WHERE") || Es(k, "HAVING") || Es(k, "ON")) {
                         nivel.condicion = true;
                         nivel.enSet = nivel.esperaDestino = false;
@@ -1307,9 +1438,7 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
                 // Stored as Jet keeps dates: the day number.
                 const auto fecha = FechaJet(k.texto);
                 if (!fecha) Sintaxis(QStringLiteral("fecha no válida #%1#").arg(k.texto));
-                agrega(QString::number(
-                           DiaDeFecha(QDateTime::fromString(*fecha, QStringLiteral("yyyy-MM-dd HH:mm:ss"))), 'g', 17),
-                       k.espacioAntes);
+                agrega(NumeroDeFecha(*fecha), k.espacioAntes);
                 break;
             }
             case Lex::Numero: agrega(k.texto, k.espacioAntes); break;
@@ -1355,6 +1484,7 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
         }
     }
     if (niveles.size() != 1) Sintaxis(QStringLiteral("falta cerrar un paréntesis"));
+    agrupacion.Comprueba();
     return sql;
 }
 
@@ -2077,6 +2207,7 @@ QString TraduceExpresion(const QString& jet, bool condicion, const QString& tabl
     std::vector<ReferenciaBase> referencias;
     Contexto ctx;
     ctx.referencias = &referencias;
+    ctx.ordenTextos = condicion; // a default value is kept as the user wrote it
     // The fields are those given, named alone or after the table's name.
     const BuscaCampos buscaCampos = [&](const QString&) { return campos; };
     std::map<QString, std::vector<DefinicionCampo>> camposLeidos;

@@ -65,7 +65,7 @@ int Conecta(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
         DefinicionCampo declarado = campo;
         declarado.atributos = 0; // the storage numbers nothing here
         QString c = Cita(campo.nombre) + u' ' + TipoAlmacen(declarado);
-        if (campo.tipo == Tipo::dbText || campo.tipo == Tipo::dbMemo) c += QStringLiteral(" COLLATE NOCASE");
+        if (campo.tipo == Tipo::dbText || campo.tipo == Tipo::dbMemo) c += QStringLiteral(" COLLATE JET");
         columnas << c;
     }
     const QByteArray sql = (QStringLiteral("CREATE TABLE x(") + columnas.join(QStringLiteral(", ")) + u')').toUtf8();
