@@ -262,8 +262,12 @@ TEST(BddFormatos, CamposConCabeceraYOrdenesParaGuiones) {
         SCOPED_TRACE(c.nombre);
         const Salida r = Bdd(c.args, c.clave, tmp.path(), c.entrada);
         EXPECT_EQ(r.estado, c.estado) << r.errores.toStdString();
-        if (!c.salida.isNull()) EXPECT_EQ(r.salida, c.salida);
-        if (c.errores) EXPECT_TRUE(r.errores.contains(QString::fromUtf8(c.errores))) << r.errores.toStdString();
+        if (!c.salida.isNull()) {
+            EXPECT_EQ(r.salida, c.salida);
+        }
+        if (c.errores) {
+            EXPECT_TRUE(r.errores.contains(QString::fromUtf8(c.errores))) << r.errores.toStdString();
+        }
     }
 }
 
