@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -371,7 +372,16 @@ int main(int argc, char** argv) {
     const auto conexion = jet::Conexion::Abre(ruta(conformidad), true, std::nullopt, false);
     sqlite3* preparador = AbrePlano(host(conformidad).toUtf8());
     jet::RegistraFunciones(preparador);
-    std::vector<double> razonesE, traducciones, preparaciones;
+    // The same translation with the schema read beforehand: what reading and printing cost alone.
+    std::map<QString, std::vector<jet::DefinicionCampo>> esquema;
+    for (const char* tabla : {"ART", "CLAVES"})
+        esquema[QString::fromLatin1(tabla)] = conexion->CamposTabla(QString::fromLatin1(tabla));
+    const jet::BuscaCampos camposLeidos = [&](const QString& tabla) {
+        const auto it = esquema.find(tabla.toUpper());
+        return it == esquema.end() ? std::vector<jet::DefinicionCampo>{} : it->second;
+    };
+    const jet::BuscaConsulta sinConsultas = [](const QString&) { return std::optional<QString>(); };
+    std::vector<double> razonesE, razonesSinEsquema, traducciones, preparaciones;
     int refusadas = 0;
     for (const QString& jetSql : SentenciasDeConformidad()) {
         QByteArray impreso;
@@ -387,15 +397,18 @@ int main(int argc, char** argv) {
             continue;
         }
         sqlite3_finalize(st);
-        const auto t = Rondas(51,
-                              {{{}, [&] { (void)conexion->Traduce(jetSql); }},
-                               {{}, [&] {
-                                    sqlite3_prepare_v2(preparador, impreso.constData(), -1, &st, nullptr);
-                                    sqlite3_finalize(st);
-                                }}});
+        const auto t = Rondas(
+            51,
+            {{{}, [&] { (void)conexion->Traduce(jetSql); }},
+             {{}, [&] {
+                  sqlite3_prepare_v2(preparador, impreso.constData(), -1, &st, nullptr);
+                  sqlite3_finalize(st);
+              }},
+             {{}, [&] { (void)jet::TraduceSQL(jetSql, sinConsultas, QStringLiteral("ext"), {}, camposLeidos); }}});
         traducciones.push_back(Mediana(t[0]));
         preparaciones.push_back(Mediana(t[1]));
         razonesE.push_back(traducciones.back() / preparaciones.back());
+        razonesSinEsquema.push_back(Mediana(t[2]) / preparaciones.back());
     }
     sqlite3_close(preparador);
     Exige(!razonesE.empty(), "statements to translate");
@@ -455,5 +468,7 @@ int main(int argc, char** argv) {
         ordenadas[ordenadas.size() * 3 / 4],
         Mediana(traducciones) * 1000,
         Mediana(preparaciones) * 1000);
+    std::printf("    con el esquema leído antes (solo leer e imprimir): mediana de las razones %.2f\n",
+                Mediana(razonesSinEsquema));
     return 0;
 }

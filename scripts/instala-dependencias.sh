@@ -9,6 +9,7 @@ paquetes=(
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
   libzip-dev zip unzip libisal-dev isal time
   libcurl4-openssl-dev
+  libsodium-dev minisign
   libsqlite3-dev sqlite3
   mdbtools-dev mdbtools
   xvfb xauth imagemagick

@@ -27,6 +27,7 @@ struct MuestraPrograma {
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         entorno.insert("XDG_RUNTIME_DIR", tmp.path());
         entorno.insert("XDG_CONFIG_HOME", tmp.path() + "/config");
+        entorno.insert("XDG_STATE_HOME", tmp.path() + "/estado");
         entorno.insert("INSTALADOR_LANZADOR", "/bin/true");
         entorno.insert("CommonProgramFiles", "C:\\Archivos de programa\\Archivos comunes");
         for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "INSTALADOR_SERVICIO_IP", "INSTALADOR_SMTP"})

@@ -23,6 +23,7 @@ protected:
     std::unique_ptr<InterfazGuion> interfaz;
     std::unique_ptr<frm_Instalacion> f;
     std::unique_ptr<CapaDatos> capa; // the database layer of the last run
+    bool todoONada = false;          // runs in all-or-nothing mode
 
     void Prepara(const char* id, const QString& version = "100", bool conArchivosComunes = true) {
         plataforma = std::make_unique<PlataformaRegistro>(unidad->Configuracion("Paquete", conArchivosComunes));
@@ -42,6 +43,7 @@ protected:
         f = std::make_unique<frm_Instalacion>(*plataforma, *interfaz, QString::fromUtf8(id));
         f->PausaMs = 1000;
         f->InstalaPaquete = InstalaPaquete;
+        f->TodoONada = todoONada;
         f->Form_Load();
         f->Timer1_Timer();
         f->SSCommand1_Click(0);

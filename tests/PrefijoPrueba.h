@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 // What a fresh 32-bit prefix's system.reg says of the common files folder.
 inline const QByteArray kSistemaReg32 =
@@ -71,6 +72,18 @@ public:
         QFile::remove(enlace);
         ASSERT_TRUE(QFile::link(destino, enlace)) << enlace.toStdString();
     }
+    // A FIFO under `relativa`, replacing what is there.
+    void PonFifo(const QString& relativa) const {
+        const QString ruta = Carpeta(relativa);
+        QFile::remove(ruta);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(ruta).constData(), 0600), 0) << ruta.toStdString();
+    }
+    // A symbolic link `relativa` in the prefix leading to `destino`.
+    void PonEnlace(const QString& relativa, const QString& destino) const {
+        const QString ruta = Carpeta(relativa);
+        QFile::remove(ruta);
+        ASSERT_TRUE(QFile::link(destino, ruta)) << ruta.toStdString();
+    }
     void Escribe(const QString& relativa, const QByteArray& contenido) const {
         const QString ruta = Carpeta(relativa);
         QDir().mkpath(QFileInfo(ruta).path());
@@ -90,7 +103,8 @@ public:
         QCryptographicHash hash(QCryptographicHash::Sha256);
         for (const char* nombre : {"user.reg", "system.reg"}) {
             QFile f(Carpeta(QString::fromLatin1(nombre)));
-            if (f.open(QIODevice::ReadOnly)) hash.addData(f.readAll());
+            // A FIFO or a device put there by a test is not opened: that would block or never end.
+            if (QFileInfo(f).isFile() && f.open(QIODevice::ReadOnly)) hash.addData(f.readAll());
             hash.addData(QByteArray::number(QFileInfo(f).lastModified().toMSecsSinceEpoch()));
         }
         return hash.result().toHex();

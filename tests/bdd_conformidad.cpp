@@ -4,8 +4,10 @@
 
 #include <QTemporaryDir>
 #include <functional>
+#include <set>
 
 #include "db/jet/Dao.h"
+#include "db/jet/FuncionesJet.h"
 #include "UnidadTemporal.h" // readable QString in failures
 
 using namespace jet;
@@ -411,6 +413,48 @@ TEST_F(BddConformidad, UnFalloEsUnErrorEnEspanol) {
     }
 }
 
+// The engine's own functions leave their error beside the statement: the caller gets the number
+// and the Spanish text alone, whether a statement writes or a recordset reads the failing row,
+// and the next failure is its own.
+TEST_F(BddConformidad, ErrorDeUnaFuncionJuntoALaInstruccion) {
+    struct Caso {
+        const char* nombre;
+        const char* expresion; // fails on the row of ART
+        long numero;
+    };
+    const Caso casos[] = {
+        {"argumento fuera de dominio", "Sqr(STOCK - 200)", NumeroError::ArgumentoNoValido},
+        {"desbordamiento", "CInt(STOCK * 1000)", NumeroError::Desbordamiento},
+        {"división por cero", "STOCK / (CANT - 4)", NumeroError::DivisionPorCero},
+        {"Null donde hace falta un valor", "StrReverse(F + Null)", NumeroError::UsoNoValidoNulo},
+        {"valor que no convierte", "Abs(DESCR)", NumeroError::TiposNoCoinciden},
+    };
+    const auto error = [](const std::function<void()>& hazlo) -> std::pair<long, QString> {
+        try {
+            hazlo();
+        } catch (const ErrorMotor& e) {
+            return {e.Numero(), e.Descripcion()};
+        }
+        return {0, QString()};
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString expresion = QString::fromUtf8(c.expresion);
+        const auto alEscribir =
+            error([&] { bd->Execute(QStringLiteral("UPDATE ART SET DESCR = ") + expresion, dbFailOnError); });
+        EXPECT_EQ(alEscribir.first, c.numero);
+        EXPECT_EQ(alEscribir.second, TextoError(c.numero));
+        const auto alLeer = error([&] {
+            auto rs = bd->OpenRecordset(QStringLiteral("SELECT ") + expresion + QStringLiteral(" FROM ART"));
+            if (!rs->Eof()) rs->Fields()[0].Value();
+        });
+        EXPECT_EQ(alLeer.first, c.numero);
+        EXPECT_EQ(alLeer.second, TextoError(c.numero));
+        EXPECT_EQ(error([&] { bd->Execute(QStringLiteral("DELETE FROM NADA"), dbFailOnError); }).first,
+                  NumeroError::TablaNoEncontrada);
+    }
+}
+
 TEST_F(BddConformidad, OperadoresComoJet) {
     Valores({
         // Arithmetic
@@ -589,6 +633,165 @@ TEST_F(BddConformidad, FuncionesComoJet) {
         {"intervalo desconocido", "UPDATE ART SET F = DateAdd('x', 1, F)", NumeroError::ArgumentoNoValido},
         {"CInt desbordado", "UPDATE ART SET STOCK = CInt(40000)", NumeroError::Desbordamiento},
         {"texto que no es número", "UPDATE ART SET STOCK = Abs('abc')", NumeroError::TiposNoCoinciden},
+    });
+}
+
+// The table is gathered from one file per family: a name written in two families, or one storage
+// name given to two rows, would leave one of them out of reach.
+TEST(TablaDeFunciones, CadaNombreLlevaASuFila) {
+    std::set<QByteArray> almacen;
+    for (const FuncionJet& f : FuncionesJet()) {
+        SCOPED_TRACE(f.nombre ? f.nombre : f.almacen);
+        if (f.nombre) {
+            EXPECT_EQ(BuscaFuncionJet(QString::fromLatin1(f.nombre).toUpper()), &f);
+        }
+        if (f.funcion) {
+            EXPECT_TRUE(almacen.insert(QByteArray(f.almacen)).second) << "storage name given twice";
+        }
+        EXPECT_LE(f.minimo, f.maximo);
+    }
+}
+
+// Text functions a query may call besides the common ones; StrComp was refused with 3085.
+TEST_F(BddConformidad, TextosComparadosYConvertidos) {
+    Valores({
+        {"StrComp como texto", "SELECT StrComp('ABCD', 'abcd', 1)", 0},
+        {"StrComp binario", "SELECT StrComp('ABCD', 'abcd', 0)", -1},
+        {"StrComp mayor", "SELECT StrComp('XYZ', 'ABCD')", 1},
+        {"StrComp en una consulta compara como texto", "SELECT StrComp('ABCD', 'abcd')", 0},
+        {"StrComp sigue el orden de la base", "SELECT StrComp('árbol', 'arco')", -1},
+        {"StrComp de un campo", "SELECT StrComp(DESCR, 'TORNILLO') FROM ART", 0},
+        {"StrComp con Null es Null", "SELECT StrComp(Null, 'a')", QVariant()},
+        {"InStrRev", "SELECT InStrRev('abcabc', 'b')", 5},
+        {"InStrRev hasta una posición", "SELECT InStrRev('abcabc', 'bc', 5)", 2},
+        {"InStrRev sin encontrar", "SELECT InStrRev('abcabc', 'x')", 0},
+        {"InStrRev de un texto vacío", "SELECT InStrRev('', 'a')", 0},
+        {"InStrRev binario", "SELECT InStrRev('aBcb', 'B', -1, 0)", 2},
+        {"StrReverse", "SELECT StrReverse('ñandú')", QStringLiteral("údnañ")},
+        {"StrConv a mayúsculas", "SELECT StrConv('árbol', 1)", QStringLiteral("ÁRBOL")},
+        {"StrConv a minúsculas", "SELECT StrConv('ÁRBOL', 2)", QStringLiteral("árbol")},
+        {"StrConv a nombre propio", "SELECT StrConv('josé MARÍA pérez', 3)", QStringLiteral("José María Pérez")},
+        {"AscW", "SELECT AscW('€')", 8364},
+        {"AscW de la primera letra", "SELECT AscW('Apple')", 65},
+        {"Chr", "SELECT Chr(62)", QStringLiteral(">")},
+        {"Chr en la página de códigos", "SELECT Chr(241)", QStringLiteral("ñ")},
+        {"ChrW", "SELECT ChrW(8364)", QStringLiteral("€")},
+    });
+    Errores({
+        {"StrComp con un modo desconocido", "UPDATE ART SET CANT = StrComp('a', 'b', 7)", NumeroError::ArgumentoNoValido},
+        {"StrComp con modo Null", "UPDATE ART SET CANT = StrComp('a', 'b', Null)", NumeroError::UsoNoValidoNulo},
+        {"StrReverse de Null", "UPDATE ART SET DESCR = StrReverse(Null)", NumeroError::UsoNoValidoNulo},
+        {"StrConv de escrituras asiáticas", "UPDATE ART SET DESCR = StrConv(DESCR, 4)", NumeroError::ArgumentoNoValido},
+        {"AscW de un texto vacío", "UPDATE ART SET CANT = AscW('')", NumeroError::ArgumentoNoValido},
+        {"Chr fuera de la página de códigos", "UPDATE ART SET DESCR = Chr(256)", NumeroError::ArgumentoNoValido},
+    });
+}
+
+TEST_F(BddConformidad, FuncionesMatematicas) {
+    Valores({
+        {"Atn da pi", "SELECT Round(4 * Atn(1), 10)", 3.1415926536},
+        {"Cos", "SELECT Cos(0)", 1.0},
+        {"Sin", "SELECT Sin(0)", 0.0},
+        {"Tan", "SELECT Round(Tan(Atn(1)), 10)", 1.0},
+        {"Exp", "SELECT Round(Exp(1), 10)", 2.7182818285},
+        {"Log", "SELECT Round(Log(Exp(2)), 10)", 2.0},
+        {"Sqr", "SELECT Sqr(4)", 2.0},
+        {"Sqr de cero", "SELECT Sqr(0)", 0.0},
+        {"Sqr de un campo", "SELECT Sqr(STOCK) FROM ART", 10.0},
+        {"Rnd entre cero y uno", "SELECT Rnd() >= 0 And Rnd() < 1", -1},
+        {"Rnd de un negativo se repite", "SELECT Rnd(-3) = Rnd(-3)", -1},
+        {"Rnd de negativos distintos", "SELECT Rnd(-3) = Rnd(-4)", 0},
+    });
+    Errores({
+        {"Sqr de un negativo", "UPDATE ART SET STOCK = Sqr(-4)", NumeroError::ArgumentoNoValido},
+        {"Log de cero", "UPDATE ART SET STOCK = Log(0)", NumeroError::ArgumentoNoValido},
+        {"Exp desbordado", "UPDATE ART SET STOCK = Exp(1000)", NumeroError::Desbordamiento},
+    });
+}
+
+TEST_F(BddConformidad, ConversionesYElecciones) {
+    Valores({
+        {"Hex", "SELECT Hex(459)", QStringLiteral("1CB")},
+        {"Hex de diez", "SELECT Hex(10)", QStringLiteral("A")},
+        {"Hex de un negativo", "SELECT Hex(-1)", QStringLiteral("FFFF")},
+        {"Hex de un negativo largo", "SELECT Hex(-40000)", QStringLiteral("FFFF63C0")},
+        {"Oct", "SELECT Oct(459)", QStringLiteral("713")},
+        {"Oct de ocho", "SELECT Oct(8)", QStringLiteral("10")},
+        {"CByte redondea al par", "SELECT CByte(254.5)", 254},
+        {"CSng", "SELECT Round(CSng(75.3421115), 5)", 75.34211},
+        {"CVar", "SELECT CVar(CODIGO) FROM ART", QStringLiteral("A1")},
+        {"CVDate", "SELECT CVDate('31/01/2024')", Fecha(2024, 1, 31)},
+        {"Choose", "SELECT Choose(2, 'uno', 'dos', 'tres')", QStringLiteral("dos")},
+        {"Choose redondea el índice", "SELECT Choose(2.4, 'uno', 'dos', 'tres')", QStringLiteral("dos")},
+        {"Choose fuera de la lista es Null", "SELECT Choose(4, 'uno', 'dos', 'tres')", QVariant()},
+        {"Choose por debajo de uno es Null", "SELECT Choose(0, 'uno', 'dos')", QVariant()},
+        {"Switch", "SELECT Switch(STOCK > 500, 'mucho', STOCK > 50, 'bastante', True, 'poco') FROM ART",
+         QStringLiteral("bastante")},
+        {"Switch sin ninguna cierta es Null", "SELECT Switch(1 = 2, 'a')", QVariant()},
+        {"Switch salta una condición Null", "SELECT Switch(Null, 'a', True, 'b')", QStringLiteral("b")},
+    });
+    Errores({
+        {"CByte desbordado", "UPDATE ART SET B = CByte(256)", NumeroError::Desbordamiento},
+        {"Hex fuera de Long", "UPDATE ART SET DESCR = Hex(3000000000)", NumeroError::Desbordamiento},
+        {"Choose con índice Null", "UPDATE ART SET DESCR = Choose(Null, 'a')", NumeroError::UsoNoValidoNulo},
+        {"Switch sin pareja", "UPDATE ART SET DESCR = Switch(True, 'a', False)", NumeroError::ArgumentoNoValido},
+    });
+}
+
+TEST_F(BddConformidad, NombresYFormatosDeFechasYNumeros) {
+    Valores({
+        {"MonthName", "SELECT MonthName(1)", QStringLiteral("enero")},
+        {"MonthName abreviado", "SELECT MonthName(Month(F), True) FROM ART", QStringLiteral("ene")},
+        {"WeekdayName empieza en lunes", "SELECT WeekdayName(1)", QStringLiteral("lunes")},
+        {"WeekdayName desde el domingo", "SELECT WeekdayName(1, False, 1)", QStringLiteral("domingo")},
+        {"WeekdayName abreviado", "SELECT WeekdayName(Weekday(F), True, 1) FROM ART", QStringLiteral("mié")},
+        {"Timer", "SELECT Timer() >= 0 And Timer() < 86400", -1},
+        {"FormatDateTime corta", "SELECT FormatDateTime(F, 2) FROM ART", QStringLiteral("31/01/2024")},
+        {"FormatDateTime hora corta", "SELECT FormatDateTime(F, 4) FROM ART", QStringLiteral("10:30")},
+        {"FormatDateTime general", "SELECT FormatDateTime(F) FROM ART", QStringLiteral("31/01/2024 10:30:00")},
+        {"FormatNumber", "SELECT FormatNumber(1234.5)", QStringLiteral("1,234.50")},
+        {"FormatNumber con decimales", "SELECT FormatNumber(1234.5678, 3)", QStringLiteral("1,234.568")},
+        {"FormatNumber sin cero delante", "SELECT FormatNumber(0.5, 2, 0)", QStringLiteral(".50")},
+        {"FormatNumber entre paréntesis", "SELECT FormatNumber(-1234.5, 1, -1, -1)", QStringLiteral("(1,234.5)")},
+        {"FormatNumber sin miles", "SELECT FormatNumber(1234.5, 2, -1, 0, 0)", QStringLiteral("1234.50")},
+        {"FormatPercent", "SELECT FormatPercent(0.256)", QStringLiteral("25.60%")},
+    });
+    Errores({
+        {"MonthName fuera de rango", "UPDATE ART SET DESCR = MonthName(13)", NumeroError::ArgumentoNoValido},
+        {"WeekdayName fuera de rango", "UPDATE ART SET DESCR = WeekdayName(0)", NumeroError::ArgumentoNoValido},
+        {"FormatDateTime de un texto", "UPDATE ART SET DESCR = FormatDateTime('nada')", NumeroError::TiposNoCoinciden},
+        {"FormatDateTime de clase desconocida", "UPDATE ART SET DESCR = FormatDateTime(F, 5)", NumeroError::ArgumentoNoValido},
+    });
+}
+
+// Loans and depreciation, with the figures of the reference's examples.
+TEST_F(BddConformidad, FuncionesFinancieras) {
+    Valores({
+        {"Pmt", "SELECT Round(Pmt(0.08 / 12, 10, 10000), 2)", -1037.03},
+        {"Pmt al principio del periodo", "SELECT Round(Pmt(0.08 / 12, 10, 10000, 0, 1), 2)", -1030.16},
+        {"Pmt sin interés", "SELECT Pmt(0, 10, 1000)", -100.0},
+        {"FV", "SELECT Round(FV(0.06 / 12, 10, -200, -500, 1), 2)", 2581.4},
+        {"PV", "SELECT Round(PV(0.08 / 12, 12 * 20, 500), 2)", -59777.15},
+        {"NPer", "SELECT Round(NPer(0.01, -100, -1000, 10000, 1), 4)", 59.6739},
+        {"Rate", "SELECT Round(Rate(48, -200, 8000), 4)", 0.0077},
+        {"IPmt", "SELECT Round(IPmt(0.1 / 12, 1, 36, 8000), 2)", -66.67},
+        {"PPmt", "SELECT Round(PPmt(0.1 / 12, 1, 24, 2000), 2)", -75.62},
+        {"IPmt más PPmt es Pmt",
+         "SELECT Round(IPmt(0.1 / 12, 5, 24, 2000) + PPmt(0.1 / 12, 5, 24, 2000) - Pmt(0.1 / 12, 24, 2000), 8)", 0.0},
+        {"SLN", "SELECT SLN(30000, 7500, 10)", 2250.0},
+        {"SYD del primer año", "SELECT Round(SYD(30000, 7500, 10, 1), 2)", 4090.91},
+        {"SYD del último año", "SELECT Round(SYD(30000, 7500, 10, 10), 2)", 409.09},
+        {"DDB del primer día", "SELECT Round(DDB(2400, 300, 10 * 365, 1), 2)", 1.32},
+        {"DDB del primer mes", "SELECT Round(DDB(2400, 300, 10 * 12, 1, 2), 2)", 40.0},
+        {"DDB del primer año", "SELECT DDB(2400, 300, 10, 1, 2)", 480.0},
+        {"DDB con factor", "SELECT Round(DDB(2400, 300, 10, 2, 1.5), 2)", 306.0},
+        {"DDB del décimo año", "SELECT Round(DDB(2400, 300, 10, 10), 2)", 22.12},
+    });
+    Errores({
+        {"IPmt de un periodo que no hay", "UPDATE ART SET STOCK = IPmt(0.01, 0, 12, 1000)", NumeroError::ArgumentoNoValido},
+        {"SLN sin vida", "UPDATE ART SET STOCK = SLN(1000, 0, 0)", NumeroError::ArgumentoNoValido},
+        {"Rate sin solución", "UPDATE ART SET STOCK = Rate(12, 100, 1000)", NumeroError::ArgumentoNoValido},
+        {"DDB de un periodo tras la vida", "UPDATE ART SET STOCK = DDB(2400, 300, 10, 11)", NumeroError::ArgumentoNoValido},
     });
 }
 
@@ -976,6 +1179,10 @@ TEST_F(BddConformidad, RespuestasQueDependenDelTipoYDelOrden) {
         {"texto menor que una fecha", "SELECT COUNT(*) FROM ART WHERE '2024-03-01' > F", 1},
         {"fecha entre textos", "SELECT COUNT(*) FROM ART WHERE F Between '1/1/2024' And '2/1/2024'", 1},
         {"fecha y texto calculado", "SELECT COUNT(*) FROM ART WHERE F < '2024-03-' & '01'", 1},
+        {"fecha en una lista de textos",
+         "SELECT COUNT(*) FROM ART WHERE F In ('6/1/2024', '2024-01-31 10:30')",
+         5},
+        {"fecha en una lista de un texto", "SELECT COUNT(*) FROM ART WHERE F In ('2024-06-01')", 4},
         // Between takes its bounds in either order.
         {"Between al revés", "SELECT COUNT(*) FROM ART WHERE STOCK Between 150 And 50", 1},
         {"Between al revés con literales", "SELECT 5 Between 10 And 1", -1},

@@ -414,6 +414,9 @@ TEST_F(BddJet, FicherosDanadosDanUnErrorClaro) {
         {"cabecera cortada", bueno.left(100), NumeroError::Danada, "cabecera"},
         {"cortado a media página", bueno.left(10000), NumeroError::Danada, "truncado"},
         {"solo dos páginas", bueno.left(8192), NumeroError::Danada, "truncado"},
+        // ARTICULOS' only data page is page 28, the page of its usage map 29: a file cut before
+        // them has lost rows, not a table that has none.
+        {"cortado en el límite de una página", bueno.left(28 * 4096), NumeroError::Danada, "tabla ARTICULOS"},
         {"Access 2007", conVersion(2), NumeroError::VersionNoLeida, "Access 2007"},
         {"formato desconocido", conVersion(9), NumeroError::VersionNoLeida, "versión de formato 9"},
         {"cabecera Jet y el resto basura", basura, NumeroError::Danada, ""},

@@ -17,6 +17,7 @@
 #include "UnidadTemporal.h" // readable QString in failures
 #include "db/jet/Almacen.h"
 #include "db/mod_SQL_COMUN.h"
+#include "platform/FinPrograma.h"
 #include "platform/Textos.h"
 
 namespace {
@@ -90,10 +91,89 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // Repairs with "Sí" and returns the closing box's text.
+    QString Repara(const QString& ruta) {
+        interfaz.mensajes.clear();
+        interfaz.Responde(IdMensaje::RepararBaseDatos, Respuesta::Si);
+        SQL_DAO_DatabaseRepara(ruta);
+        return interfaz.mensajes.empty() ? QString() : interfaz.mensajes.back().texto;
+    }
+
+    // The PRECIO of every row of ARTICULOS (row n has PRECIO n), in order.
+    std::vector<int> Precios(const QString& ruta) {
+        BaseDatos bd;
+        SQL_DatabaseAbre(bd, ruta);
+        RecordsetDAO rs;
+        SQL_RecordsetAbre(bd, rs, QStringLiteral("SELECT PRECIO FROM ARTICULOS ORDER BY PRECIO"));
+        std::vector<int> precios;
+        for (; !rs->Eof(); rs->MoveNext()) precios.push_back(rs->Fields()[0].Value().toInt());
+        SQL_RecordsetCierra(rs);
+        SQL_DatabaseCierra(bd);
+        return precios;
+    }
+
+    // Leftovers of a repair in C:\DATOS: temporaries and copies under construction.
+    QStringList Temporales() const {
+        return QDir(entorno.Host(QStringLiteral("C/DATOS")))
+            .entryList({QStringLiteral("*.reparando*"), QStringLiteral("*.parte-*")},
+                       QDir::Files | QDir::Hidden | QDir::System);
+    }
+
     EntornoPrueba entorno;
     InterfazGuion interfaz;
     std::unique_ptr<CapaDatos> capa;
 };
+
+// One page of a storage file as the storage itself describes it, with the row numbers stored on
+// it when it is a leaf of a table.
+struct PaginaAlmacen {
+    int numero = 0;
+    QString objeto, tipo;
+    std::vector<qint64> filas;
+};
+
+qint64 Varint(const unsigned char* p, int& largo) {
+    quint64 v = 0;
+    for (largo = 1; largo <= 9; ++largo, ++p) {
+        if (largo == 9) return static_cast<qint64>((v << 8) | *p);
+        v = (v << 7) | (*p & 0x7F);
+        if (!(*p & 0x80)) break;
+    }
+    return static_cast<qint64>(v);
+}
+
+// Every page of a healthy file: its object and kind from the storage's page statistics, and
+// for table leaves the row number of each cell, read from the page itself.
+std::vector<PaginaAlmacen> Paginas(const QString& host) {
+    std::vector<PaginaAlmacen> paginas;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(host.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT pageno, name, pagetype FROM dbstat ORDER BY pageno", -1, &st, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        paginas.push_back({sqlite3_column_int(st, 0), QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
+                           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))), {}});
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    QFile f(host);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray todo = f.readAll();
+    for (auto& p : paginas) {
+        const auto* pagina = reinterpret_cast<const unsigned char*>(todo.constData()) + (p.numero - 1) * 4096;
+        const auto* cabecera = pagina + (p.numero == 1 ? 100 : 0);
+        if (cabecera[0] != 0x0D) continue;
+        const int celdas = (cabecera[3] << 8) | cabecera[4];
+        for (int i = 0; i < celdas; ++i) {
+            const int posicion = (cabecera[8 + 2 * i] << 8) | cabecera[9 + 2 * i];
+            int largo = 0;
+            Varint(pagina + posicion, largo);
+            int otro = 0;
+            p.filas.push_back(Varint(pagina + posicion + largo, otro));
+        }
+    }
+    return paginas;
+}
 
 } // namespace
 
@@ -182,8 +262,9 @@ TEST_F(BddReparacion, FilasQueUnIndiceUnicoNoAdmiteSeListanYElOriginalQuedaApart
                   QStringLiteral("La base de datos se ha rehecho con todo lo que se ha podido leer. El fichero "
                                  "original se conserva en C:\\DATOS\\DUP.MDB.original.") +
                   CRLF +
-                  QStringLiteral("ARTICULOS: 1 filas repetidas en un índice único o sin un campo obligatorio no se "
-                                 "han conservado."));
+                  QStringLiteral("ARTICULOS: 5 filas conservadas; 1 filas repetidas en un índice único o sin un campo "
+                                 "obligatorio no se han conservado.") +
+                  CRLF + QStringLiteral("OTRA: 1 filas conservadas."));
     EXPECT_EQ(Contenido(QStringLiteral("C/DATOS/DUP.MDB.original")), danado);
     EXPECT_EQ(Cuenta(ruta, QStringLiteral("ARTICULOS")), 5);
 }
@@ -343,6 +424,257 @@ TEST_F(BddReparacion, CerrarLaBaseTerminaSusRecordsetsYSueltaElFichero) {
     ASSERT_EQ(interfaz.mensajes.size(), 2u);
     EXPECT_EQ(interfaz.mensajes[1].texto, QStringLiteral("Proceso terminado."));
     SQL_RecordsetCierra(rs);
+}
+
+TEST_F(BddReparacion, UnaPaginaDanadaEnCadaPosicionCuestaSoloSusFilasYTerminaPronto) {
+    const int filas = 160;
+    const QString sano = Base(QStringLiteral("SANO.MDB"), filas);
+    const QByteArray original = Contenido(QStringLiteral("C/DATOS/SANO.MDB"));
+    const auto paginas = Paginas(entorno.Host(QStringLiteral("C/DATOS/SANO.MDB")));
+    ASSERT_EQ(paginas.size() * 4096, static_cast<size_t>(original.size()));
+    int hojas = 0, interiores = 0;
+    for (const auto& p : paginas) {
+        hojas += p.objeto == QLatin1String("ARTICULOS") && p.tipo == QLatin1String("leaf");
+        interiores += p.objeto == QLatin1String("ARTICULOS") && p.tipo == QLatin1String("internal");
+    }
+    ASSERT_GE(hojas, 5) << "a file whose rows fill several pages";
+    ASSERT_GE(interiores, 1);
+    for (const auto& p : paginas) {
+        if (p.numero == 1) continue; // the header and the definitions: beyond repair
+        SCOPED_TRACE(QStringLiteral("página %1 (%2, %3)").arg(p.numero).arg(p.objeto, p.tipo).toStdString());
+        const QString nombre = QStringLiteral("P%1.MDB").arg(p.numero);
+        QByteArray danado = original;
+        danado.replace((p.numero - 1) * 4096, 4096, QByteArray(4096, '\xA5'));
+        entorno.EscribeFichero(QStringLiteral("C/DATOS/") + nombre, danado);
+        const QString ruta = QStringLiteral("C:\\DATOS\\") + nombre;
+        QElapsedTimer reloj;
+        reloj.start();
+        const QString texto = Repara(ruta);
+        EXPECT_LT(reloj.elapsed(), 10000) << "a repair ends within seconds";
+        ASSERT_TRUE(texto.startsWith(QStringLiteral("Proceso terminado."))) << texto.toStdString();
+        // Every row that is not stored on the damaged page is in the rebuilt file.
+        std::vector<int> esperados;
+        for (int i = 1; i <= filas; ++i)
+            if (std::find(p.filas.begin(), p.filas.end(), i) == p.filas.end() ||
+                p.objeto != QLatin1String("ARTICULOS"))
+                esperados.push_back(i);
+        EXPECT_EQ(Precios(ruta), esperados) << texto.toStdString();
+        if (!p.filas.empty() && p.objeto == QLatin1String("ARTICULOS")) {
+            EXPECT_TRUE(texto.contains(QStringLiteral("ARTICULOS: %1 filas conservadas; no se han podido leer las "
+                                                      "filas con número de fila ")
+                                           .arg(esperados.size())))
+                << texto.toStdString();
+        }
+        EXPECT_TRUE(Temporales().isEmpty()) << Temporales().join(u' ').toStdString();
+    }
+}
+
+TEST_F(BddReparacion, UnFicheroCortadoSeRehaceConLoQueQueda) {
+    const int filas = 640;
+    const QString ruta = Base(QStringLiteral("CORTADO.MDB"), filas);
+    const QByteArray entero = Contenido(QStringLiteral("C/DATOS/CORTADO.MDB"));
+    ASSERT_GT(entero.size(), 40 * 4096);
+    entorno.EscribeFichero(QStringLiteral("C/DATOS/CORTADO.MDB"), entero.left(20 * 4096));
+    const QString texto = Repara(ruta);
+    ASSERT_TRUE(texto.startsWith(QStringLiteral("Proceso terminado."))) << texto.toStdString();
+    // The rows on the pages that remain, in order from the first; the rest are told lost.
+    const auto precios = Precios(ruta);
+    ASSERT_GT(precios.size(), 200u);
+    ASSERT_LT(precios.size(), static_cast<size_t>(filas));
+    for (size_t i = 0; i < precios.size(); ++i) ASSERT_EQ(precios[i], static_cast<int>(i + 1));
+    EXPECT_TRUE(texto.contains(QStringLiteral("ARTICULOS: %1 filas conservadas; no se han podido leer las filas "
+                                              "con número de fila desde la %2.")
+                                   .arg(precios.size())
+                                   .arg(precios.size() + 1)))
+        << texto.toStdString();
+    EXPECT_EQ(Cuenta(ruta, QStringLiteral("OTRA")), 1);
+    EXPECT_EQ(Contenido(QStringLiteral("C/DATOS/CORTADO.MDB.original")), entero.left(20 * 4096));
+}
+
+TEST_F(BddReparacion, LasDefinicionesGuardadasNoSeEjecutan) {
+    // A file whose stored definition of a table carries more statements after its own: run as
+    // text, they would reach other files.
+    const QString ruta = Base(QStringLiteral("HOSTIL.MDB"), 5);
+    const QString host = entorno.Host(QStringLiteral("C/DATOS/HOSTIL.MDB"));
+    const QString ajeno = entorno.Host(QStringLiteral("AJENO.DB"));
+    const QString nuevo = entorno.Host(QStringLiteral("NUEVO.DB"));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(ajeno.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE victima (a); INSERT INTO victima VALUES (1)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QString anadido = QStringLiteral("; ATTACH DATABASE '%1' AS x; DROP TABLE x.victima; ATTACH DATABASE '%2' "
+                                           "AS y; CREATE TABLE y.creada (a)")
+                                .arg(ajeno, nuevo);
+    struct Caso {
+        const char* nombre;
+        const char* objeto;
+    };
+    const Caso casos[] = {{"en una tabla", "OTRA"}, {"en un índice", "ARTICULOS.PorCodigo"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QByteArray copia = Contenido(QStringLiteral("C/DATOS/HOSTIL.MDB"));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(host.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE sqlite_schema SET sql = sql || ?1 WHERE name = ?2", -1, &st, nullptr),
+                  SQLITE_OK);
+        const QByteArray texto = anadido.toUtf8();
+        sqlite3_bind_text(st, 1, texto.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, c.objeto, -1, SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        ASSERT_EQ(sqlite3_changes(db), 1);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        // A journal left beside it sends the repair down the rebuilding path.
+        entorno.EscribeFichero(QStringLiteral("C/DATOS/HOSTIL.MDB-journal"), QByteArray());
+
+        const QString resultado = Repara(ruta);
+        EXPECT_TRUE(resultado.startsWith(QStringLiteral("Proceso terminado."))) << resultado.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(nuevo)) << "no file was made elsewhere";
+        sqlite3* otro = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(ajeno.toUtf8().constData(), &otro, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(otro, "SELECT * FROM victima", nullptr, nullptr, nullptr), SQLITE_OK)
+            << "the other file keeps its table";
+        sqlite3_close(otro);
+        // The rebuilt file has what the definitions mean.
+        EXPECT_EQ(Cuenta(ruta, QStringLiteral("OTRA")), 1);
+        EXPECT_EQ(Precios(ruta), (std::vector<int>{1, 2, 3, 4, 5}));
+        BaseDatos bd;
+        SQL_DatabaseAbre(bd, ruta);
+        EXPECT_TRUE(bd.dao->TableDefs()[QStringLiteral("ARTICULOS")]->Indexes()[QStringLiteral("PorCodigo")].Unique());
+        EXPECT_EQ(bd.dao->TableDefs()[QStringLiteral("OTRA")]->Fields()[0].Type(), jet::Tipo::dbLong);
+        SQL_DatabaseCierra(bd);
+        // The next case starts from the same file.
+        QFile::remove(host + QStringLiteral("-journal"));
+        entorno.EscribeFichero(QStringLiteral("C/DATOS/HOSTIL.MDB"), copia);
+    }
+}
+
+TEST_F(BddReparacion, UnEnlaceSinDestinoNoSeSigueAlCrearFicheros) {
+    // A link that points nowhere, where a new file is about to be made: following it would make
+    // the file at the link's target, outside the folder.
+    const QString fuera = entorno.Host(QStringLiteral("FUERA.MDB"));
+    const auto enlaza = [&](const QString& relativa) {
+        ASSERT_TRUE(QFile::link(fuera, entorno.Host(relativa)));
+    };
+    const QString ruta = Base(QStringLiteral("ENLACE.MDB"), 640);
+
+    // The repair keeps its original under the next free name.
+    enlaza(QStringLiteral("C/DATOS/ENLACE.MDB.original"));
+    Sobrescribe(QStringLiteral("C/DATOS/ENLACE.MDB"), 20 * 4096, 4096);
+    const QByteArray danado = Contenido(QStringLiteral("C/DATOS/ENLACE.MDB"));
+    const QString texto = Repara(ruta);
+    EXPECT_TRUE(texto.contains(QStringLiteral("C:\\DATOS\\ENLACE.MDB.original-2"))) << texto.toStdString();
+    EXPECT_EQ(Contenido(QStringLiteral("C/DATOS/ENLACE.MDB.original-2")), danado);
+    EXPECT_FALSE(QFileInfo::exists(fuera));
+
+    // Compacting or creating into the link is refused as a file that exists.
+    struct Caso {
+        const char* nombre;
+        std::function<void(const QString&)> crea;
+    };
+    const Caso casos[] = {
+        {"compactar", [&](const QString& destino) { SQL_DatabaseCompacta(ruta, destino); }},
+        {"crear", [&](const QString& destino) { SQL_DatabaseCrea(destino); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString nombre = QStringLiteral("DESTINO_%1.MDB").arg(QString::fromLatin1(c.nombre).toUpper());
+        enlaza(QStringLiteral("C/DATOS/") + nombre);
+        long numero = 0;
+        try {
+            c.crea(QStringLiteral("C:\\DATOS\\") + nombre);
+        } catch (const jet::ErrorMotor& e) {
+            numero = e.Numero();
+        }
+        EXPECT_EQ(numero, jet::NumeroError::ObjetoYaExiste);
+        EXPECT_FALSE(QFileInfo::exists(fuera));
+    }
+    EXPECT_TRUE(Temporales().isEmpty()) << Temporales().join(u' ').toStdString();
+}
+
+// An open that fails for a reason the engine can name (the file is locked, or of a later
+// format) says it below the box's own seven lines and logs it; a missing file keeps the seven
+// lines alone.
+TEST_F(BddReparacion, UnaAperturaFallidaDiceLaCausaQueElMotorConoce) {
+    const QString bloqueada = Base(QStringLiteral("BLOQUEADA.MDB"), 5);
+    QFile jet(QStringLiteral(CARPETA_FIXTURES "/jet/SIN_CLAVE.MDB"));
+    ASSERT_TRUE(jet.open(QIODevice::ReadOnly));
+    QByteArray ace = jet.readAll();
+    ace[0x14] = 2; // the version byte of an Access 2007 file
+    entorno.EscribeFichero(QStringLiteral("C/DATOS/ACE.MDB"), ace);
+    const QByteArray host = entorno.Host(QStringLiteral("C/DATOS/BLOQUEADA.MDB")).toUtf8();
+    struct Caso {
+        const char* nombre;
+        QString ruta;
+        bool bloquea;
+        long numero; // 0: the seven lines alone
+    };
+    const Caso casos[] = {
+        {"bloqueada por otro proceso", bloqueada, true, jet::NumeroError::Bloqueado},
+        {"de Access 2007", QStringLiteral("C:\\DATOS\\ACE.MDB"), false, jet::NumeroError::VersionNoLeida},
+        {"que no existe", QStringLiteral("C:\\DATOS\\NADA.MDB"), false, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        pid_t otro = -1;
+        int tubo[2] = {-1, -1};
+        if (c.bloquea) {
+            // The other process writes for longer than the wait: even reading has to wait.
+            ASSERT_EQ(pipe(tubo), 0);
+            otro = fork();
+            ASSERT_GE(otro, 0);
+            if (otro == 0) {
+                sqlite3* db = nullptr;
+                int rc = sqlite3_open_v2(host.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+                rc = rc == SQLITE_OK ? sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) : rc;
+                const char listo = rc == SQLITE_OK ? 's' : 'n';
+                if (write(tubo[1], &listo, 1) != 1) _exit(2);
+                char fin;
+                if (read(tubo[0], &fin, 1) < 0) _exit(3); // until the parent is done
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_close(db);
+                _exit(0);
+            }
+            char listo = 'n';
+            ASSERT_EQ(read(tubo[0], &listo, 1), 1);
+            EXPECT_EQ(listo, 's');
+        }
+        interfaz.mensajes.clear();
+        BaseDatos bd;
+        EXPECT_THROW(SQL_DatabaseAbre(bd, c.ruta), FinPrograma);
+        if (c.bloquea) {
+            const char fin = 'f';
+            EXPECT_EQ(write(tubo[1], &fin, 1), 1);
+            int estado = 0;
+            waitpid(otro, &estado, 0);
+            close(tubo[0]);
+            close(tubo[1]);
+        }
+        ASSERT_EQ(interfaz.mensajes.size(), 1u);
+        const QStringList lineas = interfaz.mensajes[0].texto.split(CRLF);
+        ASSERT_GE(lineas.size(), 7);
+        EXPECT_EQ(lineas[0], QStringLiteral("Se ha producido un error al abrir la base de datos"));
+        EXPECT_EQ(lineas[2], c.ruta);
+        EXPECT_EQ(lineas[4], QStringLiteral("Puede que este dañada o no exista."));
+        EXPECT_EQ(lineas[6], QStringLiteral("El programa se cerrará."));
+        if (c.numero == 0) {
+            EXPECT_EQ(lineas.size(), 7);
+            continue;
+        }
+        ASSERT_EQ(lineas.size(), 9);
+        EXPECT_EQ(lineas[7], QString());
+        EXPECT_TRUE(lineas[8].startsWith(QStringLiteral("Número de error: %1 - ").arg(c.numero)))
+            << lineas[8].toStdString();
+        const QByteArray log = Contenido(QStringLiteral("C/SQLLOG/SQL_ERROR.LOG"));
+        EXPECT_TRUE(log.contains(CodificaWindows1252(QStringLiteral("SQL_DAO_DatabaseAbre;") + c.ruta)))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(CodificaWindows1252(QStringLiteral("Número de error: %1").arg(c.numero))));
+    }
 }
 
 TEST_F(BddReparacion, UnBloqueoDeOtroProcesoSeEsperaYLuegoEsElErrorDelMotor) {

@@ -50,6 +50,7 @@ struct UnidadEmulada {
         conf.directorioAplicacionHost = Host(carpetaPaquete);
         conf.ficheroBloqueo = tmp.path() + "/bloqueo";
         conf.carpetaAjustes = tmp.path() + "/ajustes";
+        conf.carpetaEstado = tmp.path() + "/estado";
         std::map<QString, QString> entorno;
         if (conArchivosComunes)
             entorno[QStringLiteral("CommonProgramFiles")] =
@@ -66,6 +67,7 @@ inline QProcessEnvironment EntornoPrograma(const QString& carpeta) {
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
     entorno.insert("XDG_RUNTIME_DIR", carpeta);
     entorno.insert("XDG_CONFIG_HOME", carpeta + "/config");
+    entorno.insert("XDG_STATE_HOME", carpeta + "/estado");
     entorno.insert("CommonProgramFiles", "C:\\Archivos de programa\\Archivos comunes");
     entorno.insert("INSTALADOR_LANZADOR", "/bin/true");
     entorno.remove("INSTALADOR_REGISTRO");

@@ -98,7 +98,8 @@ TEST_F(DurabilidadPrueba, CadaFicheroSeVuelcaAntesDelNombreYSuCarpetaDespues) {
         for (qsizetype j = i + 1; j < fin; ++j) despues = despues || vuelca(lineas[j], carpeta);
         EXPECT_TRUE(antes) << "sin volcado antes de dar nombre a " << final.toStdString();
         EXPECT_TRUE(despues) << "sin volcado de la carpeta de " << final.toStdString() << " antes del final";
-        ++instalados;
+        // The installer's own lasting state (batch files due) is held to the same rule.
+        if (!final.startsWith(muestra.tmp.path() + "/estado/")) ++instalados;
     }
     EXPECT_EQ(instalados, 48);
 }

@@ -154,9 +154,9 @@ TEST_F(InstalaFicheroPrueba, EjecutableAlder) {
     EXPECT_EQ(contador, 4);
     EXPECT_EQ(Contenido(unidad.Host("Programas/Alder")), QStringList{"ALDER.EXE"});
     EXPECT_EQ(LeeHost(unidad.Host("Programas/Alder/ALDER.EXE")), QByteArray("\x4D\x5A\x90resto del programa"));
-    // The installed executable was not there: its removal is reported and the step goes on.
-    ASSERT_EQ(interfaz.mensajes.size(), 1u);
-    EXPECT_TRUE(interfaz.mensajes[0].texto.startsWith("No se ha podido borrar el fichero"));
+    // The installed executable was not there: nothing is removed first, so there is no box.
+    EXPECT_TRUE(interfaz.mensajes.empty()) << interfaz.TextosMensajes().join(" | ").toStdString();
+    EXPECT_TRUE(c.resultado.Correcto());
     EXPECT_EQ(plataforma.PausaTotal(), 1000);
 }
 
@@ -192,10 +192,15 @@ TEST(EjecutableDurable, LaCopiaSeVuelcaConSuCabecera) {
     EXPECT_EQ(copia, std::vector<QByteArray>{QByteArray("\x4D\x5A\x90")});
 }
 
-TEST_F(InstalaFicheroPrueba, EjecutableSinMiembroLevantaElErrorDeLaCopia) {
+TEST_F(InstalaFicheroPrueba, EjecutableSinMiembroDejaElInstaladoYCuentaElFallo) {
+    EscribeHost(unidad.Host("Programas/OTRO.EXE"), "MZ anterior");
     qint16 contador = 0;
-    EXPECT_THROW(InstalaEjecutable(c, contador, 1, "C:\\Programas", "OTRO.EXE"), ErrorPlataforma);
+    InstalaEjecutable(c, contador, 1, "C:\\Programas", "OTRO.EXE");
     EXPECT_EQ(contador, 1);
+    EXPECT_EQ(LeeHost(unidad.Host("Programas/OTRO.EXE")), QByteArray("MZ anterior"));
+    EXPECT_EQ(Contenido(unidad.Host("Programas")), QStringList{"OTRO.EXE"});
+    EXPECT_EQ(c.resultado.ficherosNoInstalados, 1);
+    EXPECT_EQ(c.resultado.fallidos.size(), 1);
 }
 
 TEST(NombreAlmacenado, Casos) {

@@ -2,6 +2,7 @@
 // leave the folder, and the fast inflater against libzip's own decoding.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <zip.h>
 
@@ -135,6 +136,129 @@ TEST_F(ZipPrueba, EntradasQueApuntanAlDatoDeOtroMiembroSeRechazan) {
     QTemporaryDir destino;
     EXPECT_EQ(Extrae(Ruta("solapado.zip"), "B.MDB", destino.path() + "/B.MDB"), CodigoZip::ArchivoDanado);
     EXPECT_TRUE(Contenido(destino.path()).isEmpty());
+}
+
+std::uint32_t Crc32(const QByteArray& datos) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : datos) {
+        crc ^= uchar(byte);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray U16(unsigned v) {
+    QByteArray b(2, '\0');
+    b[0] = char(v & 0xFF);
+    b[1] = char((v >> 8) & 0xFF);
+    return b;
+}
+QByteArray U32(std::uint32_t v) { return U16(v & 0xFFFF) + U16(v >> 16); }
+
+// An archive of `n` members, each deflated, whose data overlap: each member's stream opens with
+// a stored block that quotes the next member's local header and goes on with the next member's
+// whole data, so all end in one shared block of deflated zeros. Every central entry agrees with
+// its own local header, so libzip's consistency check passes it; the output is about
+// n × `ceros` bytes from an archive of a few KB.
+QByteArray ZipSolapado(int n, qsizetype ceros, const QString& tmp) {
+    // The deflated zeros and their CRC come from an ordinary archive of one member.
+    const QString llano = tmp + "/llano.zip";
+    EscribeZip(llano, {{"CEROS.DAT", QByteArray(ceros, '\0')}});
+    const QByteArray zip = LeeHost(llano);
+    const auto u16 = [&](int o) { return unsigned(uchar(zip[o]) | (uchar(zip[o + 1]) << 8)); };
+    const std::uint32_t tamComprimido = u16(18) | (u16(20) << 16);
+    const QByteArray ultimo = zip.mid(30 + u16(26) + u16(28), tamComprimido);
+
+    struct Miembro {
+        QByteArray nombre, cabecera, datos, salida;
+        std::uint32_t crc = 0;
+    };
+    std::vector<Miembro> miembros(static_cast<std::size_t>(n));
+    const auto cabecera = [](const Miembro& m, bool central, std::uint32_t desplazamiento) {
+        QByteArray c = central ? QByteArray("PK\x01\x02", 4) + U16(20) : QByteArray("PK\x03\x04", 4);
+        c += U16(20) + U16(0) + U16(8) + U16(0) + U16(0x21) + U32(m.crc) + U32(std::uint32_t(m.datos.size())) +
+             U32(std::uint32_t(m.salida.size())) + U16(unsigned(m.nombre.size())) + U16(0);
+        if (central) c += U16(0) + U16(0) + U16(0) + U32(0) + U32(desplazamiento);
+        return c + m.nombre;
+    };
+    for (int i = n - 1; i >= 0; --i) {
+        Miembro& m = miembros[std::size_t(i)];
+        m.nombre = "M" + QByteArray::number(i) + ".DAT";
+        if (i == n - 1) {
+            m.datos = ultimo;
+            m.salida = QByteArray(ceros, '\0');
+        } else {
+            const Miembro& siguiente = miembros[std::size_t(i + 1)];
+            const QByteArray citado = siguiente.cabecera;
+            m.datos = QByteArray(1, '\0') + U16(unsigned(citado.size())) + U16(~unsigned(citado.size()) & 0xFFFF) +
+                      citado + siguiente.datos;
+            m.salida = citado + siguiente.salida;
+        }
+        m.crc = Crc32(m.salida);
+        m.cabecera = cabecera(m, false, 0);
+    }
+    QByteArray archivo = miembros[0].cabecera + miembros[0].datos;
+    QByteArray directorio;
+    std::uint32_t desplazamiento = 0;
+    for (const Miembro& m : miembros) {
+        directorio += cabecera(m, true, desplazamiento);
+        desplazamiento += std::uint32_t(m.cabecera.size()) + 5;
+    }
+    const auto inicio = std::uint32_t(archivo.size());
+    archivo += directorio;
+    archivo += QByteArray("PK\x05\x06", 4) + U16(0) + U16(0) + U16(unsigned(n)) + U16(unsigned(n)) +
+               U32(std::uint32_t(directorio.size())) + U32(inicio) + U16(0);
+    return archivo;
+}
+
+TEST_F(ZipPrueba, MiembrosQueCompartenDatosSeRechazan) {
+    const QByteArray bomba = ZipSolapado(8, 4 << 20, tmp.path());
+    ASSERT_LT(bomba.size(), 64 * 1024);
+    EscribeHost(Ruta("bomba.zip"), bomba);
+    QTemporaryDir destino;
+    for (const char* miembro : {"M0.DAT", "M7.DAT"}) {
+        SCOPED_TRACE(miembro);
+        EXPECT_EQ(Extrae(Ruta("bomba.zip"), miembro, destino.path() + "/x"), CodigoZip::ArchivoDanado);
+    }
+    EXPECT_TRUE(Contenido(destino.path()).isEmpty());
+
+    // The same layout without overlap (one member) is an ordinary archive.
+    EscribeHost(Ruta("uno.zip"), ZipSolapado(1, 4 << 20, tmp.path()));
+    EXPECT_EQ(Extrae(Ruta("uno.zip"), "M0.DAT", destino.path() + "/x"), CodigoZip::Correcto);
+    EXPECT_EQ(LeeHost(destino.path() + "/x"), QByteArray(4 << 20, '\0'));
+}
+
+TEST_F(ZipPrueba, SalidaQueExcedeLaRazonMaximaSeDetiene) {
+    struct Caso {
+        const char* nombre;
+        zip_int32_t metodo;
+        qsizetype ceros;
+        qint16 esperado;
+    } casos[] = {
+        {"deflated zeros: the highest ratio deflate gives", ZIP_CM_DEFLATE, 8 << 20, CodigoZip::Correcto},
+        {"stored", ZIP_CM_STORE, 1 << 20, CodigoZip::Correcto},
+        {"bzip2 zeros, far past the ratio", ZIP_CM_BZIP2, 16 << 20, CodigoZip::ArchivoDanado},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ASSERT_TRUE(zip_compression_method_supported(caso.metodo, 1));
+        const QByteArray datos(caso.ceros, '\0');
+        int error = 0;
+        zip_t* za = zip_open(QFile::encodeName(Ruta("razon.zip")).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(za, nullptr);
+        zip_source_t* fuente = zip_source_buffer(za, datos.constData(), zip_uint64_t(datos.size()), 0);
+        const zip_int64_t indice = zip_file_add(za, "CEROS.DAT", fuente, 0);
+        ASSERT_GE(indice, 0);
+        ASSERT_EQ(zip_set_file_compression(za, zip_uint64_t(indice), caso.metodo, 0), 0);
+        ASSERT_EQ(zip_close(za), 0);
+        QTemporaryDir destino;
+        for (ViaExtraccion via : {ViaExtraccion::Automatica, ViaExtraccion::Libzip}) {
+            EXPECT_EQ(Extrae(Ruta("razon.zip"), "CEROS.DAT", destino.path() + "/x", via), caso.esperado);
+            const QStringList quedan = Contenido(destino.path());
+            EXPECT_EQ(quedan, caso.esperado == 0 ? QStringList{"x"} : QStringList{}) << quedan.join(' ').toStdString();
+            QFile::remove(destino.path() + "/x");
+        }
+    }
 }
 
 // Offset of the first member's data, from its local header.

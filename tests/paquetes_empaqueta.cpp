@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QStandardPaths>
 
 #include "motor_apoyo.h"
 
@@ -62,6 +63,45 @@ TEST(Empaqueta, MuestraYCompruebaConSusEstados) {
     }
     EXPECT_FALSE(Empaqueta({"comprueba", " PREINSTALACION DLL", tmp.path() + "/incompleto.zip"})
                      .texto.contains("falta: zelkova.dll")); // found under a folder, other case
+}
+
+TEST(Empaqueta, CompruebaLasFirmasConLaClavePublica) {
+    const QString minisign = QStandardPaths::findExecutable("minisign");
+    ASSERT_FALSE(minisign.isEmpty()) << "minisign is installed by the dependency script";
+    QTemporaryDir tmp;
+    const QString p = tmp.path() + "/p";
+    const QString archivo = p + "/FIC_PREINSTALACIONCRW10.ZIP";
+    const Salida muestra = Empaqueta({"muestra", " PREINSTALACION CRW10", p});
+    ASSERT_EQ(muestra.estado, 0) << muestra.texto.toStdString();
+    // The sample says how to sign what it laid.
+    EXPECT_TRUE(muestra.texto.contains("minisign -S -s clave.key -m '" + archivo + "' -t 'paquete= PREINSTALACION CRW10'"))
+        << muestra.texto.toStdString();
+    EXPECT_TRUE(muestra.texto.contains("-m '" + p + "/Setup.lst'")) << muestra.texto.toStdString();
+
+    const auto ejecuta = [&](const QStringList& argumentos) {
+        QProcess proceso;
+        proceso.start(minisign, argumentos);
+        proceso.closeWriteChannel();
+        return proceso.waitForFinished(30000) && proceso.exitCode() == 0;
+    };
+    ASSERT_TRUE(ejecuta({"-G", "-W", "-p", tmp.path() + "/c.pub", "-s", tmp.path() + "/c.key"}));
+    ASSERT_TRUE(ejecuta({"-G", "-W", "-p", tmp.path() + "/o.pub", "-s", tmp.path() + "/o.key"}));
+    for (const QString& f : {archivo, p + "/Setup.lst"})
+        ASSERT_TRUE(ejecuta({"-S", "-s", tmp.path() + "/c.key", "-m", f, "-t", "paquete= PREINSTALACION CRW10"}));
+
+    const QStringList comprueba{"comprueba", "--clave-publica"};
+    Salida s = Empaqueta(comprueba + QStringList{tmp.path() + "/c.pub", " PREINSTALACION CRW10", archivo});
+    EXPECT_EQ(s.estado, 0) << s.texto.toStdString();
+    EXPECT_EQ(s.texto.count(": válida (clave "), 2) << s.texto.toStdString();
+    s = Empaqueta(comprueba + QStringList{tmp.path() + "/o.pub", " PREINSTALACION CRW10", archivo});
+    EXPECT_EQ(s.estado, 3) << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.contains("firmado con otra clave")) << s.texto.toStdString();
+    s = Empaqueta(comprueba + QStringList{tmp.path() + "/no-existe.pub", " PREINSTALACION CRW10", archivo});
+    EXPECT_EQ(s.estado, 64) << s.texto.toStdString();
+    QFile::remove(p + "/Setup.lst.minisig");
+    s = Empaqueta(comprueba + QStringList{tmp.path() + "/c.pub", " PREINSTALACION CRW10", archivo});
+    EXPECT_EQ(s.estado, 3) << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.contains("Setup.lst: no está firmado")) << s.texto.toStdString();
 }
 
 } // namespace

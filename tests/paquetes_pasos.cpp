@@ -118,7 +118,8 @@ TEST_F(PasosPrueba, CarpetaEnUnidadSinMapearDetieneElGuion) {
     }
     EXPECT_EQ(contador, 0);
     EXPECT_EQ(interfaz.textosCopiando, QStringList{"Copiando fichero ALDER.EX_"});
-    EXPECT_EQ(interfaz.TextosMensajes().first(), "No se ha podido borrar el fichero\r\n\r\nQ:\\Prog\\ALDER.EXE");
+    // The installed program is not removed first: the drive's error comes before any box.
+    EXPECT_TRUE(interfaz.mensajes.empty()) << interfaz.TextosMensajes().join(" | ").toStdString();
     EXPECT_EQ(Contenido(unidad.c), antes);
 }
 

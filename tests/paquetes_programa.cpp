@@ -34,6 +34,7 @@ protected:
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         entorno.insert("XDG_RUNTIME_DIR", tmp.path());
         entorno.insert("XDG_CONFIG_HOME", tmp.path() + "/config");
+        entorno.insert("XDG_STATE_HOME", tmp.path() + "/estado");
         entorno.insert("CommonProgramFiles", "C:\\Archivos de programa\\Archivos comunes");
         entorno.remove("INSTALADOR_LANZADOR");
         if (conLanzador)

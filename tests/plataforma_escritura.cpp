@@ -90,6 +90,23 @@ TEST_F(EscrituraPrueba, TemporalesAbandonadosDelMismoNombreSeBorran) {
     EXPECT_EQ(Contenido(tmp.path()), (QStringList{".grande.mdb", ".otro.mdb.parte-abc123", "grande.mdb"}));
 }
 
+TEST_F(EscrituraPrueba, ElTemporalDeOtraEscrituraVivaNoSeBorra) {
+    // Another run writing the same name (its temporary locked while alive) and a leftover.
+    EscribeHost(Ruta(".grande.mdb.parte-muerto"), "resto de una ejecución matada");
+    EscrituraAtomicaPosix viva(Ruta("grande.mdb"));
+    viva.Escribe("de la otra", 10);
+    {
+        EscrituraAtomicaPosix segunda(Ruta("grande.mdb"));
+        segunda.Escribe("segunda", 7);
+        segunda.Confirma();
+    }
+    EXPECT_FALSE(QFile::exists(Ruta(".grande.mdb.parte-muerto")));
+    ASSERT_TRUE(QFile::exists(QFile::decodeName(viva.RutaTemporal())));
+    EXPECT_NO_THROW(viva.Confirma());
+    EXPECT_EQ(LeeHost(Ruta("grande.mdb")), QByteArray("de la otra"));
+    EXPECT_EQ(Contenido(tmp.path()), QStringList{"grande.mdb"});
+}
+
 TEST_F(EscrituraPrueba, SenalDeFinBorraLosTemporalesVivos) {
     for (const int senal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(senal);

@@ -38,6 +38,20 @@ int EnHijoConLimite(const std::function<int()>& accion, int segundos = 10) {
     return -1;
 }
 
+// Caps this (child) process's address space at what it holds now and 64 MiB more, so reading a
+// file of hundreds of MiB whole would fail; false when the size it holds cannot be read.
+bool LimitaMemoria() {
+    long paginas = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &paginas) != 1) paginas = 0;
+        std::fclose(statm);
+    }
+    if (paginas == 0) return false;
+    const rlim_t limite = rlim_t(paginas) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+    const rlimit r{limite, limite};
+    return ::setrlimit(RLIMIT_AS, &r) == 0;
+}
+
 class LecturaPrueba : public ::testing::Test {
 protected:
     UnidadEmulada unidad;
@@ -47,14 +61,14 @@ protected:
 
 TEST_F(LecturaPrueba, AjustesLineaALinea) {
     const QByteArray largo(100000, 'x');
+    const QByteArray alLimite = QByteArray(PlataformaPosix::kLargoMaximoAjuste - 3, 'x') + "fin";
     EscribeHost(Ajustes("PROG.ini"),
                 "\xef\xbb\xbf[Otra]\r\nClave=de otra\r\n; " + largo + "\r\n[" + largo +
                     "]\r\nTras=cabecera larga\r\n"
                     "[Datos]\r\nGrande=" +
                     largo +
                     "\r\nruta = C:\\Programas\\Alder\\BDD\r\n#Clave=comentario\r\n"
-                    "Clave=" +
-                    largo + "fin\r\n[Cola]\nSinFin=ultima");
+                    "Clave" + QByteArray(3000, ' ') + "=" + alLimite + "\r\n[Cola]\nSinFin=ultima");
     PlataformaPosix plataforma(conf);
     struct Caso {
         const char* nombre;
@@ -62,7 +76,7 @@ TEST_F(LecturaPrueba, AjustesLineaALinea) {
         const char* clave;
         QByteArray valor;
     } casos[] = {
-        {"a long value of the asked key comes whole", "Datos", "Clave", largo + "fin"},
+        {"a value at the limit on a line longer than a piece comes whole", "Datos", "Clave", alLimite},
         {"a key after a long value of another key", "Datos", "RUTA", " C:\\Programas\\Alder\\BDD"},
         {"first section, after a BOM", "otra", "clave", "de otra"},
         {"a long header ends the section", "Otra", "Tras", ""},
@@ -89,20 +103,54 @@ TEST_F(LecturaPrueba, UnValorEnormeDeOtraClaveNoOcupaMemoria) {
     // whole 200 MiB file would fail.
     const int resultado = EnHijoConLimite(
         [&] {
-            long paginas = 0;
-            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-                if (std::fscanf(statm, "%ld", &paginas) != 1) paginas = 0;
-                std::fclose(statm);
-            }
-            if (paginas == 0) return 97;
-            const rlim_t limite = rlim_t(paginas) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
-            const rlimit r{limite, limite};
-            ::setrlimit(RLIMIT_AS, &r);
+            if (!LimitaMemoria()) return 97;
             PlataformaPosix plataforma(conf);
             return plataforma.LeeAjuste("PROG", "Datos", "Clave") == "buscada" ? 0 : 1;
         },
         60);
     EXPECT_EQ(resultado, 0);
+}
+
+TEST_F(LecturaPrueba, ValorPasadoElLimiteSeRechazaSinLeerloEntero) {
+    QDir().mkpath(conf.carpetaAjustes);
+    struct Caso {
+        const char* nombre;
+        qint64 bytes;
+    } casos[] = {
+        {"one byte past the limit", PlataformaPosix::kLargoMaximoAjuste + 1},
+        {"200 MiB", qint64(200) << 20},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        {
+            QFile f(Ajustes("PROG.ini"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[BDD]\nRUTABDDCOMERCIAL=");
+            const QByteArray bloque(std::min<qint64>(caso.bytes, 1 << 20), 'x');
+            for (qint64 escrito = 0; escrito < caso.bytes; escrito += bloque.size())
+                ASSERT_EQ(f.write(bloque.left(std::min<qint64>(bloque.size(), caso.bytes - escrito))),
+                          std::min<qint64>(bloque.size(), caso.bytes - escrito));
+            f.write("\n");
+        }
+        // In a child with the address space capped at what it holds now and 64 MiB more.
+        const int resultado = EnHijoConLimite(
+            [&] {
+                if (!LimitaMemoria()) return 97;
+                PlataformaPosix plataforma(conf);
+                try {
+                    plataforma.LeeAjuste("PROG", "BDD", "RUTABDDCOMERCIAL");
+                } catch (const ErrorPlataforma& e) {
+                    return e.Descripcion().contains("RUTABDDCOMERCIAL") && e.Descripcion().contains("PROG.ini") &&
+                                   e.Descripcion().contains(QString::number(PlataformaPosix::kLargoMaximoAjuste))
+                               ? 0
+                               : 2;
+                }
+                return 1;
+            },
+            60);
+        EXPECT_EQ(resultado, 0);
+    }
+    QFile::remove(Ajustes("PROG.ini"));
 }
 
 TEST_F(LecturaPrueba, FifoODispositivoNoBloquean) {

@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -15,24 +17,36 @@
 
 namespace {
 
-// When the test program is started with this variable, it only answers whether another
-// instance holds the lock named by it (exit status 1: yes, 0: no) and ends.
+// When the test program is started with one of these variables, it only answers whether another
+// instance holds the lock (exit status 1: yes, 0: no) and ends: the lock file named by the first,
+// or the default lock of a machine whose drive C is the folder named by the second.
 const char* const kVariableAyudante = "PRUEBAS_AYUDANTE_BLOQUEO";
+const char* const kVariableAyudanteUnidad = "PRUEBAS_AYUDANTE_UNIDAD_C";
 
 [[maybe_unused]] const bool kAyudante = [] {
     const QString bloqueo = qEnvironmentVariable(kVariableAyudante);
-    if (bloqueo.isEmpty()) return false;
+    const QString unidadC = qEnvironmentVariable(kVariableAyudanteUnidad);
+    if (bloqueo.isEmpty() && unidadC.isEmpty()) return false;
     ConfiguracionPosix configuracion;
     configuracion.ficheroBloqueo = bloqueo;
+    if (!unidadC.isEmpty()) configuracion.unidades[QChar(u'C')] = unidadC;
     PlataformaPosix plataforma(configuracion);
     ::_exit(plataforma.OtraInstanciaEnMarcha() ? 1 : 0);
 }();
 
-// Exit status of a second process that checks the lock.
-int OtraInstanciaVista(const QString& bloqueo) {
+// Exit status of a second process that checks the lock, with `entorno` added to its environment
+// (an empty value removes the variable).
+int OtraInstanciaVista(const QString& bloqueo, const std::map<QString, QString>& masEntorno = {},
+                       const char* variable = kVariableAyudante) {
     QProcess hijo;
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QString::fromLatin1(kVariableAyudante), bloqueo);
+    entorno.insert(QString::fromLatin1(variable), bloqueo);
+    for (const auto& [nombre, valor] : masEntorno) {
+        if (valor.isEmpty())
+            entorno.remove(nombre);
+        else
+            entorno.insert(nombre, valor);
+    }
     hijo.setProcessEnvironment(entorno);
     hijo.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_list_tests")});
     if (!hijo.waitForFinished(20000)) return -1;
@@ -121,6 +135,33 @@ TEST(PlataformaInstancia, SegundoProcesoVeLaPrimera) {
         EXPECT_EQ(OtraInstanciaVista(bloqueo), 1);
     }
     EXPECT_EQ(OtraInstanciaVista(bloqueo), 0) << "the lock goes with the object";
+}
+
+TEST(PlataformaInstancia, ElBloqueoPorDefectoEsElDeLaUnidadCSinMirarElEntorno) {
+    UnidadTemporal unidad;
+    auto configuracion = unidad.Configuracion();
+    configuracion.ficheroBloqueo.clear();
+    const QString unidadC = configuracion.unidades.at(QChar(u'C'));
+    QTemporaryDir otraC;
+    PlataformaPosix primera(configuracion);
+    ASSERT_FALSE(primera.OtraInstanciaEnMarcha());
+    struct Caso {
+        const char* nombre;
+        QString unidadC;
+        std::map<QString, QString> entorno;
+        int esperado;
+    } casos[] = {
+        {"same drive C, another runtime folder", unidadC, {{"XDG_RUNTIME_DIR", unidad.Fuera("otro-runtime")}}, 1},
+        {"same drive C, no runtime folder", unidadC, {{"XDG_RUNTIME_DIR", ""}}, 1},
+        {"same drive C through a link", unidad.Fuera("enlace-c"), {}, 1},
+        {"another drive C", otraC.path(), {}, 0},
+    };
+    QDir().mkpath(unidad.Fuera("otro-runtime"));
+    ASSERT_TRUE(QFile::link(unidadC, unidad.Fuera("enlace-c")));
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        EXPECT_EQ(OtraInstanciaVista(caso.unidadC, caso.entorno, kVariableAyudanteUnidad), caso.esperado);
+    }
 }
 
 TEST(PlataformaInstancia, RecuperaBloqueoDeUnProcesoMuerto) {

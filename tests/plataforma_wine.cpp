@@ -214,6 +214,28 @@ TEST(PrefijoWine, PrefijosInutilizables) {
          },
          {},
          "lleva fuera del prefijo"},
+        {"c: leads to a link that leads outside",
+         [](PrefijoPrueba& p) {
+             QDir().mkpath(p.Fuera("otra"));
+             p.PonEnlace("fuera", p.Fuera("otra"));
+             p.Enlace("c:", "../fuera");
+         },
+         {},
+         "lleva fuera del prefijo"},
+        {"drive_c itself a link outside",
+         [](PrefijoPrueba& p) {
+             QDir().mkpath(p.Fuera("otra/windows/system32"));
+             QDir(p.Carpeta("drive_c")).removeRecursively();
+             p.PonEnlace("drive_c", p.Fuera("otra"));
+         },
+         {},
+         "lleva fuera del prefijo"},
+        {"user.reg a FIFO", [](PrefijoPrueba& p) { p.PonFifo("user.reg"); }, {}, "no es un fichero regular"},
+        {"system.reg a FIFO", [](PrefijoPrueba& p) { p.PonFifo("system.reg"); }, {}, "no es un fichero regular"},
+        {"user.reg a link to a device that never ends",
+         [](PrefijoPrueba& p) { p.PonEnlace("user.reg", "/dev/zero"); },
+         {},
+         "no es un fichero regular"},
         {"damaged user.reg",
          [](PrefijoPrueba& p) { p.PonClaveAjustes("ALDER\\\\BDD", "\"RUTA\"=\"\\x"); },
          {},

@@ -36,6 +36,7 @@ protected:
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         entorno.insert("XDG_RUNTIME_DIR", tmp.path());
         entorno.insert("XDG_CONFIG_HOME", tmp.path() + "/config");
+        entorno.insert("XDG_STATE_HOME", tmp.path() + "/estado");
         entorno.insert("XDG_DATA_HOME", tmp.path() + "/datos");
         entorno.remove("CommonProgramFiles");
         entorno.insert("INSTALADOR_LANZADOR", tmp.path() + "/lanzador.sh");
@@ -165,6 +166,31 @@ TEST_F(ProgramaWine, BddYEmpaquetaUsanLasUnidadesDelPrefijo) {
     s = Ejecuta(empaqueta, {"--prefijo-wine", prefijo.Fuera("no-existe"), "muestra", " PREINSTALACION DLL", "C:\\x"});
     EXPECT_EQ(s.estado, 2) << s.texto.toStdString();
     EXPECT_EQ(prefijo.HuellaRegistro(), huella);
+}
+
+TEST_F(ProgramaWine, UnidadMalDadaSeRechazaIgualEnAmbosProgramas) {
+    struct Caso {
+        const char* nombre;
+        const char* valor;
+    } casos[] = {
+        {"Z: is the host root", "Z=/srv"},
+        {"z: with colon", "z:=/srv"},
+        {"empty folder", "C="},
+        {"no letter", "=/srv"},
+        {"two letters", "CD=/srv"},
+        {"a digit", "1=/srv"},
+        {"no equals sign", "C"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const Salida instalador = Ejecuta(RUTA_INSTALADOR, {"--desatendido", "--unidad", caso.valor});
+        const Salida bdd = Ejecuta(RUTA_BDD, {"--unidad", caso.valor, "crear", "C:\\X.MDB"});
+        EXPECT_EQ(instalador.estado, 64) << instalador.texto.toStdString();
+        EXPECT_EQ(bdd.estado, 64) << bdd.texto.toStdString();
+        const QString mensaje = instalador.texto.section(u'\n', 0, 0).mid(QStringLiteral("instalador: ").size());
+        EXPECT_FALSE(mensaje.isEmpty()) << instalador.texto.toStdString();
+        EXPECT_TRUE(bdd.texto.contains(mensaje)) << bdd.texto.toStdString();
+    }
 }
 
 } // namespace

@@ -2,6 +2,12 @@
 // address service and a real mail peer: every kind of line is there, and a second run appends.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -74,7 +80,7 @@ TEST_F(RegistroPrograma, CadaClaseDeLineaDeUnaInstalacionCompleta) {
         const char* patron;
     } esperadas[] = {
         {"start", "INICIO paquete= PREINSTALACION CRW10 \\| aplicacion=Z:.*paquete \\| unidades=C:=.*Z:=/"},
-        {"package", "PAQUETE programa=.* \\| version=100 \\| revision=.* \\| carpeta=C:\\\\Programas \\| "},
+        {"package", "PAQUETE programa=.* \\| version=100 \\| revision=.* \\| carpeta=C:\\\\\\\\Programas \\| "},
         {"welcome screen", "PANTALLA 1 Bienvenida$"},
         {"folder screen", "PANTALLA 3 Carpeta de destino$"},
         {"progress screen", "PANTALLA 4 Progreso$"},
@@ -83,10 +89,10 @@ TEST_F(RegistroPrograma, CadaClaseDeLineaDeUnaInstalacionCompleta) {
          "MENSAJE CrearDirectorio pregunta respuesta=Si texto=El directorio especificado no "
          "existe\\. ¿Desea crearlo\\?$"},
         {"first step",
-         "PASO Copiando fichero craxdrt\\.dll \\| miembro=craxdrt\\.dll \\| destino=C:\\\\Archivos de "
-         "programa\\\\Archivos comunes\\\\Crystal Decisions\\\\2\\.5\\\\bin \\| codigo=0$"},
+         "PASO Copiando fichero craxdrt\\.dll \\| miembro=craxdrt\\.dll \\| destino=C:\\\\\\\\Archivos de "
+         "programa\\\\\\\\Archivos comunes\\\\\\\\Crystal Decisions\\\\\\\\2\\.5\\\\\\\\bin \\| codigo=0 \\| extraido$"},
         {"last step",
-         "PASO Copiando fichero REGISTRO_CRW10\\.bat \\| miembro=REGISTRO_CRW10\\.bat \\| .* \\| codigo=0$"},
+         "PASO Copiando fichero REGISTRO_CRW10\\.bat \\| miembro=REGISTRO_CRW10\\.bat \\| .* \\| codigo=0 \\| extraido$"},
         {"batch start", "LOTE .*REGISTRO_CRW10\\.bat$"},
         {"batch started", "LOTE .*REGISTRO_CRW10\\.bat \\| iniciado$"},
         {"address request", "DIRECCION pedida a 127\\.0\\.0\\.1:\\d+/ZazuziIP\\.asp$"},
@@ -94,7 +100,9 @@ TEST_F(RegistroPrograma, CadaClaseDeLineaDeUnaInstalacionCompleta) {
         {"report connection", "INFORME conexion con 127\\.0\\.0\\.1:\\d+ para soporte@fabricante\\.test: correcta$"},
         {"report delivery", "INFORME envio: correcto$"},
         {"report close", "INFORME cierre: correcto$"},
-        {"end", "FIN estado=0$"},
+        {"folder made", "CARPETA C:\\\\\\\\Archivos de programa\\\\\\\\Archivos comunes\\\\\\\\Crystal "
+                        "Decisions\\\\\\\\2\\.5\\\\\\\\bin \\| creada$"},
+        {"end", "FIN estado=0 \\| resultado=correcto$"},
     };
     for (const auto& esperada : esperadas) {
         const QRegularExpression patron(QString::fromUtf8(esperada.patron), QRegularExpression::MultilineOption);
@@ -131,6 +139,33 @@ TEST_F(RegistroPrograma, UnRegistroQueNoSePuedeEscribirEsUnErrorDeUso) {
     EXPECT_TRUE(e.salida.contains("no se puede escribir el registro")) << e.salida.toStdString();
 }
 
+TEST_F(RegistroPrograma, CredencialesDeLosServidoresNoSeMuestran) {
+    ServidorHttp servicio(ServidorHttp::Respuesta(200, "203.0.113.7"));
+    BuzonSmtp buzon;
+    struct Caso {
+        const char* nombre;
+        QString servicioIP, smtp;
+    } casos[] = {
+        {"mail server with user and password", servicio.Servidor(), "usuario:clave-secreta@" + buzon.Servidor()},
+        {"address service with user and password", "usuario:clave-secreta@" + servicio.Servidor(), buzon.Servidor()},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const QString log = tmp.path() + "/instalacion.log";
+        QFile::remove(log);
+        const Ejecucion e = Ejecuta({"--registro", log, "--carpeta", "C:\\Programas\\Nueva"},
+                                    {{"INSTALADOR_SERVICIO_IP", caso.servicioIP},
+                                     {"INSTALADOR_SMTP", caso.smtp},
+                                     {"INSTALADOR_BUZON_SOPORTE", "soporte@fabricante.test"},
+                                     {"INSTALADOR_BUZON_REMITENTE", "informes@fabricante.test"}});
+        const QString todo = Lineas().join(u'\n') + e.salida;
+        EXPECT_FALSE(todo.contains("clave-secreta")) << todo.toStdString();
+        EXPECT_FALSE(todo.contains("usuario")) << todo.toStdString();
+        // The server is still named, its user part masked.
+        EXPECT_TRUE(todo.contains("***@127.0.0.1:")) << todo.toStdString();
+    }
+}
+
 TEST(Registro, UnaLineaPorSucesoConSaltosVisibles) {
     QTemporaryDir tmp;
     const QString ruta = tmp.path() + "/r.log";
@@ -148,6 +183,140 @@ TEST(Registro, UnaLineaPorSucesoConSaltosVisibles) {
               QByteArray("2027-03-05 01:02:03.045 MENSAJE uno\\r\\ndos\\tfin\n"
                          "2027-03-05 01:02:03.045 FIN\n"
                          "2027-03-05 01:02:04.000 INICIO otra vez\n"));
+}
+
+TEST(Registro, DestinosHostilesNoSeAbrenNiSeTocan) {
+    QTemporaryDir tmp;
+    const QString ajeno = tmp.path() + "/ajeno.txt";
+    struct Caso {
+        const char* nombre;
+        std::function<void(const QString& ruta)> prepara;
+        const char* error;
+    } casos[] = {
+        {"a FIFO", [](const QString& ruta) { ASSERT_EQ(::mkfifo(QFile::encodeName(ruta).constData(), 0600), 0); },
+         "no es un fichero regular"},
+        {"a link to a read-only file",
+         [&](const QString& ruta) {
+             EscribeHost(ajeno, "de otro");
+             QFile::setPermissions(ajeno, QFileDevice::ReadOwner);
+             ASSERT_TRUE(QFile::link(ajeno, ruta));
+         },
+         "enlace simbólico"},
+        {"a link to a writable file",
+         [&](const QString& ruta) {
+             EscribeHost(ajeno, "de otro");
+             ASSERT_TRUE(QFile::link(ajeno, ruta));
+         },
+         "enlace simbólico"},
+        {"a dangling link", [&](const QString& ruta) { ASSERT_TRUE(QFile::link(ajeno, ruta)); }, "enlace simbólico"},
+        {"a link to a device", [](const QString& ruta) { ASSERT_TRUE(QFile::link("/dev/null", ruta)); },
+         "enlace simbólico"},
+        {"a folder", [](const QString& ruta) { ASSERT_TRUE(QDir().mkpath(ruta)); }, ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        QFile::setPermissions(ajeno, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(ajeno);
+        const QString ruta = tmp.path() + "/r.log";
+        QFile::remove(ruta);
+        QDir(ruta).removeRecursively();
+        caso.prepara(ruta);
+        const bool existia = QFileInfo::exists(ajeno);
+        const QByteArray antes = LeeHost(ajeno);
+        Registro r(ruta, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3)); });
+        EXPECT_FALSE(r.Abierto());
+        EXPECT_TRUE(r.Error().contains(QString::fromUtf8(caso.error))) << r.Error().toStdString();
+        r.Anota("INICIO", "nada");
+        EXPECT_EQ(QFileInfo::exists(ajeno), existia);
+        EXPECT_EQ(LeeHost(ajeno), antes);
+    }
+}
+
+TEST(Registro, UnDiscoLlenoSeDiceUnaSolaVez) {
+    QTemporaryDir tmp;
+    const QString ruta = tmp.path() + "/r.log";
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    // In a child whose files cannot grow past 2 KB: the host's answer to a full disk.
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+        ::close(fds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite{2048, 2048};
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+        int avisos = 0;
+        QString ultimo;
+        {
+            Registro r(ruta, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3)); },
+                       [&](const QString& aviso) {
+                           ++avisos;
+                           ultimo = aviso;
+                       });
+            if (!r.Abierto()) ::_exit(3);
+            for (int i = 0; i < 100; ++i) r.Anota("PASO", QString(100, u'x'));
+        }
+        const QByteArray texto = QByteArray::number(avisos) + "\n" + ultimo.toUtf8();
+        if (::write(fds[1], texto.constData(), size_t(texto.size())) < 0) ::_exit(4);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray salida;
+    char trozo[512];
+    for (ssize_t n; (n = ::read(fds[0], trozo, sizeof trozo)) > 0;) salida.append(trozo, n);
+    ::close(fds[0]);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    const QList<QByteArray> partes = salida.split('\n');
+    ASSERT_EQ(partes.size(), 2) << salida.toStdString();
+    EXPECT_EQ(partes[0], "1");
+    EXPECT_TRUE(partes[1].contains(QFile::encodeName(ruta))) << partes[1].toStdString();
+    EXPECT_LE(QFileInfo(ruta).size(), 2048);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Registro, CadaDetalleSeLeeIgualQueSeEscribio) {
+    struct Caso {
+        const char* nombre;
+        QString texto;
+        QString linea; // as written
+    } casos[] = {
+        {"a Windows path", "C:\\new\\tabla", "C:\\\\new\\\\tabla"},
+        {"a backslash before n is not a line break", "a\\nb", "a\\\\nb"},
+        {"CR LF and tab", "uno\r\ndos\tfin", "uno\\r\\ndos\\tfin"},
+        {"a path with CR and LF in a name", "C:\\dir\r\n\\x", "C:\\\\dir\\r\\n\\\\x"},
+        {"escape, NUL and DEL", QString("a") + QChar(0x1b) + QChar(0) + QChar(0x7f), "a\\u{1b}\\u{0}\\u{7f}"},
+        {"C1 next line and the Unicode separators",
+         QString(QChar(0x85)) + QChar(0x2028) + QChar(0x2029),
+         "\\u{85}\\u{2028}\\u{2029}"},
+        {"accents and the pipe stay", "Instalación | ñ", "Instalación | ñ"},
+        {"empty", "", ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const QString linea = EnUnaLinea(caso.texto);
+        EXPECT_EQ(linea.toStdString(), caso.linea.toStdString());
+        for (const QChar c : linea) EXPECT_FALSE(c.unicode() < 0x20 || c.unicode() == 0x7f) << int(c.unicode());
+        const auto leido = DeUnaLinea(linea);
+        ASSERT_TRUE(leido.has_value());
+        EXPECT_EQ(leido->toStdString(), caso.texto.toStdString());
+    }
+}
+
+TEST(Registro, UnaLineaQueNoSeEscribioAsiNoSeLee) {
+    const char* const lineas[] = {
+        "fin con \\",       // cut-off escape
+        "\\q",              // unknown escape
+        "\\u{}",            // no digits
+        "\\u{41}",          // not a control character: written as itself
+        "\\u{1b",           // unclosed
+        "\\u{zz}",          // not hex
+    };
+    for (const char* linea : lineas) EXPECT_FALSE(DeUnaLinea(QString::fromUtf8(linea)).has_value()) << linea;
+    EXPECT_FALSE(DeUnaLinea(QString("raw") + QChar(u'\n')).has_value());
 }
 
 } // namespace

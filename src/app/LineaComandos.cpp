@@ -1,5 +1,7 @@
 #include "app/LineaComandos.h"
 
+#include "platform/PlataformaPosix.h"
+
 std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QString& error) {
     Opciones opciones;
     for (qsizetype i = 0; i < argumentos.size(); ++i) {
@@ -36,6 +38,8 @@ std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QStr
             opciones.desatendido = true;
         } else if (nombre == QLatin1String("--consola")) {
             opciones.consola = true;
+        } else if (nombre == QLatin1String("--todo-o-nada")) {
+            opciones.todoONada = true;
         } else if (nombre == QLatin1String("--carpeta")) {
             const auto v = tomaValor();
             if (!v) return std::nullopt;
@@ -63,20 +67,9 @@ std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QStr
         } else if (nombre == QLatin1String("--unidad")) {
             const auto v = tomaValor();
             if (!v) return std::nullopt;
-            const qsizetype igual = v->indexOf(u'=');
-            const QString letra = v->left(igual).remove(u':');
-            if (igual < 0 || letra.size() != 1 || !letra[0].isLetter() || letra[0].unicode() > 0x7F ||
-                v->mid(igual + 1).isEmpty()) {
-                error = QStringLiteral("La opción --unidad espera LETRA=CARPETA, por ejemplo C=/srv/pruebas/c.");
-                return std::nullopt;
-            }
-            // Z: is the host root, so every host folder keeps a Windows path.
-            if (letra[0].toUpper() == u'Z') {
-                error = QStringLiteral(
-                    "La unidad Z: es siempre la raíz del sistema (/) y no se puede asociar a otra carpeta.");
-                return std::nullopt;
-            }
-            opciones.unidades[letra[0].toUpper()] = v->mid(igual + 1);
+            const auto unidad = AnalizaOpcionUnidad(*v, error);
+            if (!unidad) return std::nullopt;
+            opciones.unidades[unidad->first] = unidad->second;
         } else if (nombre == QLatin1String("--pausa")) {
             const auto v = tomaValor();
             if (!v) return std::nullopt;
@@ -136,6 +129,10 @@ QString TextoAyuda() {
         "  --registro FICHERO     Añade al fichero una línea por cada paso de la instalación\n"
         "                         (pantallas, mensajes, ficheros, informe, fin); también con la\n"
         "                         variable INSTALADOR_REGISTRO.\n"
+        "  --todo-o-nada          Todo o nada: si falla un paso, o se interrumpe la instalación,\n"
+        "                         se deshacen todos sus cambios (también con la variable\n"
+        "                         INSTALADOR_TODO_O_NADA=1); los ficheros por lotes se inician al\n"
+        "                         final.\n"
         "  -h, --help             Muestra esta ayuda.\n"
         "  --version              Muestra la versión, el paquete y el commit de esta compilación.\n"
         "  --                     Fin de las opciones.\n"
@@ -162,12 +159,14 @@ QString TextoAyuda() {
         "                         no se da).\n"
         "\n"
         "Estado de salida:\n"
-        "  0   instalación terminada (se llegó a la pantalla final)\n"
+        "  0   instalación terminada sin errores\n"
         "  1   falló una comprobación del arranque (otra copia en marcha, producto no instalado,\n"
         "      falta el archivo ZIP o Setup.lst, prefijo de Wine inutilizable)\n"
         "  2   el usuario canceló la actualización\n"
         "  3   error durante la instalación\n"
         "  4   modo desatendido: la carpeta de destino no es válida\n"
+        "  5   instalación terminada con errores (pasos que fallaron)\n"
+        "  6   todo o nada: falló un paso y se deshicieron todos los cambios\n"
         "  64  línea de órdenes incorrecta\n");
 }
 

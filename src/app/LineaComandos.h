@@ -12,6 +12,7 @@ struct Opciones {
     bool version = false;
     bool desatendido = false;
     bool consola = false;
+    bool todoONada = false;            // --todo-o-nada: every change undone when a step fails
     std::optional<QString> carpeta;    // --carpeta (unattended only): folder box text when leaving the folder screen
     std::map<QChar, QString> unidades; // --unidad C=/host/folder
     QString paquete;                   // --paquete: host folder standing for the installer's folder

@@ -14,10 +14,13 @@
 #include "app/LineaComandos.h"
 #include "app/VersionPrograma.h"
 #include "db/mod_SQL_DAO.h"
+#include "engine/ResultadoInstalacion.h"
+#include "engine/FirmaPaquete.h"
 #include "packages/InstalaPaquete.h"
 #include "platform/EscrituraAtomica.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
+#include "platform/PlataformaTodoONada.h"
 #include "platform/Registro.h"
 #include "platform/PrefijoWine.h"
 #include "red/ClienteRed.h"
@@ -78,6 +81,23 @@ void PasaAVentana(char** argv) {
 }
 #endif
 
+// The log's last line: the exit status and, for a run whose script ended, its outcome with
+// the steps that failed.
+QString LineaFin(int estado, const ResultadoInstalacion& resultado) {
+    QString linea = QStringLiteral("estado=%1").arg(estado);
+    switch (static_cast<CodigoSalida>(estado)) {
+        case CodigoSalida::Terminada: linea += QStringLiteral(" | resultado=correcto"); break;
+        case CodigoSalida::TerminadaConErrores: linea += QStringLiteral(" | resultado=con errores"); break;
+        case CodigoSalida::DeshechaTodoONada: linea += QStringLiteral(" | resultado=deshecha, nada cambiado"); break;
+        default: break;
+    }
+    if (!resultado.fallidos.isEmpty())
+        linea += QStringLiteral(" | pasos fallidos=%1: %2")
+                     .arg(resultado.fallidos.size())
+                     .arg(resultado.fallidos.join(QStringLiteral("; ")));
+    return linea;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +133,14 @@ int main(int argc, char** argv) {
         std::cerr << "instalador: " << e.Mensaje().toStdString() << "\n";
         return static_cast<int>(CodigoSalida::FalloArranque);
     }
+    // The build's public keys; the configuration checked their form, so a failure here is a
+    // damaged build and must not run unchecked.
+    QString errorClaves;
+    const auto claves = LeeClavesPublicas(QStringLiteral(CLAVES_PUBLICAS_COMPILADAS), errorClaves);
+    if (!claves) {
+        std::cerr << "instalador: clave pública de la compilación no válida: " << errorClaves.toStdString() << "\n";
+        return static_cast<int>(CodigoSalida::FirmaRechazada);
+    }
     PlataformaPosix plataforma(std::move(*configuracion));
     // A run ended by TERM or INT leaves no temporary of a half-extracted member behind.
     InstalaLimpiezaTemporales();
@@ -123,7 +151,10 @@ int main(int argc, char** argv) {
         opciones->registro.isEmpty() ? qEnvironmentVariable("INSTALADOR_REGISTRO") : opciones->registro;
     std::unique_ptr<Registro> registro;
     if (!rutaRegistro.isEmpty()) {
-        registro = std::make_unique<Registro>(rutaRegistro, [&plataforma] { return plataforma.Ahora(); });
+        registro = std::make_unique<Registro>(
+            rutaRegistro,
+            [&plataforma] { return plataforma.Ahora(); },
+            [](const QString& aviso) { std::cerr << "instalador: " << aviso.toStdString() << "\n"; });
         if (!registro->Abierto()) {
             std::cerr << "instalador: no se puede escribir el registro " << rutaRegistro.toStdString() << ": "
                       << registro->Error().toStdString() << "\n";
@@ -131,10 +162,49 @@ int main(int argc, char** argv) {
         }
     }
 
+    // A run in all-or-nothing mode that was killed left its journal: it is finished before
+    // anything else, unless another copy is running (the journal may be its own).
+    const bool todoONada = opciones->todoONada || qEnvironmentVariable("INSTALADOR_TODO_O_NADA") == u"1";
+    if (!plataforma.OtraInstanciaEnMarcha()) {
+        const QString diario = plataforma.CarpetaEstado() + u'/' + kDiarioTodoONada;
+        QString aviso;
+        bool sigue = true;
+        switch (RecuperaTodoONada(plataforma)) {
+            case EstadoRecuperacion::SinDiario: break;
+            case EstadoRecuperacion::Deshecha:
+                aviso = QStringLiteral("se ha encontrado una instalación interrumpida y se han deshecho todos sus "
+                                       "cambios: el producto queda como estaba antes de ella.");
+                break;
+            case EstadoRecuperacion::Completada:
+                aviso = QStringLiteral("se ha terminado de limpiar una instalación interrumpida que ya se había "
+                                       "completado.");
+                break;
+            case EstadoRecuperacion::Ilegible:
+                aviso = QStringLiteral("el diario de una instalación interrumpida no se puede leer (") + diario +
+                        QStringLiteral("); se deja en su sitio y no se aplica nada. Revíselo antes de instalar.");
+                sigue = false;
+                break;
+            case EstadoRecuperacion::Incompleta:
+                aviso = QStringLiteral("no se han podido deshacer todos los cambios de una instalación "
+                                       "interrumpida; el diario se conserva (") + diario + QStringLiteral(").");
+                sigue = false;
+                break;
+        }
+        if (!aviso.isEmpty()) {
+            std::cerr << "instalador: " << aviso.toStdString() << "\n";
+            Anota(registro.get(), QStringLiteral("RECUPERACION"), aviso);
+        }
+        if (!sigue) {
+            Anota(registro.get(), QStringLiteral("FIN"), LineaFin(1, {}));
+            return static_cast<int>(CodigoSalida::FalloArranque);
+        }
+    }
+
     // Seams of the wizard: the same in every frontend. The network client and the database
     // layer outlive the wizard.
     std::unique_ptr<ClienteRed> red;
     std::unique_ptr<CapaDatos> capa;
+    ResultadoInstalacion resultado;
     const std::function<void(frm_Instalacion&)> cablea = [&](frm_Instalacion& asistente) {
         red = ConfiguraInforme(asistente, plataforma);
         // The database layer shows its boxes in the same window as the wizard.
@@ -142,6 +212,10 @@ int main(int argc, char** argv) {
         if (opciones->pausa) asistente.PausaMs = *opciones->pausa;
         asistente.InstalaPaquete = InstalaPaquete;
         asistente.registro = registro.get();
+        asistente.resultadoFinal = &resultado;
+        asistente.TodoONada = todoONada;
+        asistente.OpcionesRegistro = argumentos.join(u' ');
+        asistente.ClavesPaquete = *claves;
         asistente.interfaz.PonRegistro(registro.get());
     };
 
@@ -173,6 +247,6 @@ int main(int argc, char** argv) {
             return static_cast<int>(CodigoSalida::ErrorInstalacion);
         }
     }();
-    Anota(registro.get(), QStringLiteral("FIN"), QStringLiteral("estado=%1").arg(estado));
+    Anota(registro.get(), QStringLiteral("FIN"), LineaFin(estado, resultado));
     return estado;
 }

@@ -25,8 +25,44 @@ jet::Recordset& Rs(const RecordsetDAO& rs) {
     return *rs;
 }
 
+// Appends a record to a log file through the platform's whole-file write: the log is written
+// again with the record at its end and takes its name once flushed, so a crash leaves the old
+// log or the new one, never part of a record.
+void AnadeAlRegistro(Plataforma& plataforma, const QString& ruta, const QByteArray& registro) {
+    QByteArray todo;
+    if (ExisteFichero(plataforma, ruta)) {
+        auto lectura = plataforma.AbreLectura(ruta);
+        todo = lectura->readAll();
+    }
+    todo += registro;
+    auto escritura = plataforma.CreaEscritura(ruta);
+    escritura->Escribe(todo.constData(), static_cast<std::size_t>(todo.size()));
+    escritura->Confirma();
+}
+
 void Aviso(const QString& texto) {
     SQL_CapaInterfaz().Mensaje(texto, Icono::Ninguno, Botones::Aceptar, IdMensaje::Aviso);
+}
+
+// Writes one record per engine error to <RutaDatos>\SQLLOG\SQL_ERROR.LOG (the folder made when
+// missing) and, when asked, shows each error's text M in a box.
+void RegistraErrores(const QString& origen, const std::vector<jet::ErrorJet>& errores, const QString& nombre,
+                     bool mostrar) {
+    CapaDatos& capa = SQL_Capa();
+    Plataforma& plataforma = capa.plataforma;
+    const QString carpeta = capa.RutaDatos + QStringLiteral("\\SQLLOG");
+    if (!ExisteDirectorio(plataforma, carpeta)) CreaDirectorio(plataforma, capa.interfaz, carpeta);
+    const QString ruta = carpeta + QStringLiteral("\\SQL_ERROR.LOG");
+    for (const auto& error : errores) {
+        const QString m = SQL_OcultaClave(QStringLiteral("Número de error: ") + QString::number(error.Number) + u'\r' +
+                                          error.Description + CRLF + CRLF + QStringLiteral("Base datos: ") + nombre);
+        const QDateTime ahora = plataforma.Ahora();
+        const QString registro = CRLF + ahora.toString(QStringLiteral("dd/MM/yyyy")) + u';' +
+                                 ahora.toString(QStringLiteral("HH:mm:ss")) + u';' + capa.EmpresaActual + u';' +
+                                 QString::number(capa.TerminalActual) + CRLF + origen + CRLF + m + CRLF;
+        AnadeAlRegistro(plataforma, ruta, CodificaWindows1252(registro));
+        if (mostrar) Aviso(m);
+    }
 }
 
 // The company id as an SQL text literal: doubled quotes keep it from changing the statement.
@@ -98,8 +134,13 @@ void SQL_DAO_DatabaseAbre(BaseDatos& bd, const QString& ruta, const QVariant&) {
         (void)bd.dao->Name();
     } catch (const std::logic_error&) {
         throw;
-    } catch (const std::exception&) {
-        const QStringList lineas = {
+    } catch (const std::exception& e) {
+        // A file that is only locked, or of a later format that the engine names, is neither
+        // damaged nor missing: its error is logged and shown below the box's own lines.
+        const auto* motor = dynamic_cast<const jet::ErrorMotor*>(&e);
+        const bool explicable = motor && (motor->Numero() == jet::NumeroError::Bloqueado ||
+                                          motor->Numero() == jet::NumeroError::VersionNoLeida);
+        QStringList lineas = {
             QStringLiteral("Se ha producido un error al abrir la base de datos"),
             QString(),
             ruta,
@@ -108,6 +149,17 @@ void SQL_DAO_DatabaseAbre(BaseDatos& bd, const QString& ruta, const QVariant&) {
             QStringLiteral("Póngase en contacto con el servicio de soporte al programa."),
             QStringLiteral("El programa se cerrará."),
         };
+        if (explicable) {
+            try {
+                RegistraErrores(QStringLiteral("SQL_DAO_DatabaseAbre;") + ruta, motor->Errores(), ruta, false);
+            } catch (const ErrorPlataforma&) {
+                // The box still tells it; the program ends after it either way.
+            }
+            lineas << QString();
+            for (const auto& error : motor->Errores())
+                lineas << QStringLiteral("Número de error: ") + QString::number(error.Number) + QStringLiteral(" - ") +
+                              SQL_OcultaClave(error.Description);
+        }
         Aviso(lineas.join(CRLF));
         throw FinPrograma(CodigoSalida::ErrorInstalacion);
     }
@@ -132,35 +184,13 @@ bool SQL_DAO_DatabaseEjecuta(const DatabaseDAO& bd, const QString& sql, const QV
     } catch (const jet::ErrorMotor& e) {
         errores = e.Errores();
     }
-    CapaDatos& capa = SQL_Capa();
-    Plataforma& plataforma = capa.plataforma;
-    Interfaz& interfaz = capa.interfaz;
-    const QString carpeta = capa.RutaDatos + QStringLiteral("\\SQLLOG");
-    if (!ExisteDirectorio(plataforma, carpeta)) CreaDirectorio(plataforma, interfaz, carpeta);
-    const QString ruta = carpeta + QStringLiteral("\\SQL_ERROR.LOG");
-    QFile log(plataforma.RutaHost(ruta));
-    if (!log.open(QIODevice::Append)) throw ErrorPlataforma::DeNumero(ErrorPlataforma::RutaNoEncontrada);
     QString nombre;
     try {
         nombre = base.Name();
     } catch (const jet::ErrorMotor&) {
         // A closed database still gets its record, without a name.
     }
-    const QString sentencia = SQL_OcultaClave(sql);
-    for (const auto& error : errores) {
-        const QString m = SQL_OcultaClave(QStringLiteral("Número de error: ") + QString::number(error.Number) + u'\r' +
-                                          error.Description + CRLF + CRLF + QStringLiteral("Base datos: ") + nombre);
-        const QDateTime ahora = plataforma.Ahora();
-        const QString registro = CRLF + ahora.toString(QStringLiteral("dd/MM/yyyy")) + u';' +
-                                 ahora.toString(QStringLiteral("HH:mm:ss")) + u';' + capa.EmpresaActual + u';' +
-                                 QString::number(capa.TerminalActual) + CRLF +
-                                 QStringLiteral("SQL_DAO_DatabaseEjecuta;") + sentencia + CRLF + m + CRLF;
-        const QByteArray bytes = CodificaWindows1252(registro);
-        if (log.write(bytes) != bytes.size() || !log.flush())
-            throw ErrorPlataforma::DeNumero(ErrorPlataforma::DiscoLleno);
-        if (mostrar) Aviso(m);
-    }
-    log.close();
+    RegistraErrores(QStringLiteral("SQL_DAO_DatabaseEjecuta;") + SQL_OcultaClave(sql), errores, nombre, mostrar);
     return false;
 }
 
@@ -401,7 +431,7 @@ bool SQL_DAO_DatabaseCompacta(const QString& origen, const QString& destino, con
     return true;
 }
 
-void SQL_DAO_DatabaseRepara(const QString& ruta) {
+void SQL_DAO_DatabaseRepara(const QString& ruta, const jet::AvanceReparacion& avance) {
     Interfaz& interfaz = SQL_CapaInterfaz();
     if (interfaz.Mensaje(QStringLiteral("¿Desea reparar la base de datos ?"),
                          Icono::Pregunta,
@@ -410,7 +440,7 @@ void SQL_DAO_DatabaseRepara(const QString& ruta) {
         return;
     jet::InformeReparacion informe;
     try {
-        informe = jet::DBEngine().RepairDatabase(ruta);
+        informe = jet::DBEngine().RepairDatabase(ruta, avance);
     } catch (const jet::ErrorMotor& e) {
         for (const auto& error : e.Errores())
             Aviso(QStringLiteral("¡Falló Reparar!") + CRLF + QStringLiteral("Número de error: ") +

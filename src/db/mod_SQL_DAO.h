@@ -95,4 +95,5 @@ bool SQL_DAO_DatabaseCrea(const QString& ruta);
 bool SQL_DAO_DatabaseCompacta(const QString& origen, const QString& destino, const QVariant& ignorado = {},
                               const QVariant& ignorado2 = {});
 // Asks, repairs and reports to the user itself; no facade entry.
-void SQL_DAO_DatabaseRepara(const QString& ruta);
+// `avance` hears which table is being rebuilt and its rows so far (a long repair).
+void SQL_DAO_DatabaseRepara(const QString& ruta, const jet::AvanceReparacion& avance = {});

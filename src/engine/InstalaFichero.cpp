@@ -18,23 +18,38 @@ double ValorProgreso(qint16 contador, qint16 total) {
 
 QString NombreAlmacenado(const QString& fichero) { return (fichero.left(fichero.size() - 1) + u'_').trimmed(); }
 
-void InstalaFichero(ContextoInstalacion& c, qint16& contador, qint16 total, const QString& fichero,
-                    const QString& carpeta, bool reemplazar) {
+void AnotaFallo(ContextoInstalacion& c, const QString& descripcion, bool fichero) {
+    c.resultado.AnotaFallo(descripcion, fichero);
+    Anota(c.registro, QStringLiteral("FALLO"), descripcion);
+}
+
+qint16 InstalaFichero(ContextoInstalacion& c, qint16& contador, qint16 total, const QString& fichero,
+                      const QString& carpeta, bool reemplazar) {
     c.ventana.copiando = QStringLiteral("Copiando fichero ") + fichero;
     Refresca(c);
     c.interfaz.Cede();
-    const qint16 codigo = DescomprimeFichero(c, carpeta, fichero, reemplazar);
+    bool conservado = false;
+    const qint16 codigo = DescomprimeFichero(c, carpeta, fichero, reemplazar, &conservado);
+    const QString hecho = codigo != 0 ? QStringLiteral("no instalado")
+                          : conservado ? QStringLiteral("conservado: ya existe")
+                                       : QStringLiteral("extraido");
     Anota(c.registro,
           QStringLiteral("PASO"),
-          QStringLiteral("%1 | miembro=%2 | destino=%3 | codigo=%4")
+          QStringLiteral("%1 | miembro=%2 | destino=%3 | codigo=%4 | %5")
               .arg(c.ventana.copiando, fichero, carpeta)
-              .arg(codigo));
+              .arg(codigo)
+              .arg(hecho));
+    if (codigo != 0)
+        AnotaFallo(c,
+                   QStringLiteral("fichero no instalado: %1\\%2 | codigo=%3").arg(carpeta, fichero).arg(codigo),
+                   true);
     // A total of 0 or a count beyond it cannot be shown; the bar keeps its last value then.
     if (total > 0 && contador >= 0 && contador <= total) c.ventana.valorBarra = ValorProgreso(contador, total);
     Refresca(c);
     c.interfaz.Cede();
     ++contador;
     c.plataforma.Espera(c.PausaMs);
+    return codigo;
 }
 
 void InstalaEjecutable(ContextoInstalacion& c, qint16& contador, qint16 total, const QString& carpeta,
@@ -42,10 +57,18 @@ void InstalaEjecutable(ContextoInstalacion& c, qint16& contador, qint16 total, c
     const QString almacenado = NombreAlmacenado(fichero);
     const QString instalado = carpeta + u'\\' + fichero;
     const QString copia = carpeta + u'\\' + almacenado;
-    BorraFichero(c.plataforma, c.interfaz, instalado);
-    InstalaFichero(c, contador, total, almacenado, carpeta, true);
+    // The installed program stays until its successor is extracted whole: the copy below
+    // replaces it by one rename, and a damaged archive or a missing member leaves it untouched.
+    if (InstalaFichero(c, contador, total, almacenado, carpeta, true) != 0) {
+        Anota(c.registro, QStringLiteral("PROGRAMA"), instalado + QStringLiteral(" | conservado: sin sucesor"));
+        return;
+    }
     // The copy and its header in one write: a copy given its final name before its header was
     // written could stay without it after a power cut.
     c.plataforma.CopiaArchivoConCabecera(copia, instalado, CabeceraEjecutable());
-    BorraFichero(c.plataforma, c.interfaz, copia);
+    Anota(c.registro, QStringLiteral("PROGRAMA"), instalado + QStringLiteral(" | reemplazado desde ") + almacenado);
+    if (BorraFichero(c.plataforma, c.interfaz, copia))
+        Anota(c.registro, QStringLiteral("BORRADO"), copia);
+    else
+        AnotaFallo(c, QStringLiteral("no borrado: ") + copia, false);
 }

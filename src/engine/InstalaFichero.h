@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "engine/ResultadoInstalacion.h"
 #include "engine/mod_Zip.h"
 #include "ui/EstadoVentana.h"
 
@@ -36,7 +37,14 @@ struct ContextoInstalacion {
     QString IdPaquete;
     QString VersionPaquete;
     Registro* registro = nullptr; // installation log, null: none
+    ResultadoInstalacion resultado; // the steps of this run that failed
+    // All-or-nothing mode: the run's changes are journalled and undone when a step fails, and
+    // batch files start only once every file step succeeded.
+    bool todoONada = false;
 };
+
+// Counts a failed step in the run's outcome and logs it ("FALLO" line).
+void AnotaFallo(ContextoInstalacion& c, const QString& descripcion, bool fichero);
 
 // Shows the changed window state; every caption, bar and pointer change goes through here.
 void Refresca(ContextoInstalacion& c);
@@ -48,11 +56,13 @@ double ValorProgreso(qint16 contador, qint16 total);
 QString NombreAlmacenado(const QString& fichero);
 
 // Extracts `fichero` into `carpeta` (replace: an existing file is deleted and extracted again),
-// moves the bar, adds one to `contador` and pauses. Failures are shown and the step goes on.
-void InstalaFichero(ContextoInstalacion& c, qint16& contador, qint16 total, const QString& fichero,
+// moves the bar, adds one to `contador` and pauses. Failures are shown, counted in the run's
+// outcome, and the step goes on. Returns the archive result code (0 also for a kept file).
+qint16 InstalaFichero(ContextoInstalacion& c, qint16& contador, qint16 total, const QString& fichero,
                     const QString& carpeta, bool reemplazar);
 
-// Installs an executable from its stored member: one counted step. A copy or header write that
-// fails raises ErrorPlataforma.
+// Installs an executable from its stored member: one counted step. The installed program is
+// replaced only by the rename that puts its successor in place, so a failed extraction leaves
+// it as it was. A copy or header write that fails raises ErrorPlataforma.
 void InstalaEjecutable(ContextoInstalacion& c, qint16& contador, qint16 total, const QString& carpeta,
                        const QString& fichero);

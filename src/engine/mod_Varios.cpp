@@ -53,13 +53,15 @@ bool CreaDirectorio(Plataforma& plataforma, Interfaz& interfaz, const QString& r
     }
 }
 
-void BorraFichero(Plataforma& plataforma, Interfaz& interfaz, const QString& ruta) {
+bool BorraFichero(Plataforma& plataforma, Interfaz& interfaz, const QString& ruta) {
     try {
         plataforma.PonAtributos(ruta, Atributo::Normal);
         plataforma.BorraArchivo(ruta);
+        return true;
     } catch (const ErrorPlataforma&) {
         interfaz.Mensaje(
             QStringLiteral("No se ha podido borrar el fichero") + CRLF + CRLF + ruta, Icono::Ninguno, Botones::Aceptar);
+        return false;
     }
 }
 

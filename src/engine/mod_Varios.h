@@ -20,8 +20,9 @@ bool ExisteDirectorio(Plataforma& plataforma, const QString& ruta);
 // returns false; levels created before the failure stay.
 bool CreaDirectorio(Plataforma& plataforma, Interfaz& interfaz, const QString& ruta);
 // Clears the attributes and deletes the file; any failure shows
-// "No se ha podido borrar el fichero" with the path and returns normally.
-void BorraFichero(Plataforma& plataforma, Interfaz& interfaz, const QString& ruta);
+// "No se ha podido borrar el fichero" with the path and returns normally; false then, so the
+// caller can count the failed step.
+bool BorraFichero(Plataforma& plataforma, Interfaz& interfaz, const QString& ruta);
 // Copies, replacing the destination. Raises ErrorPlataforma.
 void CopiaFichero(Plataforma& plataforma, const QString& origen, const QString& destino);
 // The executable signature: 4D 5A 90.

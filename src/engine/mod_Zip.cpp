@@ -11,6 +11,8 @@
 #include <QHash>
 #include <cerrno>
 #include <condition_variable>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -46,6 +48,10 @@ std::size_t TamBuffer(std::size_t completo, bool conocido, zip_uint64_t bytes) {
     return std::max(kTamMinimo, std::size_t(bytes));
 }
 constexpr zip_uint64_t kMiembroGrande = zip_uint64_t{8} << 20; // written on a second thread
+// Most bytes a member may write per byte of compressed data. Deflate cannot pass 1032 (a run of
+// zeros) and stored data is 1, so only a bomb in another method reaches this: it is stopped as a
+// damaged archive (110) before it fills the disk.
+constexpr zip_uint64_t kRazonMaxima = 1100;
 
 // Writes blocks on a second thread when the member is large, so decoding and writing overlap;
 // small members are written inline (a thread hand-off per block costs more than it saves).
@@ -178,6 +184,104 @@ QString UltimoComponente(const QString& nombre) {
     return corte >= 0 ? nombre.mid(corte + 1) : nombre;
 }
 
+// Reads exactly `n` bytes at `desde`; false when the file is shorter or the read fails.
+bool LeeEn(int fd, std::uint64_t desde, void* destino, std::size_t n) {
+    auto* p = static_cast<unsigned char*>(destino);
+    while (n > 0) {
+        const ssize_t r = ::pread(fd, p, n, static_cast<off_t>(desde));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        n -= std::size_t(r);
+        desde += std::uint64_t(r);
+    }
+    return true;
+}
+
+std::uint64_t Le(const unsigned char* p, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+// The number of members the central directory of the archive on `fd` lists, when their byte
+// ranges (local header, name, extra field and compressed data) do not overlap; nullopt when two
+// do or the directory cannot be read. libzip's own
+// check compares each entry with its local header only, so members whose data quote the next
+// member's header, all sharing one block, pass it while writing far more than the archive
+// holds; no archive written by a real tool has two members on the same bytes.
+std::optional<std::uint64_t> MiembrosSinSolape(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    const auto tamano = std::uint64_t(st.st_size);
+    constexpr std::uint64_t kFinMinimo = 22;
+    if (tamano < kFinMinimo) return std::nullopt;
+    const std::uint64_t cola = std::min<std::uint64_t>(tamano, kFinMinimo + 0xFFFF);
+    std::vector<unsigned char> fin(cola);
+    if (!LeeEn(fd, tamano - cola, fin.data(), fin.size())) return std::nullopt;
+    // The last end-of-directory record whose comment reaches no further than the file.
+    std::int64_t eocd = -1;
+    for (std::int64_t i = std::int64_t(cola - kFinMinimo); i >= 0; --i) {
+        const unsigned char* p = fin.data() + i;
+        if (p[0] == 'P' && p[1] == 'K' && p[2] == 5 && p[3] == 6 && std::uint64_t(i) + kFinMinimo + Le(p + 20, 2) <= cola) {
+            eocd = i;
+            break;
+        }
+    }
+    if (eocd < 0) return std::nullopt;
+    const unsigned char* e = fin.data() + eocd;
+    std::uint64_t total = Le(e + 10, 2), tamDir = Le(e + 12, 4), inicioDir = Le(e + 16, 4);
+    const std::uint64_t posEocd = tamano - cola + std::uint64_t(eocd);
+    if (total == 0xFFFF || tamDir == 0xFFFFFFFF || inicioDir == 0xFFFFFFFF) {
+        unsigned char localizador[20], fin64[56];
+        if (posEocd < 20 || !LeeEn(fd, posEocd - 20, localizador, 20) || Le(localizador, 4) != 0x07064b50) return std::nullopt;
+        if (!LeeEn(fd, Le(localizador + 8, 8), fin64, 56) || Le(fin64, 4) != 0x06064b50) return std::nullopt;
+        total = Le(fin64 + 32, 8);
+        tamDir = Le(fin64 + 40, 8);
+        inicioDir = Le(fin64 + 48, 8);
+    }
+    if (inicioDir > tamano || tamDir > tamano - inicioDir) return std::nullopt;
+    std::vector<unsigned char> dir(tamDir);
+    if (!LeeEn(fd, inicioDir, dir.data(), dir.size())) return std::nullopt;
+
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> rangos; // [inicio, fin)
+    rangos.reserve(total);
+    std::size_t pos = 0;
+    for (std::uint64_t n = 0; n < total; ++n) {
+        if (dir.size() - pos < 46 || Le(&dir[pos], 4) != 0x02014b50) return std::nullopt;
+        const unsigned char* c = &dir[pos];
+        std::uint64_t comprimido = Le(c + 20, 4), descomprimido = Le(c + 24, 4), cabecera = Le(c + 42, 4);
+        const std::size_t largoNombre = Le(c + 28, 2), largoExtra = Le(c + 30, 2), largoComentario = Le(c + 32, 2);
+        if (dir.size() - pos - 46 < largoNombre + largoExtra + largoComentario) return std::nullopt;
+        // The 64-bit values stand in the extra field, in this order, for the fields that are full.
+        const unsigned char* x = c + 46 + largoNombre;
+        for (std::size_t k = 0; k + 4 <= largoExtra;) {
+            const std::size_t id = Le(x + k, 2), largo = Le(x + k + 2, 2);
+            if (k + 4 + largo > largoExtra) break;
+            if (id == 1) {
+                std::size_t q = k + 4;
+                for (std::uint64_t* campo : {&descomprimido, &comprimido, &cabecera}) {
+                    if (*campo != 0xFFFFFFFF) continue;
+                    if (q + 8 > k + 4 + largo) return std::nullopt;
+                    *campo = Le(x + q, 8);
+                    q += 8;
+                }
+            }
+            k += 4 + largo;
+        }
+        unsigned char local[30];
+        if (!LeeEn(fd, cabecera, local, 30) || Le(local, 4) != 0x04034b50) return std::nullopt;
+        const std::uint64_t datos = cabecera + 30 + Le(local + 26, 2) + Le(local + 28, 2);
+        if (comprimido > tamano || datos + comprimido > tamano) return std::nullopt;
+        rangos.emplace_back(cabecera, datos + comprimido);
+        pos += 46 + largoNombre + largoExtra + largoComentario;
+    }
+    std::sort(rangos.begin(), rangos.end());
+    for (std::size_t i = 1; i < rangos.size(); ++i)
+        if (rangos[i].first < rangos[i - 1].second) return std::nullopt;
+    return total;
+}
+
 } // namespace
 
 struct ArchivoZip::Estado {
@@ -203,11 +307,11 @@ bool HayInflaterRapido() {
 #endif
 }
 
-qint16 ArchivoZip::Abre(const QString& rutaHost) {
+qint16 ArchivoZip::Abre(const QString& rutaHost, const std::function<bool(int fd)>& comprueba) {
     int error = 0;
-    // The consistency check compares every entry of the central directory with its local header,
-    // so entries that point at another member's data (an archive that writes far more than its
-    // size) are refused as damaged.
+    // The consistency check compares every entry of the central directory with its local header;
+    // members whose byte ranges overlap are refused on top of it (MiembrosSinSolape). Both are
+    // damaged archives (110).
     int fd = -1;
     try {
         fd = AbreFicheroRegular(rutaHost);
@@ -216,6 +320,12 @@ qint16 ArchivoZip::Abre(const QString& rutaHost) {
         // A folder is no archive file at all; a FIFO or a device is no archive either.
         return QFileInfo(rutaHost).isDir() ? CodigoZip::ErrorExtraccion : CodigoZip::ArchivoDanado;
     }
+    if (comprueba && !comprueba(fd)) {
+        ::close(fd);
+        return CodigoZip::ErrorExtraccion;
+    }
+    // Read before libzip takes the descriptor (it keeps a copy and closes this one).
+    const std::optional<std::uint64_t> sinSolape = MiembrosSinSolape(fd);
     // The archive keeps this one descriptor: every member comes from the file opened here.
     estado_->zip = zip_fdopen(fd, ZIP_CHECKCONS, &error);
     if (!estado_->zip) {
@@ -223,6 +333,7 @@ qint16 ArchivoZip::Abre(const QString& rutaHost) {
         return CodigoDeErrorZip(error);
     }
     const qint64 total = NumeroMiembros();
+    if (!sinSolape || *sinSolape != std::uint64_t(total)) return CodigoZip::ArchivoDanado;
     for (qint64 i = 0; i < total; ++i) {
         const QString guardado = NombreMiembro(i);
         if (guardado.isEmpty() || guardado.endsWith(u'/') || guardado.endsWith(u'\\')) continue;
@@ -288,6 +399,9 @@ qint16 ArchivoZip::Extrae(qint64 indice, EscrituraAtomica& destino, ViaExtraccio
 
     qint16 codigo = CodigoZip::Correcto;
     zip_uint64_t total = 0;
+    // Output beyond this, or beyond the declared size, is damage: stop before writing it.
+    zip_uint64_t limite = std::max<zip_uint64_t>((st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0, 1) * kRazonMaxima;
+    if (st.valid & ZIP_STAT_SIZE) limite = std::min(limite, st.size);
     {
         const bool grande = !(st.valid & ZIP_STAT_SIZE) || st.size > kMiembroGrande;
         const bool conTamano = st.valid & ZIP_STAT_SIZE;
@@ -303,6 +417,11 @@ qint16 ArchivoZip::Extrae(qint64 indice, EscrituraAtomica& destino, ViaExtraccio
                     break;
                 }
                 total += static_cast<zip_uint64_t>(n);
+                if (total > limite) {
+                    escritor.Devuelve(bloque);
+                    codigo = CodigoZip::ArchivoDanado;
+                    break;
+                }
                 escritor.Entrega(bloque, static_cast<std::size_t>(n));
                 if (escritor.Fallo()) break;
             }
@@ -340,6 +459,10 @@ qint16 ArchivoZip::Extrae(qint64 indice, EscrituraAtomica& destino, ViaExtraccio
                 const std::size_t lleno = tamBloque - estado->avail_out;
                 if (estado->avail_out == 0 || (estado->block_state == ISAL_BLOCK_FINISH && lleno > 0)) {
                     total += lleno;
+                    if (total > limite) {
+                        codigo = CodigoZip::ArchivoDanado;
+                        break;
+                    }
                     escritor.Entrega(bloque, lleno);
                     if (escritor.Fallo()) {
                         bloque = nullptr;
@@ -401,12 +524,12 @@ void CreaCarpetaDestino(Plataforma& plataforma, const QString& carpeta) {
 ArchivoPaquete::ArchivoPaquete(QString ruta) : ruta_(std::move(ruta)) {}
 ArchivoPaquete::~ArchivoPaquete() = default;
 
-qint16 ArchivoPaquete::Abre(Plataforma& plataforma) {
+qint16 ArchivoPaquete::Abre(Plataforma& plataforma, const std::function<bool(int fd)>& comprueba) {
     if (codigo_) return *codigo_;
     try {
         const QString host = plataforma.RutaHost(ruta_);
         zip_ = std::make_unique<ArchivoZip>();
-        codigo_ = zip_->Abre(host);
+        codigo_ = zip_->Abre(host, comprueba);
     } catch (const ErrorPlataforma&) {
         codigo_ = CodigoZip::ArchivoNoEncontrado;
     }
@@ -455,11 +578,16 @@ void MuestraFalloExtraccion(ContextoInstalacion& c, qint16 codigo) {
 
 } // namespace
 
-qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero, bool reemplazar) {
+qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero, bool reemplazar,
+                          bool* conservado) {
     const QString destino = carpeta + u'\\' + fichero;
     if (ExisteFichero(c.plataforma, destino)) {
-        if (!reemplazar) return CodigoZip::Correcto;
-        BorraFichero(c.plataforma, c.interfaz, destino);
+        if (!reemplazar) {
+            if (conservado) *conservado = true;
+            return CodigoZip::Correcto;
+        }
+        if (!BorraFichero(c.plataforma, c.interfaz, destino))
+            AnotaFallo(c, QStringLiteral("no borrado: ") + destino, false);
     }
     c.ventana.cursorEspera = true;
     Refresca(c);
@@ -479,5 +607,10 @@ void AsientaExtracciones(ContextoInstalacion& c) {
                   .arg(CodigoZip::ErrorExtraccion)
                   .arg(QString::fromLocal8Bit(std::strerror(fallo.error))));
         MuestraFalloExtraccion(c, CodigoZip::ErrorExtraccion);
+        AnotaFallo(c,
+                   QStringLiteral("fichero no instalado: %1 | codigo=%2")
+                       .arg(c.plataforma.RutaWindows(fallo.destinoHost))
+                       .arg(CodigoZip::ErrorExtraccion),
+                   true);
     }
 }

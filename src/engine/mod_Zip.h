@@ -20,6 +20,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,7 +46,10 @@ public:
     ArchivoZip& operator=(const ArchivoZip&) = delete;
 
     // 0 or the result code (100 missing, 110 not an archive or damaged, unlisted otherwise).
-    qint16 Abre(const QString& rutaHost);
+    // `comprueba`, when given, gets the open descriptor before anything reads it as an archive
+    // (it reads with pread, so the file offset stays); false stops the opening (unlisted code),
+    // so what it checked is exactly what every later extraction reads.
+    qint16 Abre(const QString& rutaHost, const std::function<bool(int fd)>& comprueba = {});
     // Index of the member found by the lookup rule above; -1 when there is none.
     qint64 BuscaMiembro(const QString& nombre) const;
     qint64 NumeroMiembros() const;
@@ -71,8 +75,9 @@ public:
     ArchivoPaquete& operator=(const ArchivoPaquete&) = delete;
 
     const QString& Ruta() const { return ruta_; }
-    // 0, or the code of the opening (100 missing, 110 damaged, 50 without members).
-    qint16 Abre(Plataforma& plataforma);
+    // 0, or the code of the opening (100 missing, 110 damaged, 50 without members); `comprueba`
+    // as in ArchivoZip::Abre, given to the first opening only.
+    qint16 Abre(Plataforma& plataforma, const std::function<bool(int fd)>& comprueba = {});
     // The open archive; nullptr unless Abre() gave 0.
     const ArchivoZip* Zip() const { return zip_.get(); }
 
@@ -96,10 +101,13 @@ qint16 ExtraeFichero(Plataforma& plataforma, const QString& carpeta, const QStri
 
 // The extraction from the context's archive with its existing-file rule, its messages (naming
 // the archive's path) and the hourglass. Returns the result code (0 also when an existing file
-// was kept).
-qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero, bool reemplazar);
+// was kept; `conservado`, when given, then says so). An existing file that cannot be deleted
+// counts as a failed step of the run.
+qint16 DescomprimeFichero(ContextoInstalacion& c, const QString& carpeta, const QString& fichero, bool reemplazar,
+                          bool* conservado = nullptr);
 
 // Waits until every extracted file has its final name and is on the disk (the platform may
 // finish commits in the background) and shows, for each one that could not be finished, the
-// messages of a failed extraction (code 1001); each is logged as a step with its destination.
+// messages of a failed extraction (code 1001); each is logged as a step with its destination
+// and counted as a file not installed.
 void AsientaExtracciones(ContextoInstalacion& c);

@@ -650,13 +650,22 @@ constexpr const char* kInfijosModelo[] = {"ST", "ML", "TP"};
 
 // The variant of the probed model; the probe answers 0, 1 or 2 only.
 QString VarianteElegida(ContextoInstalacion& c, const QString& version) {
-    const qint16 modelo = DimeModeloBDD(c.plataforma, c.interfaz);
+    QString eleccion;
+    const qint16 modelo = DimeModeloBDD(c.plataforma, c.interfaz, &eleccion);
     if (modelo < 0 || modelo > 2) throw std::logic_error("modelo de base de datos fuera de rango");
-    return NombreVariante(Texto(kInfijosModelo[modelo]), version);
+    const QString variante = NombreVariante(Texto(kInfijosModelo[modelo]), version);
+    Anota(c.registro, QStringLiteral("MODELO"), eleccion + QStringLiteral(" | variante=") + variante);
+    return variante;
+}
+
+// A copy made by a step, logged with why.
+void Copia(ContextoInstalacion& c, const QString& origen, const QString& destino, const QString& motivo) {
+    CopiaFichero(c.plataforma, origen, destino);
+    Anota(c.registro, QStringLiteral("COPIA"), QStringLiteral("%1 -> %2 | %3").arg(origen, destino, motivo));
 }
 
 // Starts a batch file; it is not waited for, so the log tells whether it started.
-void LanzaLote(ContextoInstalacion& c, const QString& ruta) {
+void IniciaLote(ContextoInstalacion& c, const QString& ruta) {
     Anota(c.registro, QStringLiteral("LOTE"), ruta);
     try {
         c.plataforma.LanzaProceso(ruta);
@@ -669,6 +678,45 @@ void LanzaLote(ContextoInstalacion& c, const QString& ruta) {
     Anota(c.registro, QStringLiteral("LOTE"), ruta + QStringLiteral(" | iniciado"));
 }
 
+// Batch files that a run found due (marker missing) and has not started yet, one Windows path a
+// line in a lasting state file. A run stopped before the start (a failed step, a kill, a power
+// cut) has already installed the marker; the next run finds the file here and starts it anyway.
+const QString kLotesPendientes = QStringLiteral("lotes-pendientes");
+
+QStringList LotesPendientes(ContextoInstalacion& c) {
+    try {
+        const auto datos = c.plataforma.LeeEstado(kLotesPendientes);
+        if (!datos) return {};
+        return QString::fromUtf8(*datos).split(u'\n', Qt::SkipEmptyParts);
+    } catch (const ErrorPlataforma& error) {
+        Anota(c.registro,
+              QStringLiteral("LOTE"),
+              QStringLiteral("pendientes no leídos: error %1 - %2").arg(error.Numero()).arg(error.Descripcion()));
+        return {};
+    }
+}
+
+// Rewrites the record (durable before it returns); a failure is logged, the run goes on.
+void GuardaLotesPendientes(ContextoInstalacion& c, const QStringList& lotes) {
+    try {
+        if (lotes.isEmpty())
+            c.plataforma.BorraEstado(kLotesPendientes);
+        else
+            c.plataforma.EscribeEstado(kLotesPendientes, (lotes.join(u'\n') + u'\n').toUtf8());
+    } catch (const ErrorPlataforma& error) {
+        Anota(c.registro,
+              QStringLiteral("LOTE"),
+              QStringLiteral("pendientes no guardados: error %1 - %2").arg(error.Numero()).arg(error.Descripcion()));
+    }
+}
+
+// The batch file a flag starts in this script.
+const Paso* LoteDeBandera(const Guion& guion, Bandera bandera) {
+    for (const Paso& p : guion.pasos)
+        if (p.tipo == TipoPaso::Lanza && p.bandera == bandera) return &p;
+    return nullptr;
+}
+
 bool VersionCumple(const Guion& g, const QString& version) {
     if (g.condicion == CondicionVersion::Cualquiera) return true;
     bool enLista = false;
@@ -677,6 +725,12 @@ bool VersionCumple(const Guion& g, const QString& version) {
 }
 
 } // namespace
+
+void LanzaLote(ContextoInstalacion& c, const QString& ruta) {
+    IniciaLote(c, ruta);
+    QStringList pendientes = LotesPendientes(c);
+    if (pendientes.removeAll(ruta) > 0) GuardaLotesPendientes(c, pendientes);
+}
 
 std::span<const Guion> TablaGuiones() { return kGuiones; }
 
@@ -715,51 +769,99 @@ void EjecutaGuion(ContextoInstalacion& c, const Guion& guion, qint16& contador, 
             case Ejecutable: InstalaEjecutable(c, contador, total, carpeta, Texto(p.nombre)); break;
             case InstalaSiFalta:
                 // A present file only counts: no caption, no bar, no pause.
-                if (ExisteFichero(c.plataforma, ruta))
+                if (ExisteFichero(c.plataforma, ruta)) {
                     ++contador;
-                else
+                    Anota(c.registro,
+                          QStringLiteral("PASO"),
+                          QStringLiteral("sin copia | miembro=%1 | destino=%2 | conservado: ya existe")
+                              .arg(Texto(p.nombre), carpeta));
+                } else
                     InstalaFichero(c, contador, total, Texto(p.nombre), carpeta, false);
                 break;
             case CopiaSiFalta: {
                 const QString base = CarpetaBase(c, p.base);
                 if (!ExisteFichero(c.plataforma, ruta))
-                    CopiaFichero(c.plataforma, base + Texto(p.origen), base + Texto(p.destino));
+                    Copia(c, base + Texto(p.origen), base + Texto(p.destino), QStringLiteral("falta ") + ruta);
+                else
+                    Anota(c.registro, QStringLiteral("COPIA"), QStringLiteral("no hecha: ya existe ") + ruta);
                 break;
             }
             case CarpetaSiFalta:
-                if (!ExisteDirectorio(c.plataforma, carpeta)) c.plataforma.CreaCarpeta(carpeta);
+                if (!ExisteDirectorio(c.plataforma, carpeta)) {
+                    c.plataforma.CreaCarpeta(carpeta);
+                    Anota(c.registro, QStringLiteral("CARPETA"), carpeta + QStringLiteral(" | creada"));
+                }
                 break;
             case CopiasTerminal: {
                 const QString origen = ruta + QStringLiteral(".mdb");
                 for (int i = 1; i <= 99; ++i) {
                     const QString copia = ruta + QStringLiteral("_T") + QString::number(i) + QStringLiteral(".mdb");
-                    if (ExisteFichero(c.plataforma, copia)) CopiaFichero(c.plataforma, origen, copia);
+                    if (ExisteFichero(c.plataforma, copia))
+                        Copia(c, origen, copia, QStringLiteral("copia de terminal"));
                 }
                 break;
             }
             case CreaCarpeta:
-                if (!ExisteDirectorio(c.plataforma, carpeta)) CreaDirectorio(c.plataforma, c.interfaz, carpeta);
+                if (!ExisteDirectorio(c.plataforma, carpeta)) {
+                    if (CreaDirectorio(c.plataforma, c.interfaz, carpeta))
+                        Anota(c.registro, QStringLiteral("CARPETA"), carpeta + QStringLiteral(" | creada"));
+                    else
+                        AnotaFallo(c, QStringLiteral("carpeta no creada: ") + carpeta, false);
+                }
                 break;
-            case Marca: banderas[static_cast<int>(p.bandera)] = !ExisteFichero(c.plataforma, ruta); break;
-            case Lanza:
-                if (p.bandera == Bandera::Ninguna || banderas[static_cast<int>(p.bandera)]) LanzaLote(c, ruta);
+            case Marca: {
+                const bool falta = !ExisteFichero(c.plataforma, ruta);
+                banderas[static_cast<int>(p.bandera)] = falta;
+                // Remembered before the marker can be installed, so no stop can lose it.
+                if (const Paso* lote = LoteDeBandera(guion, p.bandera); falta && lote) {
+                    const QString rutaLote = CarpetaBase(c, lote->base) + Texto(lote->subcarpeta) + u'\\' + Texto(lote->nombre);
+                    QStringList pendientes = LotesPendientes(c);
+                    if (!pendientes.contains(rutaLote)) GuardaLotesPendientes(c, pendientes << rutaLote);
+                }
                 break;
+            }
+            case Lanza: {
+                const bool debido = p.bandera == Bandera::Ninguna || banderas[static_cast<int>(p.bandera)];
+                const bool pendiente = p.bandera != Bandera::Ninguna && LotesPendientes(c).contains(ruta);
+                if (!debido && pendiente)
+                    Anota(c.registro,
+                          QStringLiteral("LOTE"),
+                          ruta + QStringLiteral(" | la marca existe, pero ninguna ejecución anterior llegó a iniciarlo"));
+                if (!debido && !pendiente)
+                    Anota(c.registro, QStringLiteral("LOTE"), ruta + QStringLiteral(" | no iniciado: la marca ya existía"));
+                else if (c.todoONada) {
+                    // Started once every file step succeeded (the platform keeps the list); it
+                    // stays pending until then.
+                    c.plataforma.LanzaProceso(ruta);
+                    Anota(c.registro, QStringLiteral("LOTE"), ruta + QStringLiteral(" | aplazado hasta el final"));
+                } else {
+                    LanzaLote(c, ruta);
+                }
+                break;
+            }
             case ModeloElegido: {
                 // Only the chosen variant is extracted, and it does not stay under its own name.
                 const QString version = Texto(p.nombre);
                 const QString variante = VarianteElegida(c, version);
                 InstalaFichero(c, contador, total, variante, carpeta, p.reemplazar);
-                CopiaFichero(c.plataforma, carpeta + u'\\' + variante, carpeta + u'\\' + NombreVariante({}, version));
-                BorraFichero(c.plataforma, c.interfaz, carpeta + u'\\' + variante);
+                Copia(c,
+                      carpeta + u'\\' + variante,
+                      carpeta + u'\\' + NombreVariante({}, version),
+                      QStringLiteral("modelo elegido"));
+                if (BorraFichero(c.plataforma, c.interfaz, carpeta + u'\\' + variante))
+                    Anota(c.registro, QStringLiteral("BORRADO"), carpeta + u'\\' + variante);
+                else
+                    AnotaFallo(c, QStringLiteral("no borrado: ") + carpeta + u'\\' + variante, false);
                 break;
             }
             case ModeloTres: {
                 const QString version = Texto(p.nombre);
                 for (const char* infijo : kInfijosModelo)
                     InstalaFichero(c, contador, total, NombreVariante(Texto(infijo), version), carpeta, p.reemplazar);
-                CopiaFichero(c.plataforma,
-                             carpeta + u'\\' + VarianteElegida(c, version),
-                             carpeta + u'\\' + NombreVariante({}, version));
+                Copia(c,
+                      carpeta + u'\\' + VarianteElegida(c, version),
+                      carpeta + u'\\' + NombreVariante({}, version),
+                      QStringLiteral("modelo elegido"));
                 break;
             }
         }

@@ -85,3 +85,7 @@ QString NombreVariante(const QString& infijo, const QString& version);
 // Runs the steps in order; sets total to the script's total before the first one. Raises what
 // the steps raise (ErrorPlataforma from a start, copy or header write).
 void EjecutaGuion(ContextoInstalacion& c, const Guion& guion, qint16& contador, qint16& total);
+
+// Starts a batch file through the context's platform and logs it; raises ErrorPlataforma when
+// it cannot be started. A pending record of it is removed once it started.
+void LanzaLote(ContextoInstalacion& c, const QString& ruta);

@@ -23,7 +23,7 @@ bool IdEmpresaValido(const QString& id) {
 
 } // namespace
 
-qint16 DimeModeloBDD(Plataforma& plataforma, Interfaz& interfaz) {
+qint16 DimeModeloBDD(Plataforma& plataforma, Interfaz& interfaz, QString* eleccion) {
     const QString ruta =
         plataforma.LeeAjuste(QStringLiteral("DAPHNE"), QStringLiteral("BDD"), QStringLiteral("RUTABDDCOMERCIAL"));
     QString general = ruta + QStringLiteral("\\GENERAL.MDB");
@@ -56,6 +56,10 @@ qint16 DimeModeloBDD(Plataforma& plataforma, Interfaz& interfaz) {
         SQL_CampoExiste(bdEmpresa.dao, QStringLiteral("ARTICULOS"), QStringLiteral("ID_TIPOARTICULO"));
     SQL_DatabaseCierra(bdEmpresa);
 
-    if (conTipoArticulo) return 2;
-    return tipoDescripcion == kTipoMemo ? 1 : 0;
+    const qint16 modelo = conTipoArticulo ? 2 : tipoDescripcion == kTipoMemo ? 1 : 0;
+    if (eleccion)
+        *eleccion = QStringLiteral("general=%1 | empresa=%2 | base=%3 | modelo=%4")
+                        .arg(general, idEmpresa, empresa)
+                        .arg(modelo);
+    return modelo;
 }

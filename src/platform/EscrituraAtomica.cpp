@@ -12,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -45,7 +46,10 @@ extern "C" void AlTerminarPorSenal(int senal) {
     ::raise(senal);
 }
 
-// Removes the temporaries of `nombre` in `carpeta` (both host bytes) left by an earlier run.
+// Removes the temporaries of `nombre` in `carpeta` (both host bytes) left by an earlier run. A
+// temporary being written holds an exclusive flock(2) until it has its final name, so one that
+// another live run (another user, another drive C) is writing is left alone; the kernel drops
+// the lock of a run that died, whatever killed it.
 void BorraTemporalesAbandonados(const QByteArray& carpeta, const QByteArray& nombre) {
     const QByteArray prefijo = PrefijoTemporal(nombre);
     DIR* dir = ::opendir(carpeta.isEmpty() ? "." : carpeta.constData());
@@ -53,8 +57,15 @@ void BorraTemporalesAbandonados(const QByteArray& carpeta, const QByteArray& nom
     while (const dirent* e = ::readdir(dir)) {
         if (std::strncmp(e->d_name, prefijo.constData(), size_t(prefijo.size())) != 0) continue;
         struct stat st {};
-        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
-            ::unlinkat(::dirfd(dir), e->d_name, 0);
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) continue;
+        if (!S_ISREG(st.st_mode)) {
+            ::unlinkat(::dirfd(dir), e->d_name, 0); // a link or a FIFO is nobody's temporary
+            continue;
+        }
+        const int fd = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue; // cannot tell whether it is alive: kept
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(::dirfd(dir), e->d_name, 0);
+        ::close(fd);
     }
     ::closedir(dir);
 }
@@ -84,10 +95,13 @@ int Sincroniza(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
 // the disk before the name does, so after a power cut a file under its final name is whole, never
 // empty or cut short. 0, or the errno after removing the temporary.
 int DaNombre(int fd, const QByteArray& temporal, const QByteArray& destino, const std::function<int(int)>& vuelca) {
+    // The temporary's lock (shared by the copy of the descriptor) lasts until it has its name.
+    const int dueno = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     int error = vuelca(fd);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temporal.constData(), destino.constData()) != 0) error = errno;
     if (error != 0) ::unlink(temporal.constData());
+    if (dueno >= 0) ::close(dueno);
     return error;
 }
 
@@ -239,6 +253,8 @@ EscrituraAtomicaPosix::EscrituraAtomicaPosix(const QString& destinoHost, unsigne
         temporal_.clear();
         throw ErrorPlataforma::DeErrno(error);
     }
+    // Marks the temporary as alive for the sweep of any other run (BorraTemporalesAbandonados).
+    ::flock(fd_, LOCK_EX | LOCK_NB);
     ranura_ = Registra(temporal_.constData());
 }
 

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ErrorPlataforma.h"
@@ -96,6 +97,21 @@ public:
 
     // One text value by application, section and key; a missing value reads as empty text.
     virtual QString LeeAjuste(const QString& aplicacion, const QString& seccion, const QString& clave) = 0;
+
+    // --- Lasting state of the installer (pending batch files, the all-or-nothing journal) ---
+    // Small files by name in a host folder that a restart does not clear (not the runtime folder
+    // of the lock). Each call is on the disk when it returns. Raise ErrorPlataforma.
+
+    // Host folder of the lasting state; empty: none (every call below raises).
+    virtual QString CarpetaEstado() { return {}; }
+    // The bytes of a state file; nullopt when it does not exist.
+    virtual std::optional<QByteArray> LeeEstado(const QString& nombre);
+    // Replaces a state file whole (atomic write; the folder is made when missing).
+    virtual void EscribeEstado(const QString& nombre, const QByteArray& datos);
+    // Appends to a state file (made when missing) and flushes it.
+    virtual void AnadeEstado(const QString& nombre, const QByteArray& datos);
+    // Removes a state file; a missing one is fine.
+    virtual void BorraEstado(const QString& nombre);
 
     // --- Processes and time ---
 

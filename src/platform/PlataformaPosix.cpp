@@ -282,10 +282,19 @@ Resolucion Resuelve(const QString& raiz, const QStringList& componentes, qsizety
     return r;
 }
 
+// The refusal of a value past kLargoMaximoAjuste.
+ErrorPlataforma AjusteDemasiadoLargo(const QString& fichero, const QString& seccion, const QString& clave) {
+    return ErrorPlataforma(ErrorPlataforma::ErrorAcceso,
+                           QStringLiteral("El valor de %1 en la sección [%2] de %3 supera el límite de %4 bytes.")
+                               .arg(clave, seccion, fichero)
+                               .arg(PlataformaPosix::kLargoMaximoAjuste));
+}
+
 // The value of `clave` in `seccion` of a settings file, by the rules of LeeAjuste, read line by
-// line: a line longer than one piece is kept whole only when its first piece shows it is the
-// asked key of the asked section, so a huge value of another key costs no memory.
-QString BuscaAjuste(QIODevice& fichero, const QString& seccion, const QString& clave) {
+// line: a line longer than one piece is kept only when its first piece shows it is the asked key
+// of the asked section, and then only up to the limit of a value, so a huge value costs no
+// memory. Raises ErrorPlataforma when the asked value passes the limit.
+QString BuscaAjuste(QIODevice& fichero, const QString& nombre, const QString& seccion, const QString& clave) {
     constexpr qint64 kTrozo = 4096;
     char trozo[kTrozo];
     bool enSeccion = false;
@@ -308,6 +317,9 @@ QString BuscaAjuste(QIODevice& fichero, const QString& seccion, const QString& c
             return std::nullopt;
         }
         if (!enSeccion || esComentario(limpia) || !esLaClave(linea)) return std::nullopt;
+        // "=" is one byte in both encodings, so the value's size in the file is known here.
+        if (bytes.size() - bytes.indexOf('=') - 1 > PlataformaPosix::kLargoMaximoAjuste)
+            throw AjusteDemasiadoLargo(nombre, seccion, clave);
         return linea.sliced(linea.indexOf(u'=') + 1);
     };
     for (;;) {
@@ -327,10 +339,14 @@ QString BuscaAjuste(QIODevice& fichero, const QString& seccion, const QString& c
             if (m <= 0) break;
             const QByteArray parte(trozo, m);
             completa = parte.endsWith('\n');
-            if (guarda)
+            if (guarda) {
                 linea += parte;
-            else
+                // The "=" lies in the first piece: past this the value is surely too long.
+                if (linea.size() > kTrozo + PlataformaPosix::kLargoMaximoAjuste + 2)
+                    throw AjusteDemasiadoLargo(nombre, seccion, clave);
+            } else {
                 cola = (cola + parte).right(16);
+            }
         }
         if (guarda) {
             if (auto valor = procesa(sinFinDeLinea(linea))) return *valor;
@@ -627,7 +643,11 @@ QString PlataformaPosix::DirectorioAplicacion() {
 }
 
 QString PlataformaPosix::LeeAjuste(const QString& aplicacion, const QString& seccion, const QString& clave) {
-    if (configuracion_.leeAjuste) return configuracion_.leeAjuste(aplicacion, seccion, clave);
+    if (configuracion_.leeAjuste) {
+        QString valor = configuracion_.leeAjuste(aplicacion, seccion, clave);
+        if (valor.toUtf8().size() > kLargoMaximoAjuste) throw AjusteDemasiadoLargo(aplicacion, seccion, clave);
+        return valor;
+    }
     if (aplicacion.isEmpty() || seccion.isEmpty() || clave.isEmpty()) return {};
     const QString carpeta = configuracion_.carpetaAjustes.isEmpty()
                                 ? CarpetaConfiguracionUsuario() + QStringLiteral("/ajustes-programas")
@@ -655,7 +675,7 @@ QString PlataformaPosix::LeeAjuste(const QString& aplicacion, const QString& sec
         ::close(fd);
         return {};
     }
-    return BuscaAjuste(archivo, seccion, clave);
+    return BuscaAjuste(archivo, fichero, seccion, clave);
 }
 
 QString BuscaProgramaWine(const QStringList& carpetas, const QStringList& alternativas) {
@@ -730,21 +750,26 @@ void PlataformaPosix::RecogeLanzados() {
 
 bool PlataformaPosix::OtraInstanciaEnMarcha() {
     if (otraInstancia_) return *otraInstancia_;
-    QString ruta = configuracion_.ficheroBloqueo;
-    if (ruta.isEmpty()) {
-        QString carpeta = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        if (carpeta.isEmpty()) carpeta = QStringLiteral("/tmp");
-        ruta = Une(carpeta, QStringLiteral("instalador-%1.lock").arg(::getuid()));
-    }
+    const QString& ruta = configuracion_.ficheroBloqueo;
     otraInstancia_ = false;
-    // Never through a link: in a shared folder it could point at anybody's file. A lock needs no
-    // flush: it lives as long as this process, not on the disk.
-    const int fd = ::open(Codifica(ruta).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) return false; // cannot be taken at all: this copy runs
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
+    int fd = -1;
+    if (ruta.isEmpty()) {
+        // The machine is its drive C: runs that share it share its folders, whatever their
+        // environment says, so the lock is on that folder itself (followed through its links).
+        const auto c = configuracion_.unidades.find(QChar(u'C'));
+        if (c == configuracion_.unidades.end() || c->second.isEmpty()) return false;
+        fd = ::open(Codifica(c->second).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false; // cannot be taken at all: this copy runs
+    } else {
+        // Never through a link: in a shared folder it could point at anybody's file. A lock needs
+        // no flush: it lives as long as this process, not on the disk.
+        fd = ::open(Codifica(ruta).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return false;
+        }
     }
     int resultado;
     do resultado = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -755,6 +780,7 @@ bool PlataformaPosix::OtraInstanciaEnMarcha() {
         return *otraInstancia_;
     }
     bloqueo_ = fd;
+    if (ruta.isEmpty()) return false;
     // The owner, for whoever looks at the file.
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
@@ -771,4 +797,27 @@ void PlataformaPosix::Espera(int milisegundos) {
 
 QDateTime PlataformaPosix::Ahora() {
     return configuracion_.reloj ? configuracion_.reloj() : QDateTime::currentDateTime();
+}
+
+QString PlataformaPosix::CarpetaEstado() {
+    if (!configuracion_.carpetaEstado.isEmpty()) return configuracion_.carpetaEstado;
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/instalador");
+}
+
+std::optional<std::pair<QChar, QString>> AnalizaOpcionUnidad(const QString& valor, QString& error) {
+    const qsizetype igual = valor.indexOf(u'=');
+    const QString letra = valor.left(igual).remove(u':');
+    if (igual < 0 || letra.size() != 1 || !letra[0].isLetter() || letra[0].unicode() > 0x7F ||
+        valor.mid(igual + 1).isEmpty()) {
+        error = QStringLiteral("La opción --unidad espera LETRA=CARPETA, por ejemplo C=/srv/pruebas/c.");
+        return std::nullopt;
+    }
+    // Z: is the host root, so every host folder keeps a Windows path.
+    if (letra[0].toUpper() == u'Z') {
+        error = QStringLiteral("La unidad Z: es siempre la raíz del sistema (/) y no se puede asociar a otra carpeta.");
+        return std::nullopt;
+    }
+    return std::make_pair(letra[0].toUpper(), valor.mid(igual + 1));
 }

@@ -29,12 +29,13 @@
 // UTF-8 or Windows-1252. CR LF or LF line ends; lines starting with ";" or "#" are comments; a
 // missing file, section or key reads as empty text.
 //
-// Single instance: an exclusive flock(2) on the file ficheroBloqueo, claimed by the first
-// OtraInstanciaEnMarcha() and held while the object lives. The kernel drops it when the process
-// ends, however it ends, so a lock left by a run that died is never in the way. The file stays
-// (removing it would let two runs lock two different files) and holds the owner's process
-// number, name and host, one per line. A lock that cannot be taken at all (no such folder, no
-// permission, not a regular file) does not count as another instance.
+// Single instance: an exclusive flock(2) on the host folder of drive C (the machine the run
+// works on; nothing in the environment changes it), or on the file ficheroBloqueo when one is
+// configured, claimed by the first OtraInstanciaEnMarcha() and held while the object lives. The
+// kernel drops it when the process ends, however it ends, so a lock left by a run that died is
+// never in the way. A lock file stays (removing it would let two runs lock two different files)
+// and holds the owner's process number, name and host, one per line. A lock that cannot be taken
+// at all (no such folder, no permission, not a regular file) does not count as another instance.
 //
 // Background commits (configuracion.confirmacionesEnSegundoPlano): a file written through
 // CreaEscritura is flushed and renamed by ColaConfirmaciones while the run goes on. Every call
@@ -80,8 +81,10 @@ struct ConfiguracionPosix {
     QString directorioSistema = QStringLiteral("C:\\WINDOWS\\system32");
     // Host folder of the settings store; empty: ${XDG_CONFIG_HOME:-$HOME/.config}/ajustes-programas.
     QString carpetaAjustes;
-    // Host path of the single-instance lock; empty: ${XDG_RUNTIME_DIR:-/tmp}/instalador-<uid>.lock.
+    // Host path of the single-instance lock file; empty: the lock is on drive C's host folder.
     QString ficheroBloqueo;
+    // Host folder of the lasting state (CarpetaEstado); empty: ${XDG_STATE_HOME:-$HOME/.local/state}/instalador.
+    QString carpetaEstado;
     // Environment seen by VariableEntorno; unset: the process environment.
     std::optional<std::map<QString, QString>> entorno;
     // Program that starts a batch file (its host path as the only argument); empty: the
@@ -134,7 +137,11 @@ public:
     QString VariableEntorno(const QString& nombre) override;
     QString DirectorioAplicacion() override;
 
+    // Settings values are paths and short texts: one longer than this many bytes in its file is
+    // refused (ErrorPlataforma 75 naming the key) and never held whole.
+    static constexpr qint64 kLargoMaximoAjuste = 1024;
     QString LeeAjuste(const QString& aplicacion, const QString& seccion, const QString& clave) override;
+    QString CarpetaEstado() override;
 
     void LanzaProceso(const QString& ruta) override;
     bool OtraInstanciaEnMarcha() override;
@@ -159,3 +166,9 @@ private:
     std::vector<pid_t> lanzados_; // started launchers not yet reaped
     std::unique_ptr<ColaConfirmaciones> confirmaciones_;
 };
+
+// One value of the --unidad option of the programs, LETRA=CARPETA ("C=/srv/c", "d:=/media/d"):
+// the letter in upper case and the folder as given. nullopt with a Spanish message in `error`
+// for anything else: no letter, a letter outside A-Z, an empty folder, and Z:, which is always
+// the host root.
+std::optional<std::pair<QChar, QString>> AnalizaOpcionUnidad(const QString& valor, QString& error);

@@ -58,10 +58,14 @@ std::map<QChar, QString> UnidadesPrefijoWine(const QString& carpetaHost, QString
                 throw ErrorPrefijoWine(
                     QStringLiteral("La unidad C: del prefijo de Wine (%1) no lleva a ninguna carpeta: %2")
                         .arg(dispositivos.filePath(nombre), destino));
-            if (!Dentro(destino, prefijo))
+            // The whole chain of links is followed: a link that leads to another link out of the
+            // prefix must not pass on the text of the first one.
+            const QString real = QFileInfo(destino).canonicalFilePath();
+            const QString prefijoReal = QFileInfo(prefijo).canonicalFilePath();
+            if (real.isEmpty() || prefijoReal.isEmpty() || !Dentro(real, prefijoReal))
                 throw ErrorPrefijoWine(
                     QStringLiteral("La unidad C: del prefijo de Wine (%1) lleva fuera del prefijo: %2")
-                        .arg(dispositivos.filePath(nombre), destino));
+                        .arg(dispositivos.filePath(nombre), QFileInfo(destino).canonicalFilePath()));
         } else if (!esCarpeta) {
             avisos << QStringLiteral(
                           "La unidad %1: del prefijo de Wine (%2) no lleva a ninguna carpeta (%3); queda sin asignar.")

@@ -17,8 +17,8 @@ inline const QString kClaveAjustesProgramas = QStringLiteral("Software\\VB and V
 // Drive letters of the prefix at `carpetaHost` from its `dosdevices` links ("c:" -> drive_c,
 // "z:" -> "/", ...), each to the host folder the link leads to, as written (not resolved
 // further, so drive_c may itself be a link). Entries with two colons (raw devices) and other
-// names are ignored. Without a "c:" link, C: is drive_c. A "c:" link that leads to no folder
-// or outside the prefix raises ErrorPrefijoWine; any other letter whose link leads to no
+// names are ignored. Without a "c:" link, C: is drive_c. A "c:" link that leads to no folder,
+// or whose whole chain of links (drive_c included) ends outside the prefix, raises ErrorPrefijoWine; any other letter whose link leads to no
 // folder is left out with a line in `avisos`.
 std::map<QChar, QString> UnidadesPrefijoWine(const QString& carpetaHost, QStringList& avisos);
 

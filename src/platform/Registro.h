@@ -4,36 +4,48 @@
 //   2026-12-13 01:02:03.456 PANTALLA 3 Carpeta de destino
 //
 // A line is the local time with milliseconds, the kind of event in capitals, and its details.
-// Line breaks and tabs inside a detail are written as \r, \n and \t, so one event is one line.
+// A detail is escaped so that one event is one line and reads back exactly (DeUnaLinea): "\" is
+// written "\\", CR, LF and tab "\r", "\n" and "\t", and every other control character (C0,
+// DEL, C1, U+2028, U+2029) "\u{hex}", lower-case hex digits without leading zeros ("\u{1b}").
 #pragma once
 
 #include <QDateTime>
 #include <QString>
 #include <functional>
-#include <memory>
-
-class QFile;
+#include <optional>
 
 class Registro {
 public:
-    // Opens (or creates) the host file for appending; Abierto() tells whether it worked.
-    Registro(const QString& rutaHost, std::function<QDateTime()> reloj);
+    // Opens (or creates) the host file for appending; Abierto() tells whether it worked. Only an
+    // ordinary file is used, never through a symbolic link as its last component (a link could
+    // lead a run to append to, or create, a file of somebody else's), and never a FIFO or a
+    // device (nothing waits at the opening). `alFallar` is told once, with a Spanish text, when a
+    // line cannot be written (a full disk); later lines are still tried.
+    Registro(const QString& rutaHost, std::function<QDateTime()> reloj,
+             std::function<void(const QString&)> alFallar = {});
     ~Registro();
     Registro(const Registro&) = delete;
     Registro& operator=(const Registro&) = delete;
 
-    bool Abierto() const;
-    QString Error() const;
-    // Writes one line and flushes it, so the log survives a crash of the installer.
+    bool Abierto() const { return fd_ >= 0; }
+    QString Error() const { return error_; }
+    // Writes one line in one call, so the log survives a crash of the installer.
     void Anota(const QString& suceso, const QString& detalle);
 
 private:
-    std::unique_ptr<QFile> fichero_;
+    QString ruta_;
+    int fd_ = -1;
+    QString error_;
     std::function<QDateTime()> reloj_;
+    std::function<void(const QString&)> alFallar_;
+    bool avisado_ = false;
 };
 
-// A detail as it goes into one line: CR, LF and tab as \r, \n and \t.
+// A detail as it goes into one line, escaped as above.
 QString EnUnaLinea(const QString& texto);
+// The text of an escaped detail; nullopt when the line is not one EnUnaLinea writes (an unknown
+// escape, a raw control character, a cut-off escape).
+std::optional<QString> DeUnaLinea(const QString& linea);
 
 // Writes to the log when there is one; the logic calls this wherever an event happens.
 inline void Anota(Registro* registro, const QString& suceso, const QString& detalle) {

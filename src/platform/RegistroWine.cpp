@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <optional>
+#include <unistd.h>
+
+#include "platform/ErrorPlataforma.h"
+#include "platform/FicheroRegular.h"
 
 namespace {
 
@@ -77,11 +81,22 @@ bool BajoAlgunaRaiz(const QString& clavePlegada, const QStringList& raicesPlegad
 
 RegistroWine RegistroWine::LeeFichero(const QString& rutaHost, const QStringList& raices) {
     const QString nombre = QFileInfo(rutaHost).fileName();
-    QFile fichero(rutaHost);
-    if (!fichero.exists()) return {};
+    // Only an ordinary file is read: a FIFO would block for ever and a device never ends.
+    int fd = -1;
+    try {
+        fd = AbreFicheroRegular(rutaHost);
+    } catch (const ErrorPlataforma& e) {
+        if (e.Numero() == ErrorPlataforma::ArchivoNoEncontrado) return {};
+        if (e.Numero() == ErrorPlataforma::ErrorAcceso && !QFileInfo(rutaHost).isFile())
+            throw ErrorPrefijoWine(QStringLiteral("No se puede leer %1: no es un fichero regular.").arg(rutaHost));
+        throw ErrorPrefijoWine(QStringLiteral("No se puede leer %1: %2").arg(rutaHost, e.Descripcion()));
+    }
     // Read-only and closed at once: Wine may be writing the same file.
-    if (!fichero.open(QIODevice::ReadOnly))
+    QFile fichero;
+    if (!fichero.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw ErrorPrefijoWine(QStringLiteral("No se puede leer %1: %2").arg(rutaHost, fichero.errorString()));
+    }
     if (fichero.size() > kTamanoMaximo)
         throw ErrorPrefijoWine(QStringLiteral("%1 es demasiado grande (%2 bytes; como mucho %3).")
                                    .arg(rutaHost)

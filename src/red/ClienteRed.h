@@ -35,6 +35,13 @@ private:
     QString descripcion_;
 };
 
+// The server setting as it may be shown: a user-information part ("usuario:clave@host")
+// becomes "***@host", so a password written into the setting reaches no log, box or message.
+inline QString ServidorVisible(const QString& servidor) {
+    const qsizetype arroba = servidor.lastIndexOf(u'@');
+    return arroba < 0 ? servidor : QStringLiteral("***") + servidor.mid(arroba);
+}
+
 struct RespuestaHttp {
     long estado = 0;   // HTTP status code
     QByteArray cuerpo; // body exactly as received

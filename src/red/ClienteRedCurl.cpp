@@ -65,7 +65,7 @@ void ClienteRedCurl::AplicaLimites(void* curl) const {
 }
 
 RespuestaHttp ClienteRedCurl::PideHttp(const QString& servidor, const QString& ruta) {
-    if (!ServidorValido(servidor)) throw ErrorRed(QStringLiteral("Servidor no válido: ") + servidor);
+    if (!ServidorValido(servidor)) throw ErrorRed(QStringLiteral("Servidor no válido: ") + ServidorVisible(servidor));
     if (!ruta.startsWith(QLatin1Char('/'))) throw ErrorRed(QStringLiteral("Ruta no válida: ") + ruta);
     CURL* curl = curl_easy_init();
     if (curl == nullptr) throw ErrorRed(QStringLiteral("No se pudo iniciar la petición"));
@@ -97,7 +97,7 @@ void ClienteRedCurl::FallaSesion(const QString& etapa, int codigo) {
 void ClienteRedCurl::Conecta(const MensajeCorreo& mensaje) {
     Desconecta();
     if (!ServidorValido(mensaje.servidor))
-        throw ErrorRed(QStringLiteral("Servidor de correo no válido: ") + mensaje.servidor);
+        throw ErrorRed(QStringLiteral("Servidor de correo no válido: ") + ServidorVisible(mensaje.servidor));
     datos_ = ComponeMensaje(mensaje);
     enviados_ = 0;
     remitente_ = "<" + DireccionRemitente(mensaje.remitente).toUtf8() + ">";

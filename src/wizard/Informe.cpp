@@ -34,13 +34,23 @@ QStringList LineasInforme(const QDateTime& momento, const QString& ipPublica, co
     };
 }
 
+QString LineaResultado(const ResultadoInstalacion& resultado) {
+    QString texto = resultado.deshecha ? QStringLiteral("deshecha, no se ha cambiado nada")
+                                       : QStringLiteral("terminada con errores");
+    if (!resultado.fallidos.isEmpty())
+        texto += QStringLiteral(" (%1 pasos fallidos: %2)")
+                     .arg(resultado.fallidos.size())
+                     .arg(resultado.fallidos.join(QStringLiteral("; ")));
+    return CRLF + QStringLiteral("Resultado:         ") + texto;
+}
+
 void frm_Instalacion::ConsultaIPPublica() {
     LbIPPublica.clear();
     if (red == nullptr || ServidorIP.isEmpty()) {
         Anota(registro, QStringLiteral("DIRECCION"), QStringLiteral("sin servicio configurado"));
         return;
     }
-    Anota(registro, QStringLiteral("DIRECCION"), QStringLiteral("pedida a ") + ServidorIP + RutaServicioIP);
+    Anota(registro, QStringLiteral("DIRECCION"), QStringLiteral("pedida a ") + ServidorVisible(ServidorIP) + RutaServicioIP);
     try {
         const RespuestaHttp respuesta = red->PideHttp(ServidorIP, RutaServicioIP);
         // Only a success carries the address; an error page would be sent as one.
@@ -73,11 +83,13 @@ void frm_Instalacion::EnviaInforme(const QString& destinatario) {
         mensaje.token = TokenMensaje(ahora);
         mensaje.fecha = ahora;
         mensaje.cuerpo = LineasInforme(ahora, LbIPPublica, CodigoPrograma, TituloActualizacion, LbVersionActual);
+        // A run that did not succeed says so; a successful one keeps its five lines.
+        if (!Resultado.Correcto()) mensaje.cuerpo << LineaResultado(Resultado);
         EstadoEnvio = 2;
         red->Conecta(mensaje); // operation code 3
         Anota(registro,
               QStringLiteral("INFORME"),
-              QStringLiteral("conexion con %1 para %2: correcta").arg(ServidorSmtp, destinatario));
+              QStringLiteral("conexion con %1 para %2: correcta").arg(ServidorVisible(ServidorSmtp), destinatario));
     } catch (const FinPrograma&) {
         throw;
     } catch (const std::exception& error) {
@@ -85,7 +97,7 @@ void frm_Instalacion::EnviaInforme(const QString& destinatario) {
         // sequence where it is; the finish screen follows as usual.
         Anota(registro,
               QStringLiteral("INFORME"),
-              QStringLiteral("conexion con %1: error: %2").arg(ServidorSmtp, QString::fromUtf8(error.what())));
+              QStringLiteral("conexion con %1: error: %2").arg(ServidorVisible(ServidorSmtp), QString::fromUtf8(error.what())));
         return;
     }
     if (red->ModoBloqueante()) Mail1_Done();

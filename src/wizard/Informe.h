@@ -10,6 +10,7 @@
 #include "red/ClienteRedCurl.h"
 
 class frm_Instalacion;
+struct ResultadoInstalacion;
 class Plataforma;
 
 // Path of the address service on the maker's server.
@@ -26,6 +27,10 @@ QString TokenMensaje(const QDateTime& momento);
 // The five body lines of the report, numbered 0 to 4.
 QStringList LineasInforme(const QDateTime& momento, const QString& ipPublica, const QString& codigoPrograma,
                           const QString& tituloActualizacion, const QString& versionActual);
+
+// The body line added to the report of a run that did not succeed: CR LF, "Resultado:" padded
+// to 19 characters, what happened and the failed steps.
+QString LineaResultado(const ResultadoInstalacion& resultado);
 
 // Reads the settings INSTALADOR_SERVICIO_IP, INSTALADOR_SMTP, INSTALADOR_BUZON_SOPORTE and
 // INSTALADOR_BUZON_REMITENTE (environment first; an empty one takes the build's default of the

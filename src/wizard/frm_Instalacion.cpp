@@ -6,6 +6,7 @@
 
 #include "db/jet/ErrorMotor.h"
 #include "engine/InstalaFichero.h"
+#include "engine/mod_Zip.h"
 #include "engine/mod_Registro.h"
 #include "engine/mod_Varios.h"
 #include "packages/CatalogoPaquetes.h"
@@ -39,6 +40,21 @@ const FilaPantalla* BuscaPantalla(Pantalla pantalla) {
         if (p.pantalla == pantalla) return &p;
     }
     return nullptr;
+}
+
+// "1 fichero", "28 ficheros".
+QString Cuantos(int n, const char* singular, const char* plural) {
+    return QString::number(n) + u' ' + QString::fromUtf8(n == 1 ? singular : plural);
+}
+
+// The finish screen of a run in which steps failed; a successful run keeps its own text.
+QString TextoFinConErrores(const ResultadoInstalacion& r) {
+    QString detalle = QStringLiteral("La instalación ha terminado, pero no se ha") + (r.ficherosNoInstalados == 1 ? "" : "n") +
+                      " podido instalar " + Cuantos(r.ficherosNoInstalados, "fichero", "ficheros");
+    const int otros = static_cast<int>(r.fallidos.size()) - r.ficherosNoInstalados;
+    if (otros > 0) detalle += " y ha" + QString(otros == 1 ? "" : "n") + " fallado " + Cuantos(otros, "operación más", "operaciones más");
+    return CRLF + "La instalación ha terminado con errores" + CRLF + CRLF + detalle + ". " +
+           "La aplicación puede no funcionar correctamente." + CRLF + CRLF + "Elija Cerrar para salir de la instalación.";
 }
 
 QString TextoPantalla(Pantalla pantalla, const QString& idPaquete) {
@@ -95,13 +111,18 @@ QString DescribeError(const std::exception& error) {
 frm_Instalacion::frm_Instalacion(Plataforma& plataforma_, Interfaz& interfaz_, QString idPaqueteCompilado)
     : plataforma(plataforma_), interfaz(interfaz_), idPaqueteCompilado_(std::move(idPaqueteCompilado)) {}
 
+frm_Instalacion::~frm_Instalacion() = default;
+
 void frm_Instalacion::Refresca() { interfaz.Muestra(Ventana); }
 
 ContextoInstalacion frm_Instalacion::Contexto() {
     ContextoInstalacion c(plataforma, interfaz, Ventana, RutaFicheroZip, PausaMs);
+    // The archive whose signature was checked is the one the script reads.
+    if (archivoComprobado_) c.archivo = std::move(archivoComprobado_);
     c.IdPaquete = IdPaquete;
     c.VersionPaquete = VersionPaquete;
     c.registro = registro;
+    c.todoONada = TodoONada;
     return c;
 }
 
@@ -157,9 +178,133 @@ void frm_Instalacion::IniciaInstalacion() {
               "necesario para la Instalación.");
     }
 
+    CompruebaFirmas();
     LeeVersionInstalada();
     CargaDescripcionPaquete();
     MuestraPantalla(PantallaActual);
+}
+
+namespace {
+
+// A signed Setup.lst is checked in memory: a real one is well under a kilobyte.
+constexpr qint64 kTamanoMaximoSetupFirmado = 1024 * 1024;
+
+// The refusal box of each outcome of a signature check: what follows the file's path.
+struct FilaRechazoFirma {
+    ResultadoFirma resultado;
+    const char* inicio; // before the path
+    const char* texto;  // after it; %1 key id, %2 trusted comment, %3 package, %4 detail
+};
+
+constexpr FilaRechazoFirma kRechazosFirma[] = {
+    {ResultadoFirma::SinFirma, "El fichero ", "no está firmado: falta su firma (.minisig)."},
+    {ResultadoFirma::FirmaIlegible, "La firma del fichero ", "no se puede leer: %4."},
+    {ResultadoFirma::ClaveDesconocida, "El fichero ",
+     "está firmado con una clave que este instalador no reconoce (clave %1)."},
+    {ResultadoFirma::FirmaIncorrecta, "La firma del fichero ",
+     "no corresponde a su contenido: el fichero ha sido modificado o está dañado."},
+    {ResultadoFirma::OtroPaquete, "El fichero ", "está firmado para otro paquete («%2»), no para «%3»."},
+};
+
+// The template with %1... %9 replaced by `valores` in one pass (a value that holds "%2" stays as
+// it is).
+QString Rellena(const char* plantilla, const QStringList& valores) {
+    const QString texto = QString::fromUtf8(plantilla);
+    QString r;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const int n = i + 1 < texto.size() ? texto[i + 1].digitValue() : -1;
+        if (texto[i] == u'%' && n >= 1 && n <= valores.size()) {
+            r += valores[n - 1];
+            ++i;
+        } else {
+            r += texto[i];
+        }
+    }
+    return r;
+}
+
+const char* NombreResultado(ResultadoFirma r) {
+    switch (r) {
+        case ResultadoFirma::Valida: return "valida";
+        case ResultadoFirma::SinFirma: return "sin firma";
+        case ResultadoFirma::FirmaIlegible: return "firma ilegible";
+        case ResultadoFirma::ClaveDesconocida: return "clave desconocida";
+        case ResultadoFirma::FirmaIncorrecta: return "firma incorrecta";
+        case ResultadoFirma::OtroPaquete: return "otro paquete";
+    }
+    return "";
+}
+
+} // namespace
+
+void frm_Instalacion::CompruebaFirmas() {
+    if (ClavesPaquete.empty()) {
+        Anota(registro, QStringLiteral("FIRMA"), QStringLiteral("sin comprobar: esta compilación no lleva claves públicas"));
+        return;
+    }
+    const QByteArray comentario = ComentarioPaquete(IdPaquete);
+    // The signature file beside `ruta`, read whole up to one byte past the largest one; nullopt
+    // when there is none.
+    const auto leeFirma = [&](const QString& ruta) -> std::optional<QByteArray> {
+        const QString rutaFirma = ruta + QStringLiteral(".minisig");
+        if (!ExisteFichero(plataforma, rutaFirma)) return std::nullopt;
+        try {
+            return plataforma.AbreLectura(rutaFirma)->read(kTamanoMaximoFirma + 1);
+        } catch (const ErrorPlataforma&) {
+            return QByteArray(); // unreadable: refused as a signature that is not one
+        }
+    };
+    const auto concluye = [&](const QString& ruta, const ComprobacionFirma& r) {
+        Anota(registro,
+              QStringLiteral("FIRMA"),
+              QStringLiteral("%1 | %2 | clave=%3 | comentario=%4")
+                  .arg(ruta, QLatin1String(NombreResultado(r.resultado)), r.idClave, r.comentario));
+        if (r.resultado == ResultadoFirma::Valida) return;
+        for (const FilaRechazoFirma& fila : kRechazosFirma) {
+            if (fila.resultado != r.resultado) continue;
+            interfaz.Mensaje(QString::fromUtf8(fila.inicio) + CRLF + CRLF + ruta + CRLF + CRLF +
+                                 Rellena(fila.texto, {r.idClave, r.comentario, IdPaquete, r.detalle}) +
+                                 CRLF + CRLF + "La instalación no puede continuar.",
+                             Icono::Critico,
+                             Botones::Aceptar);
+        }
+        throw FinPrograma(CodigoSalida::FirmaRechazada);
+    };
+
+    // The archive: checked on the descriptor that the run then reads every member from.
+    archivoComprobado_ = std::make_unique<ArchivoPaquete>(RutaFicheroZip);
+    std::optional<ComprobacionFirma> delArchivo;
+    archivoComprobado_->Abre(plataforma, [&](int fd) {
+        delArchivo = CompruebaFirma(leeFirma(RutaFicheroZip), LectorDescriptor(fd), ClavesPaquete, comentario);
+        return delArchivo->resultado == ResultadoFirma::Valida;
+    });
+    if (!delArchivo) {
+        // Not even opened as a file: nothing was checked, nothing may be used.
+        ComprobacionFirma r;
+        r.resultado = ResultadoFirma::FirmaIncorrecta;
+        delArchivo = r;
+    }
+    concluye(RutaFicheroZip, *delArchivo);
+
+    // Setup.lst: its checked bytes are what the description is read from. A missing one is
+    // left to the description's own box.
+    const QString rutaSetup = DirectorioAplicacion(plataforma) + "\\Setup.lst";
+    if (!ExisteFichero(plataforma, rutaSetup)) return;
+    QByteArray bytes;
+    try {
+        bytes = plataforma.AbreLectura(rutaSetup)->read(kTamanoMaximoSetupFirmado + 1);
+    } catch (const ErrorPlataforma&) {
+        return; // the description's own box says it cannot be read
+    }
+    ComprobacionFirma r;
+    if (bytes.size() > kTamanoMaximoSetupFirmado) {
+        r.resultado = ResultadoFirma::FirmaIncorrecta;
+        r.detalle = QStringLiteral("demasiado grande");
+    } else {
+        r = CompruebaFirma(leeFirma(rutaSetup), LectorMemoria(bytes), ClavesPaquete, comentario);
+    }
+    concluye(rutaSetup, r);
+    setupLstComprobado_ = bytes;
 }
 
 void frm_Instalacion::AnotaInicio() {
@@ -175,8 +320,12 @@ void frm_Instalacion::AnotaInicio() {
     }
     Anota(registro,
           QStringLiteral("INICIO"),
-          QStringLiteral("paquete=%1 | aplicacion=%2 | unidades=%3")
-              .arg(IdPaquete, DirectorioAplicacion(plataforma), unidades.join(QLatin1Char(' '))));
+          QStringLiteral("paquete=%1 | aplicacion=%2 | unidades=%3 | modo=%4 | opciones=%5")
+              .arg(IdPaquete,
+                   DirectorioAplicacion(plataforma),
+                   unidades.join(QLatin1Char(' ')),
+                   TodoONada ? QStringLiteral("todo-o-nada") : QStringLiteral("normal"),
+                   OpcionesRegistro));
 }
 
 void frm_Instalacion::LeeVersionInstalada() {
@@ -205,11 +354,15 @@ void frm_Instalacion::CargaDescripcionPaquete() {
 
     LectorSetupLst lector;
     try {
-        auto fichero = plataforma.AbreLectura(ruta);
-        QByteArray trozo(64 * 1024, Qt::Uninitialized);
-        qint64 leidos = 0;
-        while ((leidos = fichero->read(trozo.data(), trozo.size())) > 0) lector.Alimenta(trozo.left(leidos));
-        if (leidos < 0) throw ErrorPlataforma::DeNumero(ErrorPlataforma::ErrorAcceso);
+        if (setupLstComprobado_) {
+            lector.Alimenta(*setupLstComprobado_); // the signed bytes, not the file again
+        } else {
+            auto fichero = plataforma.AbreLectura(ruta);
+            QByteArray trozo(64 * 1024, Qt::Uninitialized);
+            qint64 leidos = 0;
+            while ((leidos = fichero->read(trozo.data(), trozo.size())) > 0) lector.Alimenta(trozo.left(leidos));
+            if (leidos < 0) throw ErrorPlataforma::DeNumero(ErrorPlataforma::ErrorAcceso);
+        }
     } catch (const ErrorPlataforma&) {
         // Present but unreadable (permissions, a folder of that name turned up): stop cleanly.
         interfaz.Mensaje(
@@ -274,6 +427,8 @@ void frm_Instalacion::MuestraPantalla(Pantalla numero) {
             if (!InstalaPaquete) throw std::logic_error("no hay ejecutor de paquetes");
             ContextoInstalacion contexto = Contexto();
             InstalaPaquete(contexto);
+            Resultado = contexto.resultado;
+            if (resultadoFinal) *resultadoFinal = Resultado;
             // The script has ended: on to the finish screen.
             PantallaActual = PantallaSiguiente(PantallaActual);
             MuestraPantalla(PantallaActual);
@@ -281,7 +436,7 @@ void frm_Instalacion::MuestraPantalla(Pantalla numero) {
         }
         case Pantalla::Fin:
             EnviaInforme(BuzonSoporte);
-            Ventana.textos[panel] = texto;
+            Ventana.textos[panel] = Resultado.Correcto() ? texto : TextoFinConErrores(Resultado);
             avance.visible = false;
             salida.activo = true;
             salida.visible = true;
@@ -325,7 +480,7 @@ void frm_Instalacion::SSCommand1_Click(int indice) {
             }
         }
     } else if (indice == 1) {
-        if (PantallaActual == Pantalla::Fin) throw FinPrograma(CodigoSalida::Terminada);
+        if (PantallaActual == Pantalla::Fin) throw FinPrograma(EstadoFinal());
         if (PantallaActual == Pantalla::Bienvenida || PantallaActual == Pantalla::Carpeta ||
             PantallaActual == Pantalla::Progreso) {
             if (interfaz.Mensaje(QStringLiteral("¿Desea cancelar la actualización del programa?"),
@@ -339,6 +494,11 @@ void frm_Instalacion::SSCommand1_Click(int indice) {
 
     PonBotonesActivos(true);
     interfaz.Cede();
+}
+
+CodigoSalida frm_Instalacion::EstadoFinal() const {
+    if (Resultado.deshecha) return CodigoSalida::DeshechaTodoONada;
+    return Resultado.Correcto() ? CodigoSalida::Terminada : CodigoSalida::TerminadaConErrores;
 }
 
 void frm_Instalacion::PonBotonesActivos(bool activos) {

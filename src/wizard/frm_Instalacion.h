@@ -2,20 +2,29 @@
 // two buttons. A thin layer over Interfaz; every decision is made here, none in a frontend.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
+#include "engine/ResultadoInstalacion.h"
+#include "platform/FinPrograma.h"
+#include "engine/FirmaPaquete.h"
 #include "ui/EstadoVentana.h"
 
 class Plataforma;
 class Interfaz;
 class ClienteRed;
 class Registro;
+class ArchivoPaquete;
 struct ContextoInstalacion;
 
 class frm_Instalacion {
 public:
     frm_Instalacion(Plataforma& plataforma, Interfaz& interfaz, QString idPaqueteCompilado);
+    ~frm_Instalacion();
 
     // --- Events, called by the frontend ---
     void Form_Load();                  // hides the window, enables Timer1 (500 ms)
@@ -25,6 +34,10 @@ public:
 
     // --- Procedures ---
     void IniciaInstalacion();
+    // With ClavesPaquete: the archive and Setup.lst must carry a valid signature by one of them
+    // for this package, or the program ends (status 7) after its box. Without: logged as not
+    // checked.
+    void CompruebaFirmas();
     void LeeVersionInstalada();
     void CargaDescripcionPaquete();
     void MuestraPantalla(Pantalla pantalla);
@@ -38,6 +51,8 @@ public:
     void ConsultaIPPublica();
     void EnviaInforme(const QString& destinatario);
     void Mail1_Done(); // completion handler of the send sequence
+    // Exit status of a run that reached the finish screen: 0 only when no step failed.
+    CodigoSalida EstadoFinal() const;
 
     // --- Wizard state ---
     QString IdPaquete;
@@ -55,6 +70,8 @@ public:
     QString LbVersionActual; // hidden label: installed-version text
     // What the window shows; the frontends hold no copy of their own.
     EstadoVentana Ventana;
+    // The outcome of the package's script, set when it has ended.
+    ResultadoInstalacion Resultado;
 
     // --- Collaborators and seams, wired by main (tests wire their own) ---
     Plataforma& plataforma;
@@ -75,6 +92,14 @@ public:
     int PausaMs = 1000;
     // The installation log (--registro); null: none. Its boxes are logged by the frontend.
     Registro* registro = nullptr;
+    // All-or-nothing mode (--todo-o-nada, INSTALADOR_TODO_O_NADA=1).
+    bool TodoONada = false;
+    // The command line as given, for the log's first line.
+    QString OpcionesRegistro;
+    // Where the outcome is copied as well when the script ends (main's last log line); null: nowhere.
+    ResultadoInstalacion* resultadoFinal = nullptr;
+    // The maker's public keys this build carries; empty: packages are not checked.
+    std::vector<ClavePublica> ClavesPaquete;
 
 private:
     void PonBotonesActivos(bool activos);
@@ -82,4 +107,8 @@ private:
     void AnotaInicio();
 
     const QString idPaqueteCompilado_;
+    // After a signature check: the archive opened on the checked file, handed to the script's
+    // context, and the checked bytes of Setup.lst, parsed instead of reading the file again.
+    std::unique_ptr<ArchivoPaquete> archivoComprobado_;
+    std::optional<QByteArray> setupLstComprobado_;
 };

@@ -17,6 +17,7 @@
 #include "SalidaTabla.h"
 #include "app/VersionPrograma.h"
 #include "db/jet/mdb/ImportaJet.h"
+#include "db/mod_SQL_DAO.h"
 #include "db/mod_SQL_COMUN.h"
 #include "platform/ErrorPlataforma.h"
 #include "platform/FinPrograma.h"
@@ -107,6 +108,32 @@ void Escribe(const QString& linea) {
     std::cout.write(utf8.constData(), utf8.size()).put('\n');
 }
 
+// One line on the terminal that a long repair or import keeps up to date (table, rows so far);
+// nothing when the standard error is not a terminal. It is told only every few thousand rows,
+// so a small file never shows it.
+class LineaAvance {
+public:
+    LineaAvance() : terminal_(isatty(STDERR_FILENO) == 1) {}
+    ~LineaAvance() { Borra(); }
+    LineaAvance(const LineaAvance&) = delete;
+    LineaAvance& operator=(const LineaAvance&) = delete;
+
+    void operator()(const QString& tabla, long filas) {
+        if (!terminal_) return;
+        std::cerr << "\r\033[K" << tabla.toStdString() << ": " << filas << " filas" << std::flush;
+        escrita_ = true;
+    }
+    // Clears the line before other output.
+    void Borra() {
+        if (escrita_) std::cerr << "\r\033[K" << std::flush;
+        escrita_ = false;
+    }
+
+private:
+    bool terminal_;
+    bool escrita_ = false;
+};
+
 // The unattended frontend, except that the repair question is asked on the terminal (or
 // answered Yes with --si).
 class InterfazBdd : public InterfazDesatendida {
@@ -117,9 +144,12 @@ public:
     std::size_t Fallos() const { return fallos_; }
     // The repair question was answered No.
     bool Rechazada() const { return rechazada_; }
+    // The progress line, cleared before any box is shown.
+    LineaAvance& Avance() { return avance_; }
 
 protected:
     Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) override {
+        avance_.Borra();
         if (botones == Botones::Aceptar) {
             ++avisos_;
             if (texto.startsWith(QStringLiteral("¡Falló Reparar!"))) ++fallos_;
@@ -139,6 +169,7 @@ private:
     bool si_;
     bool rechazada_ = false;
     std::size_t avisos_ = 0, fallos_ = 0;
+    LineaAvance avance_;
 };
 
 // The growth of a file that a long operation writes, on a terminal only and only once the
@@ -257,10 +288,10 @@ int main(int argc, char** argv) {
         }
         if (a == QLatin1String("--unidad")) {
             if (i + 1 >= args.size()) return Uso(QStringLiteral("La opción --unidad espera LETRA=CARPETA."));
-            const QString v = args[++i];
-            const qsizetype igual = v.indexOf(u'=');
-            if (igual != 1 || !v[0].isLetter()) return Uso(QStringLiteral("La opción --unidad espera LETRA=CARPETA."));
-            unidades[v[0].toUpper()] = QDir(v.mid(2)).absolutePath();
+            QString error;
+            const auto unidad = AnalizaOpcionUnidad(args[++i], error);
+            if (!unidad) return Uso(error);
+            unidades[unidad->first] = QDir(unidad->second).absolutePath();
         } else if (a == QLatin1String("--prefijo-wine")) {
             if (i + 1 >= args.size() || args[i + 1].isEmpty())
                 return Uso(QStringLiteral("La opción --prefijo-wine espera la carpeta de un prefijo de Wine."));
@@ -339,7 +370,7 @@ int main(int argc, char** argv) {
         if (orden == QLatin1String("reparar")) {
             // The result is told in the boxes; a failure is the one that begins "¡Falló Reparar!".
             const std::size_t antes = interfaz.Fallos();
-            SQL_DAO_DatabaseRepara(ruta);
+            SQL_DAO_DatabaseRepara(ruta, [&](const QString& tabla, long filas) { interfaz.Avance()(tabla, filas); });
             if (interfaz.Rechazada()) return kReparacionRechazada;
             return interfaz.Fallos() == antes ? 0 : 1;
         }
@@ -383,7 +414,9 @@ int main(int argc, char** argv) {
             BaseDatos nueva;
             SQL_DatabaseAbre(nueva, destino);
             if (!SQL_ClaveBaseDatos().isEmpty()) nueva.dao->NewPassword(QString(), SQL_ClaveBaseDatos());
-            const auto informe = jet::mdb::ImportaBase(*bd.dao, *nueva.dao);
+            const auto informe = jet::mdb::ImportaBase(
+                *bd.dao, *nueva.dao, [&](const QString& tabla, long filas) { interfaz.Avance()(tabla, filas); });
+            interfaz.Avance().Borra();
             SQL_DatabaseCierra(nueva);
             SQL_DatabaseCierra(bd);
             Escribe(QStringLiteral("Tablas copiadas: %1; filas copiadas: %2").arg(informe.tablas).arg(informe.filas));

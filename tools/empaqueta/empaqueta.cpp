@@ -5,8 +5,15 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/VersionPrograma.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "engine/FirmaPaquete.h"
 #include "engine/XZIPDEMO1.h"
 #include "packages/CatalogoPaquetes.h"
 #include "packages/Muestras.h"
@@ -17,6 +24,7 @@ namespace {
 
 constexpr int kFaltanMiembros = 1;
 constexpr int kArchivoIlegible = 2; // also: the sample could not be written
+constexpr int kFirmaRechazada = 3;
 constexpr int kErrorUso = 64;
 
 const char* const kAyuda =
@@ -26,9 +34,12 @@ const char* const kAyuda =
     "      Deja en CARPETA el archivo del paquete, con un miembro pequeño por cada nombre que\n"
     "      instala su guion (los ejecutables con su nombre almacenado), y Setup.lst.\n"
     "      IDENTIFICADOR por defecto: el de esta compilación. V por defecto: 100.\n"
-    "  empaqueta [--prefijo-wine PREFIJO] comprueba [IDENTIFICADOR] ARCHIVO\n"
-    "      Lista los miembros que el guion necesita y el archivo no tiene.\n"
-    "      Estado de salida: 0 completo, 1 faltan miembros, 2 archivo ilegible, 64 uso.\n"
+    "  empaqueta [--prefijo-wine PREFIJO] comprueba [--clave-publica FICHERO] [IDENTIFICADOR] ARCHIVO\n"
+    "      Lista los miembros que el guion necesita y el archivo no tiene. Con --clave-publica\n"
+    "      (una clave pública de minisign) comprueba además las firmas ARCHIVO.minisig y\n"
+    "      Setup.lst.minisig de la carpeta del archivo, hechas para ese paquete.\n"
+    "      Estado de salida: 0 completo, 1 faltan miembros, 2 archivo ilegible, 3 firma\n"
+    "      ausente o no válida, 64 uso.\n"
     "  Con muestra, el estado 2 dice que no se pudo escribir la carpeta o el archivo.\n"
     "El identificador empieza por un blanco (\" PREINSTALACION CRW10\"); si se escribe sin él\n"
     "también se encuentra.\n"
@@ -44,6 +55,49 @@ const FilaCatalogo* Fila(const QString& id) {
 int ErrorUso(const std::string& texto) {
     std::cerr << "empaqueta: " << texto << "\n" << kAyuda;
     return kErrorUso;
+}
+
+// Up to `maximo` + 1 bytes of a host file; nullopt when it is not there.
+std::optional<QByteArray> LeeHasta(const QString& ruta, qint64 maximo) {
+    QFile f(ruta);
+    if (!QFileInfo(ruta).isFile() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.read(maximo + 1);
+}
+
+// Checks the signature of one host file and says how it went; true when it is valid.
+bool CompruebaFirmaFichero(const QString& ruta, const std::vector<ClavePublica>& claves, const QByteArray& comentario) {
+    QFile f(ruta);
+    ComprobacionFirma r;
+    if (!f.open(QIODevice::ReadOnly)) {
+        r.resultado = ResultadoFirma::FirmaIncorrecta;
+        r.detalle = f.errorString();
+    } else {
+        r = CompruebaFirma(LeeHasta(ruta + ".minisig", kTamanoMaximoFirma), [&f](char* destino, qint64 maximo) {
+            return f.read(destino, maximo);
+        }, claves, comentario);
+    }
+    const std::string nombre = ruta.toStdString();
+    switch (r.resultado) {
+        case ResultadoFirma::Valida:
+            std::cout << "firma: " << nombre << ": válida (clave " << r.idClave.toStdString() << ", «"
+                      << r.comentario.toStdString() << "»)\n";
+            return true;
+        case ResultadoFirma::SinFirma: std::cerr << "empaqueta: " << nombre << ": no está firmado (falta .minisig)\n"; break;
+        case ResultadoFirma::FirmaIlegible:
+            std::cerr << "empaqueta: " << nombre << ": la firma no se puede leer: " << r.detalle.toStdString() << "\n";
+            break;
+        case ResultadoFirma::ClaveDesconocida:
+            std::cerr << "empaqueta: " << nombre << ": firmado con otra clave (" << r.idClave.toStdString() << ")\n";
+            break;
+        case ResultadoFirma::FirmaIncorrecta:
+            std::cerr << "empaqueta: " << nombre << ": la firma no corresponde al contenido\n";
+            break;
+        case ResultadoFirma::OtroPaquete:
+            std::cerr << "empaqueta: " << nombre << ": firmado para otro paquete («" << r.comentario.toStdString()
+                      << "»)\n";
+            break;
+    }
+    return false;
 }
 
 } // namespace
@@ -102,6 +156,12 @@ int main(int argc, char** argv) {
         args.remove(0, 2);
         quitaFin();
     }
+    QString rutaClave;
+    if (orden == "comprueba" && !args.isEmpty() && args[0] == "--clave-publica") {
+        if (args.size() < 2 || args[1].isEmpty()) return ErrorUso("la opción --clave-publica espera un fichero");
+        rutaClave = args[1];
+        args.remove(0, 2);
+    }
     if (args.isEmpty() || args.size() > 2) return ErrorUso("faltan o sobran argumentos");
     const QString id = args.size() == 2 ? args[0] : QStringLiteral(ID_PAQUETE_COMPILADO);
     const FilaCatalogo* fila = Fila(id);
@@ -115,6 +175,12 @@ int main(int argc, char** argv) {
             const QStringList miembros = ConstruyeMuestra(*fila, ruta, version);
             std::cout << "Paquete \"" << fila->IdPaquete << "\": " << fila->FicheroZip << " (" << miembros.size()
                       << " miembros) y Setup.lst en " << ruta.toStdString() << "\n";
+            // The maker signs both files with the signing tool, naming the package.
+            const std::string comentario = ComentarioPaquete(QString::fromLatin1(fila->IdPaquete)).toStdString();
+            std::cout << "Para firmarlo (minisign):\n";
+            for (const QString& fichero : {QString::fromLatin1(fila->FicheroZip), QStringLiteral("Setup.lst")})
+                std::cout << "  minisign -S -s clave.key -m '" << QDir(ruta).filePath(fichero).toStdString()
+                          << "' -t '" << comentario << "'\n";
             return 0;
         }
         if (orden == "comprueba") {
@@ -130,6 +196,20 @@ int main(int argc, char** argv) {
             for (const QString& m : ausentes) std::cout << "falta: " << m.toStdString() << "\n";
             std::cout << (necesarios.size() - ausentes.size()) << " de " << necesarios.size()
                       << " miembros presentes\n";
+            if (!rutaClave.isEmpty()) {
+                const auto texto = LeeHasta(rutaHost(rutaClave), kTamanoMaximoFirma);
+                QString error = QStringLiteral("no se puede leer");
+                const auto clave = texto ? LeeClavePublica(*texto, error) : std::nullopt;
+                if (!clave) {
+                    std::cerr << "empaqueta: " << rutaClave.toStdString() << ": " << error.toStdString() << "\n";
+                    return kErrorUso;
+                }
+                const QByteArray comentario = ComentarioPaquete(QString::fromLatin1(fila->IdPaquete));
+                const bool archivo = CompruebaFirmaFichero(ruta, {*clave}, comentario);
+                const bool setup =
+                    CompruebaFirmaFichero(QFileInfo(ruta).dir().filePath(QStringLiteral("Setup.lst")), {*clave}, comentario);
+                if (!archivo || !setup) return kFirmaRechazada;
+            }
             return ausentes.isEmpty() ? 0 : kFaltanMiembros;
         }
     } catch (const std::exception& e) {

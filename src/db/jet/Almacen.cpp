@@ -5,12 +5,17 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "db/jet/Dao.h"
 #include "db/jet/ErrorMotor.h"
 #include "db/jet/mdb/LectorJet.h"
 #include "db/jet/mdb/TablaVirtualJet.h"
+#include "platform/ErrorPlataforma.h"
+#include "platform/EntradaExclusiva.h"
+#include "platform/EscrituraAtomica.h"
 
 namespace jet {
 
@@ -127,7 +132,7 @@ void Conexion::ExigeEscritura() const {
 void Conexion::Prepara() {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, DBEngine().EsperaBloqueo());
-    RegistraFunciones(db_);
+    RegistraFunciones(db_, &errorFuncion_);
     sqlite3_set_authorizer(db_, Autoriza, this);
 }
 
@@ -146,10 +151,14 @@ std::shared_ptr<Conexion> Conexion::Abre(const QString& nombre, bool soloLectura
     std::shared_ptr<Conexion> c(new Conexion(db, nombre));
     if (rc != SQLITE_OK) throw ErrorMotor(NumeroError::ErrorDisco, nombre);
     c->Prepara();
-    if (compruebaClave)
+    if (compruebaClave) {
         c->CompruebaClave(QStringLiteral("main"), clave, nombre);
-    else
+    } else {
+        // Opened to be repaired: a file cut short is read as far as it goes (the storage then
+        // takes its length from the file, not from its header) instead of being refused.
+        c->EjecutaInterno(QStringLiteral("PRAGMA writable_schema = ON"));
         c->CompruebaFormato(QStringLiteral("main"), nombre);
+    }
     return c;
 }
 
@@ -157,28 +166,53 @@ void Conexion::CompruebaFormato(const QString& esquema, const QString& ruta) {
     Interno in(*this);
     sqlite3_stmt* crudo = nullptr;
     const QByteArray sql = QStringLiteral("PRAGMA %1.application_id").arg(esquema).toUtf8();
-    const int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &crudo, nullptr);
+    int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &crudo, nullptr);
     Sentencia st(crudo);
-    if (rc != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != kIdAplicacion)
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    // A file another process holds locked past the wait is locked, not unknown.
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) LanzaAlmacen(rc);
+    if (rc != SQLITE_ROW || sqlite3_column_int(st, 0) != kIdAplicacion)
         throw ErrorMotor(NumeroError::FormatoNoReconocido, ruta);
 }
 
 void Conexion::CompactaEn(const QString& destino) {
     ExigeEscritura();
     const QString host = RutaHostDe(destino);
-    if (QFileInfo::exists(host)) throw ErrorMotor(NumeroError::ObjetoYaExiste, destino);
-    Interno in(*this); // the copy attaches its target while it runs
-    Sentencia st(Prepara(QStringLiteral("VACUUM INTO ?1"), true));
-    EnlazaTexto(st, 1, host);
-    if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
+    // A link there, even one that points nowhere, is a file that exists.
+    if (QFileInfo(host).exists() || QFileInfo(host).isSymLink()) throw ErrorMotor(NumeroError::ObjetoYaExiste, destino);
+    try {
+        // Written beside the target and renamed into place once flushed, never through a link.
+        EscrituraAtomicaPosix escritura(host, 0666);
+        {
+            Interno in(*this); // the copy attaches its target while it runs
+            Sentencia st(Prepara(QStringLiteral("VACUUM INTO ?1"), true));
+            EnlazaTexto(st, 1, QFile::decodeName(escritura.RutaTemporal()));
+            if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
+        }
+        escritura.Confirma();
+    } catch (const ErrorPlataforma&) {
+        throw ErrorMotor(NumeroError::ErrorDisco, destino);
+    }
 }
 
 std::shared_ptr<Conexion> Conexion::Crea(const QString& nombre, const QString& configuracion) {
     const QString host = RutaHostDe(nombre);
-    if (QFileInfo::exists(host)) throw ErrorMotor(NumeroError::ObjetoYaExiste, nombre);
     if (!QFileInfo(QFileInfo(host).absolutePath()).isDir()) throw ErrorMotor(NumeroError::RutaNoValida, nombre);
+    if (const int error = CreaVacioExclusivo(host))
+        throw ErrorMotor(error == EEXIST ? NumeroError::ObjetoYaExiste : NumeroError::ErrorDisco, nombre);
+    try {
+        return CreaEnVacio(host, nombre, configuracion);
+    } catch (...) {
+        QFile::remove(host);
+        throw;
+    }
+}
+
+std::shared_ptr<Conexion> Conexion::CreaEnVacio(const QString& host, const QString& nombre,
+                                                const QString& configuracion) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(host.toUtf8().constData(), &db, ModoApertura(false) | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(host.toUtf8().constData(), &db, ModoApertura(false) | SQLITE_OPEN_NOFOLLOW, nullptr);
     std::shared_ptr<Conexion> c(new Conexion(db, nombre));
     if (rc != SQLITE_OK) throw ErrorMotor(NumeroError::ErrorDisco, nombre);
     c->Prepara();
@@ -198,6 +232,7 @@ std::shared_ptr<Conexion> Conexion::Crea(const QString& nombre, const QString& c
 
 sqlite3_stmt* Conexion::Prepara(const QString& sql, bool interno) {
     Vigente();
+    errorFuncion_.numero = 0; // nothing left over from a statement whose failure went unread
     const bool antes = interno_;
     interno_ = interno || antes;
     const QByteArray texto = sql.toUtf8();

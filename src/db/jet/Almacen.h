@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "db/jet/FuncionesJet.h"
 #include "db/jet/TraductorSQL.h"
 
 struct sqlite3;
@@ -49,6 +50,10 @@ public:
     void CompactaEn(const QString& destino);
     // Creates a new, empty database file; fails when the file exists.
     static std::shared_ptr<Conexion> Crea(const QString& nombre, const QString& configuracion);
+    // Makes a new database in an empty file the caller created (host path; a link there is
+    // refused); nombre is for messages.
+    static std::shared_ptr<Conexion> CreaEnVacio(const QString& host, const QString& nombre,
+                                                 const QString& configuracion);
     ~Conexion();
     Conexion(const Conexion&) = delete;
     Conexion& operator=(const Conexion&) = delete;
@@ -133,6 +138,8 @@ private:
     int siguienteAlias_ = 0;
     int unidades_ = 0;
     std::vector<Recordset*> recordsets_;
+    // The error of the engine's own functions in the statement that runs (LanzaAlmacen reads it).
+    mutable ErrorFuncion errorFuncion_;
 };
 
 // What a repair did: nothing visible for a healthy file; for a damaged one, where the original
@@ -142,8 +149,10 @@ struct InformeReparacion {
     QString copiaOriginal; // path of the kept original, in the caller's form
     QStringList perdidas;
 };
+// Told now and then while a damaged file is rebuilt: the table being copied and its rows so far.
+using AvanceReparacion = std::function<void(const QString& tabla, long filas)>;
 // Repairs the database file at ruta (Reparacion.cpp).
-InformeReparacion ReparaFichero(const QString& ruta);
+InformeReparacion ReparaFichero(const QString& ruta, const AvanceReparacion& avance = {});
 
 // The host path of a database path (the engine's path mapping); 3044 when it has none.
 QString RutaHostDe(const QString& nombre);
@@ -154,8 +163,9 @@ QString DefinicionColumna(const DefinicionCampo& campo);
 QString PredeterminadoAlmacen(const QString& valor);
 QString PredeterminadoJet(const QString& almacen);
 
-// Registers Jet's LIKE and the Jet functions on a storage connection.
-void RegistraFunciones(sqlite3* db);
+// Registers Jet's LIKE and the Jet functions on a storage connection; their errors go into the
+// slot when there is one, and as the engine's text in the storage's message always.
+void RegistraFunciones(sqlite3* db, ErrorFuncion* ranura = nullptr);
 
 // Salted, slow hash of a password (PBKDF2-HMAC-SHA256).
 QByteArray DerivaClave(const QString& clave, const QByteArray& sal, int iteraciones);

@@ -1,8 +1,11 @@
 // The storage's failures turned into the engine's error: one entry, the engine's number and
-// Spanish text, with the storage's own words after it where they add something.
+// Spanish text, with the storage's own words after it where they add something. The number
+// comes from the storage's extended result code, or from the connection's slot where one of
+// the engine's own functions left it; never from the wording of the storage's message.
 #include <sqlite3.h>
 
 #include <QRegularExpression>
+#include <utility>
 
 #include "db/jet/Almacen.h"
 #include "db/jet/ErrorMotor.h"
@@ -22,73 +25,78 @@ bool EnClavePrincipal(Conexion& c, const QString& tabla, const QString& campo) {
     return false;
 }
 
+struct FilaCodigo {
+    int codigo; // an extended code, or a primary one standing for all of its extended codes
+    long numero;
+    bool ruta; // the engine's text names the database's path
+};
+
+constexpr FilaCodigo kCodigos[] = {
+    {SQLITE_CONSTRAINT_UNIQUE, NumeroError::ValoresDuplicados, false},
+    {SQLITE_CONSTRAINT_PRIMARYKEY, NumeroError::ValoresDuplicados, false},
+    {SQLITE_AUTH, NumeroError::SoloLectura, false},
+    {SQLITE_READONLY, NumeroError::SoloLectura, false},
+    {SQLITE_NOTADB, NumeroError::FormatoNoReconocido, true},
+    {SQLITE_CORRUPT, NumeroError::FormatoNoReconocido, true},
+    {SQLITE_CANTOPEN, NumeroError::ErrorDisco, true},
+    {SQLITE_IOERR, NumeroError::ErrorDisco, true},
+    {SQLITE_FULL, NumeroError::ErrorDisco, true},
+    {SQLITE_BUSY, NumeroError::Bloqueado, false},
+    {SQLITE_LOCKED, NumeroError::Bloqueado, false},
+};
+
+const FilaCodigo* FilaDe(int codigo) {
+    for (const auto& f : kCodigos)
+        if (f.codigo == codigo) return &f;
+    for (const auto& f : kCodigos)
+        if (f.codigo == (codigo & 0xff)) return &f;
+    return nullptr;
+}
+
 } // namespace
 
 void Conexion::LanzaAlmacen(int rc) const {
     if (jet_)
         if (auto pendiente = jet_->TomaPendiente()) throw ErrorMotor(std::move(*pendiente));
+    // The code of the failure: rc, with the extended code the storage keeps when rc is its primary.
+    int codigo = rc;
+    if (db_ && (sqlite3_extended_errcode(db_) & 0xff) == (rc & 0xff)) codigo = sqlite3_extended_errcode(db_);
+    const long propio = std::exchange(errorFuncion_.numero, 0);
+    if ((codigo & 0xff) == SQLITE_ERROR && propio != 0) throw ErrorMotor(propio); // nothing of the storage to add
     const QString detalle = db_ ? Mensaje(db_) : QString::fromUtf8(sqlite3_errstr(rc));
-    const int extendido = db_ ? sqlite3_extended_errcode(db_) : rc;
-    static const QRegularExpression propio(QStringLiteral("^jet:(\\d+)(?::(.*))?$"));
+    if (codigo == SQLITE_CONSTRAINT_NOTNULL) {
+        // A primary-key field is refused as the key's, any other required field as its own.
+        static const QRegularExpression noNulo(QStringLiteral("^NOT NULL constraint failed: (?:(.*)\\.)?(.*)$"));
+        const auto m = noNulo.match(detalle);
+        const QString campo = m.captured(2);
+        if (!m.captured(1).isEmpty() && EnClavePrincipal(const_cast<Conexion&>(*this), m.captured(1), campo))
+            throw ErrorMotor(NumeroError::ClaveNula);
+        throw ErrorMotor(NumeroError::NuloNoPermitido, campo);
+    }
+    if (const FilaCodigo* f = FilaDe(codigo)) {
+        // One failure, one error: the engine's number and Spanish text, the storage's words after it.
+        const QString texto = TextoError(f->numero, f->ruta ? nombre_ : QString());
+        throw ErrorMotor(std::vector<ErrorJet>{{f->numero, texto + QStringLiteral(" (almacén: ") + detalle + u')'}});
+    }
+    // A statement the storage refused to prepare: it gives one code for every such fault, and
+    // the name it could not find only in its words.
     static const QRegularExpression sinTabla(QStringLiteral("^no such table: (?:\\w+\\.)?(.*)$"));
     static const QRegularExpression sinColumna(QStringLiteral("^no such column: (.*)$"));
     static const QRegularExpression sinFuncion(QStringLiteral("^no such function: (.*)$"));
-    static const QRegularExpression yaExiste(QStringLiteral("^(?:table|index) (.*) already exists$"));
-    static const QRegularExpression noNulo(QStringLiteral("^NOT NULL constraint failed: (?:(.*)\\.)?(.*)$"));
-    long numero = NumeroError::ErrorSintaxis;
-    QString texto;
-    bool conDetalle = true; // the storage's own words follow the engine's
-    if (const auto m0 = propio.match(detalle); m0.hasMatch()) {
-        // Raised by the engine's own checks and functions: nothing of the storage to add.
-        numero = m0.captured(1).toLong();
-        texto = m0.captured(2);
-        conDetalle = false;
-    } else if (const auto m = sinTabla.match(detalle); m.hasMatch()) {
-        numero = NumeroError::TablaNoEncontrada;
-        texto = m.captured(1);
-        conDetalle = false;
-    } else if (const auto m2 = sinColumna.match(detalle); m2.hasMatch()) {
-        numero = NumeroError::ParametrosInsuficientes;
-        texto = m2.captured(1);
-        conDetalle = false;
-    } else if (const auto m5 = sinFuncion.match(detalle); m5.hasMatch()) {
-        numero = NumeroError::FuncionNoDefinida;
-        texto = m5.captured(1);
-        conDetalle = false;
-    } else if (const auto m3 = yaExiste.match(detalle); m3.hasMatch()) {
-        numero = detalle.startsWith(QLatin1String("table")) ? NumeroError::TablaYaExiste : NumeroError::ObjetoYaExiste;
-        texto = m3.captured(1);
-        texto.remove(u'"');
-        conDetalle = false;
-    } else if (extendido == SQLITE_CONSTRAINT_UNIQUE || extendido == SQLITE_CONSTRAINT_PRIMARYKEY) {
-        numero = NumeroError::ValoresDuplicados;
-    } else if (const auto m4 = noNulo.match(detalle); m4.hasMatch()) {
-        // A primary-key field is refused as the key's, any other required field as its own.
-        numero = NumeroError::NuloNoPermitido;
-        texto = m4.captured(2);
-        conDetalle = false;
-        if (!m4.captured(1).isEmpty() && EnClavePrincipal(const_cast<Conexion&>(*this), m4.captured(1), texto))
-            numero = NumeroError::ClaveNula;
-    } else if ((rc & 0xff) == SQLITE_AUTH) {
-        numero = NumeroError::SoloLectura;
-    } else if ((rc & 0xff) == SQLITE_READONLY) {
-        numero = NumeroError::SoloLectura;
-    } else if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
-        numero = NumeroError::FormatoNoReconocido;
-        texto = nombre_;
-    } else if ((rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_FULL) {
-        numero = NumeroError::ErrorDisco;
-        texto = nombre_;
-    } else if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
-        numero = NumeroError::Bloqueado;
-    } else {
-        texto = detalle;
-        conDetalle = false;
+    static const QRegularExpression yaExiste(QStringLiteral("^(table|index) (.*) already exists$"));
+    if ((codigo & 0xff) == SQLITE_ERROR) {
+        if (const auto m = sinTabla.match(detalle); m.hasMatch())
+            throw ErrorMotor(NumeroError::TablaNoEncontrada, m.captured(1));
+        if (const auto m = sinColumna.match(detalle); m.hasMatch())
+            throw ErrorMotor(NumeroError::ParametrosInsuficientes, m.captured(1));
+        if (const auto m = sinFuncion.match(detalle); m.hasMatch())
+            throw ErrorMotor(NumeroError::FuncionNoDefinida, m.captured(1));
+        if (const auto m = yaExiste.match(detalle); m.hasMatch())
+            throw ErrorMotor(m.captured(1) == QLatin1String("table") ? NumeroError::TablaYaExiste
+                                                                     : NumeroError::ObjetoYaExiste,
+                             m.captured(2).remove(u'"'));
     }
-    // One failure, one error: the engine's number and Spanish text, the storage's words after it.
-    QString descripcion = TextoError(numero, texto);
-    if (conDetalle) descripcion += QStringLiteral(" (almacén: ") + detalle + u')';
-    throw ErrorMotor(std::vector<ErrorJet>{{numero, descripcion}});
+    throw ErrorMotor(NumeroError::ErrorSintaxis, detalle);
 }
 
 } // namespace jet

@@ -173,21 +173,28 @@ int ComparaJet(void*, int n1, const void* p1, int n2, const void* p2) {
 
 } // namespace
 
-void RegistraFunciones(sqlite3* db) {
+int ComparaTextoJet(const QString& a, const QString& b) {
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    return ComparaJet(nullptr, static_cast<int>(x.size()), x.constData(), static_cast<int>(y.size()), y.constData());
+}
+
+void RegistraFunciones(sqlite3* db, ErrorFuncion* ranura) {
     sqlite3_create_collation_v2(db, "JET", SQLITE_UTF8, nullptr, ComparaJet, nullptr);
     for (const FuncionJet& f : FuncionesJet()) {
         if (!f.funcion) continue; // written as the storage's own syntax or aggregate
-        for (int n = f.minimo; n <= f.maximo; ++n) {
+        // The translation has checked the count; one registration takes any number.
+        const bool variable = f.maximo == kArgumentosSinLimite;
+        for (int n = variable ? -1 : f.minimo; n <= (variable ? -1 : f.maximo); ++n) {
             const auto registraUna = [&](const char* nombre) {
                 if (f.clase == ClaseFuncion::Agregado)
                     sqlite3_create_function_v2(
-                        db, nombre, n, SQLITE_UTF8, nullptr, nullptr, f.funcion, f.final, nullptr);
+                        db, nombre, n, SQLITE_UTF8, ranura, nullptr, f.funcion, f.final, nullptr);
                 else
                     sqlite3_create_function_v2(db,
                                                nombre,
                                                n,
                                                SQLITE_UTF8 | (f.determinista ? SQLITE_DETERMINISTIC : 0),
-                                               nullptr,
+                                               ranura,
                                                f.funcion,
                                                nullptr,
                                                nullptr,
@@ -202,7 +209,7 @@ void RegistraFunciones(sqlite3* db) {
     sqlite3_create_function_v2(
         db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FuncionLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(
-        db, "jet_campo", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FuncionCampo, nullptr, nullptr, nullptr);
+        db, "jet_campo", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, ranura, FuncionCampo, nullptr, nullptr, nullptr);
 }
 
 } // namespace jet

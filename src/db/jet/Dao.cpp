@@ -581,6 +581,12 @@ QueryDef Database::CreateQueryDef(const QString& nombre, const QString& sql) {
 
 void Database::NewPassword(const QString& antigua, const QString& nueva) { conexion_->PonClave(antigua, nueva); }
 
+void Database::EnTransaccion(const std::function<void()>& trabajo) {
+    conexion_->Vigente();
+    conexion_->ExigeEscritura();
+    conexion_->EnTransaccion(trabajo);
+}
+
 // --- Workspace and engine ---
 
 std::shared_ptr<Database> Workspace::OpenDatabase(const QString& ruta, bool, bool soloLectura,
@@ -606,7 +612,9 @@ void MotorJet::CompactDatabase(const QString& origen, const QString& destino, co
     c->CompactaEn(destino);
 }
 
-InformeReparacion MotorJet::RepairDatabase(const QString& ruta) { return ReparaFichero(ruta); }
+InformeReparacion MotorJet::RepairDatabase(const QString& ruta, const AvanceReparacion& avance) {
+    return ReparaFichero(ruta, avance);
+}
 
 void MotorJet::PonTraductorRutas(std::function<QString(const QString&)> traductor) {
     traductor_ = std::move(traductor);

@@ -280,6 +280,9 @@ public:
     QueryDef CreateQueryDef(const QString& nombre, const QString& sql);
     // Sets, changes or (empty new text) removes the database password; the old one must match.
     void NewPassword(const QString& antigua, const QString& nueva);
+    // Runs the work as one unit on this database: all of it or, when it raises, none of it
+    // (and one flush to the disk instead of one per change).
+    void EnTransaccion(const std::function<void()>& trabajo);
     void Close();
     // Rows decoded and pages read so far from a real Jet file behind this database; both 0 for
     // the engine's own files.
@@ -412,7 +415,7 @@ public:
     void CompactDatabase(const QString& origen, const QString& destino, const QString& configuracionDestino = {},
                          int opciones = 0, const QString& conexionOrigen = {});
     // A damaged file is rebuilt from what can be read; the original is kept beside it.
-    InformeReparacion RepairDatabase(const QString& ruta);
+    InformeReparacion RepairDatabase(const QString& ruta, const AvanceReparacion& avance = {});
 
     // How a database path turns into a host path (the platform's mapping); identity until set.
     void PonTraductorRutas(std::function<QString(const QString&)> traductor);

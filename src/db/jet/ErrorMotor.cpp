@@ -60,6 +60,7 @@ constexpr FilaError kErrores[] = {
     {NumeroError::FuncionNoDefinida, "Función '%1' no definida en la expresión."},
     {NumeroError::DivisionPorCero, "División por cero."},
     {NumeroError::ArgumentoNoValido, "Llamada a procedimiento o argumento no válido."},
+    {NumeroError::UsoNoValidoNulo, "Uso no válido de Null."},
     {NumeroError::EspecificaTabla, "Especifique la tabla que contiene los registros que desea eliminar."},
     {NumeroError::CampoRepetido, "No se puede definir el campo '%1' más de una vez."},
     {NumeroError::CampoEnIndice,

@@ -1,5 +1,5 @@
-// Jet SQL to storage SQL: a tokenizer and a token-level rewrite. Only what has the same meaning
-// on both sides passes through; Jet-only syntax is rewritten; the rest is refused.
+// Jet SQL to storage SQL: the tokens (sql/LexicoJet) rewritten at token level. Only what has the
+// same meaning on both sides passes through; Jet-only syntax is rewritten; the rest is refused.
 #include "db/jet/TraductorSQL.h"
 
 #include <QDate>
@@ -11,131 +11,17 @@
 #include "db/jet/ErrorMotor.h"
 #include "db/jet/FuncionesJet.h"
 #include "db/jet/ValoresJet.h"
+#include "db/jet/sql/LexicoJet.h"
 
 namespace jet {
 
 namespace {
 
-enum class Lex { Nombre, NombreCitado, Referencia, Cadena, Numero, Fecha, Operador };
-
-struct Token {
-    Lex tipo;
-    QString texto; // Nombre: as written; NombreCitado/Cadena/Fecha/Referencia: content
-    bool espacioAntes = false;
-};
+using namespace sql;
 
 [[noreturn]] void Sintaxis(const QString& detalle) { throw ErrorMotor(NumeroError::ErrorSintaxis, detalle); }
 
 [[noreturn]] void NoAdmite(const QString& que) { throw ErrorMotor(NumeroError::NoAdmitido, que); }
-
-bool EsInicioNombre(QChar c) { return c.isLetter() || c == u'_'; }
-bool EsParteNombre(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
-
-std::vector<Token> Tokeniza(const QString& s) {
-    std::vector<Token> tokens;
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    bool espacio = false;
-    while (i < n) {
-        const QChar c = s[i];
-        if (c.isSpace()) {
-            espacio = true;
-            ++i;
-            continue;
-        }
-        Token t{Lex::Operador, {}, espacio};
-        espacio = false;
-        if (EsInicioNombre(c)) {
-            qsizetype j = i + 1;
-            while (j < n && EsParteNombre(s[j])) ++j;
-            t.tipo = Lex::Nombre;
-            t.texto = s.mid(i, j - i);
-            i = j;
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit() &&
-                                   (tokens.empty() || tokens.back().tipo == Lex::Operador))) {
-            qsizetype j = i;
-            while (j < n && s[j].isDigit()) ++j;
-            if (j < n && s[j] == u'.') {
-                ++j;
-                while (j < n && s[j].isDigit()) ++j;
-            }
-            if (j < n && (s[j] == u'e' || s[j] == u'E')) {
-                qsizetype k = j + 1;
-                if (k < n && (s[k] == u'+' || s[k] == u'-')) ++k;
-                if (k < n && s[k].isDigit()) {
-                    while (k < n && s[k].isDigit()) ++k;
-                    j = k;
-                }
-            }
-            if (j < n && EsInicioNombre(s[j])) Sintaxis(QStringLiteral("número mal formado"));
-            t.tipo = Lex::Numero;
-            t.texto = s.mid(i, j - i);
-            i = j;
-        } else if (c == u'\'' || c == u'"') {
-            QString valor;
-            qsizetype j = i + 1;
-            bool cerrada = false;
-            while (j < n) {
-                if (s[j] == c) {
-                    if (j + 1 < n && s[j + 1] == c) {
-                        valor += c;
-                        j += 2;
-                        continue;
-                    }
-                    cerrada = true;
-                    ++j;
-                    break;
-                }
-                valor += s[j++];
-            }
-            if (!cerrada) Sintaxis(QStringLiteral("falta el cierre de una cadena"));
-            t.tipo = Lex::Cadena;
-            t.texto = valor;
-            i = j;
-        } else if (c == u'[' || c == u'`') {
-            const QChar cierre = c == u'[' ? QChar(u']') : QChar(u'`');
-            const qsizetype j = s.indexOf(cierre, i + 1);
-            if (j < 0) Sintaxis(QStringLiteral("falta el cierre de un nombre entre corchetes"));
-            t.texto = s.mid(i + 1, j - i - 1);
-            t.tipo = (c == u'[' && t.texto.startsWith(u';')) ? Lex::Referencia : Lex::NombreCitado;
-            if (t.tipo == Lex::NombreCitado && t.texto.isEmpty())
-                Sintaxis(QStringLiteral("nombre vacío entre corchetes"));
-            i = j + 1;
-        } else if (c == u'#') {
-            const qsizetype j = s.indexOf(u'#', i + 1);
-            if (j < 0) Sintaxis(QStringLiteral("falta el cierre de una fecha"));
-            t.tipo = Lex::Fecha;
-            t.texto = s.mid(i + 1, j - i - 1);
-            i = j + 1;
-        } else {
-            static const QString dobles[] = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">=")};
-            t.tipo = Lex::Operador;
-            bool doble = false;
-            for (const auto& d : dobles) {
-                if (s.mid(i, 2) == d) {
-                    t.texto = d;
-                    i += 2;
-                    doble = true;
-                    break;
-                }
-            }
-            if (!doble) {
-                if (!QStringLiteral("=<>+-*/\\^&(),.;!").contains(c))
-                    Sintaxis(QStringLiteral("carácter no admitido '%1'").arg(c));
-                t.texto = QString(c);
-                ++i;
-            }
-        }
-        tokens.push_back(std::move(t));
-    }
-    return tokens;
-}
-
-bool Es(const Token& t, const char* palabra) {
-    return t.tipo == Lex::Nombre && t.texto.compare(QLatin1String(palabra), Qt::CaseInsensitive) == 0;
-}
-bool EsOp(const Token& t, const char* op) { return t.tipo == Lex::Operador && t.texto == QLatin1String(op); }
-bool EsNombreTabla(const Token& t) { return t.tipo == Lex::NombreCitado || t.tipo == Lex::Nombre; }
 
 // A date in the form FechaJet gives, as the day number the storage keeps.
 QString NumeroDeFecha(const QString& fecha) {
@@ -543,6 +429,8 @@ bool SoloDelAlmacen(const Token& k) {
 // Each nesting level of an expression (a parenthesis, a function's arguments, NOT, a sign, a
 // subquery) is a few frames of the reader: past a Jet-like limit the text is refused instead of
 // running out of stack.
+constexpr int kMaxAnidamiento = 200;
+
 class Anidado {
 public:
     explicit Anidado(Contexto& ctx) : ctx_(ctx) {
@@ -556,7 +444,6 @@ public:
     Anidado& operator=(const Anidado&) = delete;
 
 private:
-    static constexpr int kMaxAnidamiento = 200;
     Contexto& ctx_;
 };
 
@@ -709,7 +596,14 @@ private:
             } else if (Palabra("IN")) {
                 ++i_;
                 if (!Op("(")) Sintaxis(QStringLiteral("IN necesita una lista entre paréntesis"));
-                const Pieza lista = Primario();
+                Pieza lista = Primario();
+                if (lista.forma == Forma::Lista) {
+                    QStringList partes;
+                    for (auto& e : lista.elementos) partes << (e = ComoFecha(a, e)).sql;
+                    lista.sql = u'(' + partes.join(QStringLiteral(", ")) + u')';
+                } else {
+                    lista = ComoFecha(a, lista);
+                }
                 a = {Operando(Ordenada(Valor(a))) + u' ' + no + QStringLiteral("IN ") +
                          (lista.forma == Forma::Lista ||
                                   lista.sql.startsWith(QLatin1String("(SELECT"), Qt::CaseInsensitive)
@@ -2040,6 +1934,13 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
     // One trailing ";" is allowed; anything after a ";" is not.
     while (!t.empty() && EsOp(t.back(), ";")) t.pop_back();
     if (!t.empty() && Es(t[0], "PARAMETERS")) t = DeclaraParametros(t, ctx);
+    // Parentheses nested past the reader's limit are refused before any clause is scanned for
+    // its parts, which would otherwise walk the whole text once per level.
+    int parentesis = 0;
+    for (const Token& k : t) {
+        if (EsOp(k, "(") && ++parentesis > kMaxAnidamiento) throw ErrorMotor(NumeroError::ConsultaCompleja);
+        if (EsOp(k, ")")) --parentesis;
+    }
     const size_t fin = t.size();
     if (fin == 0) throw ErrorMotor(NumeroError::InstruccionNoValida);
     // The statement's tables, where its expressions' fields are looked up.

@@ -28,5 +28,5 @@ int EjecutaDesatendido(frm_Instalacion& asistente, InterfazDesatendida& interfaz
         asistente.SSCommand1_Click(0); // folder -> progress -> finish
         if (asistente.PantallaActual != Pantalla::Fin) throw FinPrograma(CodigoSalida::CarpetaRechazada);
     });
-    return fin.value_or(static_cast<int>(CodigoSalida::Terminada));
+    return fin.value_or(static_cast<int>(asistente.EstadoFinal()));
 }

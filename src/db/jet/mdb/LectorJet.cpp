@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "platform/Textos.h"
 
@@ -286,16 +287,10 @@ void CursorJet::AseguraPagina() {
 
 bool CursorJet::Siguiente() {
     MdbHandle* mdb = Mdb(base_->mdb_);
-    MdbTableDef* t = tabla_->def;
     if (!iniciado_) {
         iniciado_ = true;
-        mdb_rewind_table(t);
-        t->cur_pg_num = 1;
-        if (!mdb_read_next_dpg(t)) {
-            pagina_ = 0;
-            return false;
-        }
-        pagina_ = t->cur_phys_pg;
+        pagina_ = SiguientePaginaDatos(0);
+        if (pagina_ == 0) return false;
         siguiente_ = 0;
     } else if (pagina_ == 0) {
         return false;
@@ -304,21 +299,36 @@ bool CursorJet::Siguiente() {
         AseguraPagina();
         const unsigned filas = static_cast<unsigned>(mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset));
         if (siguiente_ >= filas || siguiente_ >= kMaximoFilasPagina) {
-            // The next data page of the table, from its usage map; the table definition
-            // holds the place only for this call.
-            t->cur_phys_pg = static_cast<guint32>(pagina_);
-            t->cur_pg_num = 1;
-            const unsigned long antes = pagina_;
-            if (!mdb_read_next_dpg(t) || t->cur_phys_pg <= antes) {
-                pagina_ = 0;
-                return false;
-            }
-            pagina_ = t->cur_phys_pg;
+            pagina_ = SiguientePaginaDatos(pagina_);
+            if (pagina_ == 0) return false;
             siguiente_ = 0;
             continue;
         }
         const unsigned fila = siguiente_++;
         if (LeeFila(fila)) return true;
+    }
+}
+
+unsigned long CursorJet::SiguientePaginaDatos(unsigned long desde) {
+    MdbHandle* mdb = Mdb(base_->mdb_);
+    MdbTableDef* t = tabla_->def;
+    for (;;) {
+        // The usage map names the table's pages in increasing order.
+        const gint32 siguiente = mdb_map_find_next(mdb, t->usage_map, t->map_sz, static_cast<guint32>(desde));
+        if (siguiente < 0)
+            base_->Danada(QStringLiteral("el mapa de páginas de la tabla %1 no se puede leer").arg(tabla_->nombre));
+        if (siguiente == 0 || static_cast<unsigned long>(siguiente) <= desde) return 0;
+        // A page the map names and the file does not hold is damage (a cut file), never the
+        // end of the table.
+        if (mdb_read_pg(mdb, static_cast<unsigned long>(siguiente)) != mdb->fmt->pg_size)
+            base_->Danada(QStringLiteral("no se puede leer la página %1 de la tabla %2 (el fichero está cortado)")
+                              .arg(siguiente)
+                              .arg(tabla_->nombre));
+        desde = static_cast<unsigned long>(siguiente);
+        // The map may name a page that is no longer the table's; it is passed over.
+        if (mdb->pg_buf[0] == MDB_PAGE_DATA &&
+            static_cast<unsigned long>(mdb_get_int32(mdb->pg_buf, 4)) == t->entry->table_pg)
+            return desde;
     }
 }
 
@@ -429,7 +439,7 @@ std::string CursorJet::TextoJet(const unsigned char* datos, size_t largo) const 
     return s;
 }
 
-std::string CursorJet::Memo(int inicio, int largo) {
+std::string CursorJet::BytesLargos(int inicio, int largo) {
     MdbHandle* mdb = Mdb(base_->mdb_);
     if (largo < kBytesMemo) return {};
     const unsigned char* p = mdb->pg_buf + inicio;
@@ -437,7 +447,8 @@ std::string CursorJet::Memo(int inicio, int largo) {
     const quint32 total = cabeza & 0x3FFFFFFF;
     if (cabeza & 0x80000000u) {
         // Kept in the row itself.
-        return TextoJet(p + kBytesMemo, std::min<size_t>(static_cast<size_t>(largo - kBytesMemo), total));
+        return std::string(reinterpret_cast<const char*>(p + kBytesMemo),
+                           std::min<size_t>(static_cast<size_t>(largo - kBytesMemo), total));
     }
     qint32 lugar = Int32(p + 4);
     std::string bytes;
@@ -448,27 +459,31 @@ std::string CursorJet::Memo(int inicio, int largo) {
         size_t n = 0;
         if (mdb_find_pg_row(mdb, lugar, &buf, &desde, &n) != 0 ||
             static_cast<size_t>(desde) + n > static_cast<size_t>(mdb->fmt->pg_size))
-            base_->Danada(QStringLiteral("memo ilegible en la página %1").arg(pagina_));
-        return TextoJet(static_cast<const unsigned char*>(buf) + desde, std::min<size_t>(n, total));
+            base_->Danada(QStringLiteral("valor largo ilegible en la página %1").arg(pagina_));
+        return std::string(static_cast<const char*>(buf) + desde, std::min<size_t>(n, total));
     }
     if ((cabeza & 0xFF000000u) != 0)
-        base_->Danada(QStringLiteral("memo con una marca desconocida en la página %1").arg(pagina_));
-    // A chain of long-value rows, each starting with the place of the next one. The chain of
-    // a damaged file may loop: it can never need more links than bytes.
-    size_t eslabones = 0;
+        base_->Danada(QStringLiteral("valor largo con una marca desconocida en la página %1").arg(pagina_));
+    // A chain of long-value rows, each starting with the place of the next one. In a damaged
+    // file the chain may come back to a row it has read, or hold more than the value's declared
+    // length: either is a damaged value, so a value never reads more than the file holds.
+    std::set<qint32> vistos;
     while (lugar != 0 && bytes.size() < total) {
-        if (++eslabones > total) base_->Danada(QStringLiteral("memo encadenado en bucle en la página %1").arg(pagina_));
+        if (!vistos.insert(lugar).second)
+            base_->Danada(QStringLiteral("valor largo encadenado en bucle en la página %1").arg(pagina_));
         void* buf = nullptr;
         int desde = 0;
         size_t n = 0;
         if (mdb_find_pg_row(mdb, lugar, &buf, &desde, &n) != 0 || n < 4 ||
             static_cast<size_t>(desde) + n > static_cast<size_t>(mdb->fmt->pg_size))
-            base_->Danada(QStringLiteral("memo ilegible en la página %1").arg(pagina_));
+            base_->Danada(QStringLiteral("valor largo ilegible en la página %1").arg(pagina_));
         const auto* b = static_cast<const unsigned char*>(buf) + desde;
-        bytes.append(reinterpret_cast<const char*>(b + 4), std::min<size_t>(n - 4, total - bytes.size()));
+        if (n - 4 > total - bytes.size())
+            base_->Danada(QStringLiteral("valor largo más largo que su longitud en la página %1").arg(pagina_));
+        bytes.append(reinterpret_cast<const char*>(b + 4), n - 4);
         lugar = Int32(b);
     }
-    return TextoJet(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return bytes;
 }
 
 void CursorJet::Decodifica(int columna, ValorJet& v) {
@@ -535,23 +550,20 @@ void CursorJet::Decodifica(int columna, ValorJet& v) {
             return;
         case MDB_MEMO:
             v.clase = ValorJet::Clase::Texto;
-            v.bytes = Memo(c.inicio, c.largo);
+            v.bytes = [&] {
+                const std::string b = BytesLargos(c.inicio, c.largo);
+                return TextoJet(reinterpret_cast<const unsigned char*>(b.data()), b.size());
+            }();
             return;
         case MDB_BINARY:
             v.clase = ValorJet::Clase::Binario;
             v.bytes.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(c.largo));
             return;
-        case MDB_OLE: {
-            // Only what the row holds inline is read; a long OLE object reads as Null.
-            if (c.largo > kBytesMemo && (static_cast<quint32>(Int32(p)) & 0x80000000u)) {
-                v.clase = ValorJet::Clase::Binario;
-                v.bytes.assign(reinterpret_cast<const char*>(p + kBytesMemo),
-                               static_cast<size_t>(c.largo - kBytesMemo));
-            } else {
-                v.clase = ValorJet::Clase::Nulo;
-            }
+        case MDB_OLE:
+            // Kept in the row, on one long-value row or on a chain of them: read whole.
+            v.clase = ValorJet::Clase::Binario;
+            v.bytes = BytesLargos(c.inicio, c.largo);
             return;
-        }
         case MDB_REPID: {
             exige(16);
             char* s = mdb_uuid_to_string(mdb->pg_buf, c.inicio);

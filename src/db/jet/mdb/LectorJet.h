@@ -103,10 +103,15 @@ public:
 
 private:
     bool LeeFila(unsigned fila);
+    // The table's next data page after `desde` (0: from the start), read into the page
+    // buffer; 0 past the last one.
+    unsigned long SiguientePaginaDatos(unsigned long desde);
     void AseguraPagina();
     void Decodifica(int columna, ValorJet& v);
     std::string TextoJet(const unsigned char* datos, size_t largo) const;
-    std::string Memo(int inicio, int largo);
+    // The bytes of a memo or OLE value, wherever the file keeps them; a damaged value (a chain
+    // that loops or holds more than its length) is an error.
+    std::string BytesLargos(int inicio, int largo);
 
     std::shared_ptr<BaseJet> base_;
     const TablaJet* tabla_;
