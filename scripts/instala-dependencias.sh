@@ -15,6 +15,9 @@ paquetes=(
   xvfb xauth imagemagick
   python3 python3-aiosmtpd
   strace
+  help2man man-db file dpkg-dev
+  # The real-Wine test: a prefix, a setting, an update and a batch file run by Wine's cmd.
+  wine
 )
 
 faltan=()

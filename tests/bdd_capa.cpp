@@ -85,7 +85,7 @@ TEST_F(BddCapa, AbrirSinExitoMuestraLasSieteLineasYTerminaElPrograma) {
         ASSERT_EQ(interfaz.mensajes.size(), 1u);
         EXPECT_EQ(interfaz.mensajes[0].texto,
                   QStringLiteral("Se ha producido un error al abrir la base de datos\r\n\r\n") + c.ruta +
-                      QStringLiteral("\r\n\r\nPuede que este dañada o no exista.\r\n"
+                      QStringLiteral("\r\n\r\nPuede que esté dañada o no exista.\r\n"
                                      "Póngase en contacto con el servicio de soporte al programa.\r\n"
                                      "El programa se cerrará."));
         EXPECT_EQ(interfaz.mensajes[0].botones, Botones::Aceptar);

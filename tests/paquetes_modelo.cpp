@@ -231,7 +231,7 @@ TEST_F(ModeloPrueba, FinesDelPrograma) {
              p.entorno.EscribeFichero("C/DAPHNE/BDD/CMC0100.MDB", QByteArray(4096, 'z'));
          },
          "Se ha producido un error al abrir la base de datos\r\n\r\nC:\\DAPHNE\\BDD\\CMC0100.MDB\r\n\r\n"
-         "Puede que este dañada o no exista.\r\nPóngase en contacto con el servicio de soporte al programa.\r\n"
+         "Puede que esté dañada o no exista.\r\nPóngase en contacto con el servicio de soporte al programa.\r\n"
          "El programa se cerrará."},
     };
     for (const Caso& caso : casos) {

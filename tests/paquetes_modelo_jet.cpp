@@ -94,7 +94,7 @@ TEST_F(ModeloJet, ClaveEquivocadaMuestraLasSieteLineas) {
     EXPECT_EQ(interfaz.TextosMensajes(),
               QStringList{QStringLiteral(
                   "Se ha producido un error al abrir la base de datos\r\n\r\nC:\\DAPHNE\\BDD\\GENERAL.MDB\r\n\r\n"
-                  "Puede que este dañada o no exista.\r\nPóngase en contacto con el servicio de soporte al "
+                  "Puede que esté dañada o no exista.\r\nPóngase en contacto con el servicio de soporte al "
                   "programa.\r\nEl programa se cerrará.")});
     EXPECT_EQ(Huella("GENERAL.MDB"), antes);
 }

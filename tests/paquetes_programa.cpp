@@ -39,8 +39,8 @@ protected:
         entorno.remove("INSTALADOR_LANZADOR");
         if (conLanzador)
             entorno.insert("INSTALADOR_LANZADOR", tmp.path() + "/lanzador.sh");
-        else
-            entorno.insert("PATH", tmp.path() + "/vacia"); // no default launcher either
+        else // a launcher that cannot be started (Wine, where installed, would be found off PATH too)
+            entorno.insert("INSTALADOR_LANZADOR", tmp.path() + "/vacia/no-existe");
         QProcess proceso;
         proceso.setProcessEnvironment(entorno);
         proceso.start(RUTA_INSTALADOR,
@@ -67,7 +67,7 @@ TEST_F(ProgramaPrueba, InstalaCrw10YLanzaAmbosFicherosPorLotes) {
               (QStringList{paquete + "/Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat", paquete + "/REGISTRO_CRW10.bat"}));
 }
 
-TEST_F(ProgramaPrueba, SinLanzadorTerminaConEstado3) {
+TEST_F(ProgramaPrueba, LanzadorQueNoArrancaTerminaConEstado3) {
     const Ejecucion e = Ejecuta(false);
     EXPECT_EQ(e.estado, 3);
     EXPECT_TRUE(e.error.contains("Se ha producido un error durante la instalación.")) << e.error.toStdString();

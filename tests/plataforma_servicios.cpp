@@ -340,10 +340,12 @@ TEST_F(PlataformaLanzador, VariableDeEntornoYErrores) {
         EXPECT_EQ(NumeroError([&] { plataforma.LanzaProceso(QStringLiteral("C:\\NOESTA.bat")); }),
                   ErrorPlataforma::ArchivoNoEncontrado);
     }
-    // No launcher at all: no setting, no variable, nothing on PATH.
+    // No launcher at all: no setting, no variable, no Wine on PATH or where Debian puts it.
     qunsetenv("INSTALADOR_LANZADOR");
     qputenv("PATH", QFile::encodeName(unidad.Fuera(QStringLiteral("vacia"))));
-    PlataformaPosix plataforma(unidad.Configuracion());
+    ConfiguracionPosix sinWine = unidad.Configuracion();
+    sinWine.alternativasWine.clear();
+    PlataformaPosix plataforma(sinWine);
     QString descripcion;
     int numero = 0;
     try {

@@ -8,7 +8,15 @@
 
 #include "PrefijoPrueba.h"
 #include "UnidadTemporal.h"
+#include "db/CapaDatos.h"
 #include "engine/mod_Varios.h"
+#include "motor_apoyo.h"
+#include "packages/CatalogoPaquetes.h"
+#include "packages/InstalaPaquete.h"
+#include "packages/Muestras.h"
+#include "platform/FinPrograma.h"
+#include "ui/guion/InterfazGuion.h"
+#include "wizard/frm_Instalacion.h"
 #include "platform/PrefijoWine.h"
 #include "platform/RegistroWine.h"
 
@@ -390,40 +398,109 @@ TEST_F(LanzadorWine, ElLanzadorElegidoSigueMandandoYRecibeElPrefijo) {
                   QFile::encodeName(prefijo.Carpeta("drive_c/Programas/REG X.bat")) + "\n");
 }
 
-// Real wine, only where it is installed: a prefix made by wineboot, its real registry files
-// read, and a batch file that writes into drive_c.
-TEST(WineReal, FicheroPorLotesEnUnPrefijoDeVerdad) {
-    const QString wine = QStandardPaths::findExecutable("wine");
-    if (wine.isEmpty()) GTEST_SKIP() << "wine no está instalado: esta prueba solo corre donde lo está.";
+// Which Wine starts batch files: the one on PATH, else Debian's wine64, which its package alone
+// leaves off PATH.
+TEST(BuscaWine, EnElPathOEnLaCarpetaDeDebian) {
+    QTemporaryDir tmp;
+    const QString enPath = tmp.path() + "/bin/wine", debian = tmp.path() + "/lib/wine64",
+                  sinPermiso = tmp.path() + "/lib/wine";
+    for (const QString& ruta : {enPath, debian, sinPermiso}) EscribeHost(ruta, "#!/bin/sh\n");
+    const auto ejecutable = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(enPath, ejecutable);
+    QFile::setPermissions(debian, ejecutable);
+    QFile::setPermissions(sinPermiso, QFileDevice::ReadOwner);
+    const QStringList conWine{tmp.path() + "/bin"}, sinWine{tmp.path() + "/vacia"};
+    struct Caso {
+        const char* nombre;
+        QStringList carpetas, alternativas;
+        QString esperado;
+    } casos[] = {
+        {"on PATH first", conWine, {debian}, enPath},
+        {"off PATH, Debian's wine64", sinWine, {debian}, debian},
+        {"an alternative that cannot be run is passed over", sinWine, {sinPermiso, debian}, debian},
+        {"a folder is not a program", sinWine, {tmp.path() + "/lib"}, QString()},
+        {"none", sinWine, {tmp.path() + "/no-existe"}, QString()},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(BuscaProgramaWine(c.carpetas, c.alternativas), c.esperado) << c.nombre;
+}
+
+// Real Wine, installed by scripts/instala-dependencias.sh: a prefix made by wineboot, the
+// product's setting written by "wine reg add", the ALDER update installed into drive_c with the
+// registry files untouched, and a batch file run by Wine's cmd.
+TEST(WineReal, ActualizacionYFicheroPorLotesEnUnPrefijoDeVerdad) {
+    const QString wine = BuscaProgramaWine({}, ConfiguracionPosix().alternativasWine);
+    ASSERT_FALSE(wine.isEmpty()) << "wine no está instalado: scripts/instala-dependencias.sh lo instala.";
+    QString wineserver;
+    for (const char* nombre : {"wineserver", "wineserver64"})
+        if (wineserver.isEmpty() && QFileInfo(QFileInfo(wine).path() + "/" + nombre).isExecutable())
+            wineserver = QFileInfo(wine).path() + "/" + nombre;
+    ASSERT_FALSE(wineserver.isEmpty()) << "no hay wineserver junto a " << wine.toStdString();
     QTemporaryDir tmp;
     const QString carpeta = tmp.path() + "/prefijo";
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
     entorno.insert("WINEPREFIX", carpeta);
     entorno.insert("WINEDEBUG", "-all");
     entorno.insert("WINEDLLOVERRIDES", "mscoree,mshtml=");
-    QProcess arranque;
-    arranque.setProcessEnvironment(entorno);
-    arranque.start(wine, {"wineboot", "-i"});
-    ASSERT_TRUE(arranque.waitForFinished(180000)) << "wineboot no terminó";
-    QProcess espera;
-    espera.setProcessEnvironment(entorno);
-    espera.start(QFileInfo(wine).path() + "/wineserver", {"-w"});
-    espera.waitForFinished(60000);
+    entorno.remove("DISPLAY");
+    entorno.remove("WAYLAND_DISPLAY");
+    const auto ejecuta = [&](const QString& programa, const QStringList& argumentos, int espera) {
+        QProcess p;
+        p.setProcessEnvironment(entorno);
+        p.start(programa, argumentos);
+        const bool termino = p.waitForFinished(espera);
+        EXPECT_TRUE(termino) << programa.toStdString() << " " << argumentos.join(' ').toStdString();
+        return termino ? p.exitCode() : -1;
+    };
+    ejecuta(wine, {"wineboot", "-i"}, 300000);
+    EXPECT_EQ(ejecuta(wine, {"reg", "add", "HKCU\\" + kClaveAlder, "/v", "RUTABDDCOMERCIAL", "/d",
+                             "C:\\Programas\\Alder\\BDD", "/f"},
+                      120000),
+              0);
+    // Wine writes user.reg when its server ends.
+    ejecuta(wineserver, {"-w"}, 120000);
+    ASSERT_TRUE(QFile::exists(carpeta + "/user.reg"));
+    const QByteArray userReg = LeeHost(carpeta + "/user.reg"), systemReg = LeeHost(carpeta + "/system.reg");
 
+    // The update, as the unattended run does it, of an ALDER installed in the prefix.
+    EscribeHost(carpeta + "/drive_c/Programas/Alder/ALDER.EXE", "MZ programa anterior");
+    const QString paquete = tmp.path() + "/paquete";
+    ConstruyeMuestra(*BuscaPaquete(" ALDER v118"), paquete, "118");
     ConfiguracionPosix configuracion;
-    configuracion.pausasReales = false;
-    configuracion.ficheroBloqueo = tmp.path() + "/bloqueo";
     ConfiguraPrefijoWine(carpeta, configuracion);
+    configuracion.directorioAplicacionHost = paquete;
+    configuracion.ficheroBloqueo = tmp.path() + "/bloqueo";
+    configuracion.pausasReales = false;
+    {
+        PlataformaPosix plataforma(configuracion);
+        InterfazGuion interfaz;
+        const auto capa = SQL_CapaInicia(plataforma, interfaz);
+        frm_Instalacion f(plataforma, interfaz, " ALDER v118");
+        f.InstalaPaquete = InstalaPaquete;
+        try {
+            f.Form_Load();
+            f.Timer1_Timer();
+            f.SSCommand1_Click(0);
+            f.SSCommand1_Click(0);
+        } catch (const FinPrograma& fin) {
+            ADD_FAILURE() << "estado " << fin.Estado() << ": " << interfaz.TextosMensajes().join(" | ").toStdString();
+        }
+        EXPECT_EQ(f.PantallaActual, Pantalla::Fin);
+        EXPECT_EQ(f.DirectorioUbi, "C:\\Programas\\Alder");
+        plataforma.AsientaEscrituras();
+    }
+    EXPECT_EQ(LeeHost(carpeta + "/drive_c/Programas/Alder/ALDER.EXE"),
+              QByteArray("\x4D\x5A\x90 muestra de ejecutable ALDER.EX_\r\n"));
+    EXPECT_EQ(LeeHost(carpeta + "/user.reg"), userReg);
+    EXPECT_EQ(LeeHost(carpeta + "/system.reg"), systemReg);
+
+    // A batch file through Wine's cmd, with no launcher given.
     qunsetenv("INSTALADOR_LANZADOR");
     PlataformaPosix plataforma(configuracion);
     EXPECT_FALSE(DirectorioArchivosComunes(plataforma).isEmpty());
     plataforma.EscribeBytes("C:\\prueba.bat", 0, "@echo hecho> C:\\hecho.txt\r\n");
     plataforma.LanzaProceso("C:\\prueba.bat");
     EXPECT_TRUE(EsperaFichero(carpeta + "/drive_c/hecho.txt", 120000).startsWith("hecho"));
-    QProcess fin;
-    fin.setProcessEnvironment(entorno);
-    fin.start(QFileInfo(wine).path() + "/wineserver", {"-k"});
-    fin.waitForFinished(30000);
+    ejecuta(wineserver, {"-k"}, 30000);
 }
 
 } // namespace

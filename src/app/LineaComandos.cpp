@@ -6,6 +6,14 @@ std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QStr
     Opciones opciones;
     for (qsizetype i = 0; i < argumentos.size(); ++i) {
         const QString& a = argumentos[i];
+        // "--" ends the options; the installer takes no other arguments.
+        if (a == QLatin1String("--")) {
+            if (i + 1 < argumentos.size()) {
+                error = QStringLiteral("Argumento de más: %1").arg(argumentos[i + 1]);
+                return std::nullopt;
+            }
+            break;
+        }
         // Options that take a value accept "--opcion VALOR" and "--opcion=VALOR".
         QString nombre = a;
         std::optional<QString> valor;
@@ -24,6 +32,8 @@ std::optional<Opciones> AnalizaLineaComandos(const QStringList& argumentos, QStr
 
         if (nombre == QLatin1String("--help") || nombre == QLatin1String("-h") || nombre == QLatin1String("--ayuda")) {
             opciones.ayuda = true;
+        } else if (nombre == QLatin1String("--version")) {
+            opciones.version = true;
         } else if (nombre == QLatin1String("--desatendido")) {
             opciones.desatendido = true;
         } else if (nombre == QLatin1String("--consola")) {
@@ -102,10 +112,12 @@ QString TextoAyuda() {
         "                         se usa siempre).\n"
         "  --carpeta RUTA         Modo desatendido: carpeta de destino (ruta de Windows) al dejar\n"
         "                         la pantalla de la carpeta; por defecto, la encontrada al arrancar.\n"
-        "  --unidad LETRA=CARPETA Asocia una letra de unidad a una carpeta del sistema, por ejemplo\n"
-        "                         --unidad C=/srv/pruebas/c. Puede repetirse. Sin ella, C: es\n"
+        "  --unidad LETRA=CARPETA\n"
+        "                         Asocia una letra de unidad a una carpeta del sistema, por\n"
+        "                         ejemplo --unidad C=/srv/pruebas/c. Puede repetirse. Sin ella, C: es\n"
         "                         ${XDG_DATA_HOME:-$HOME/.local/share}/instalador/C y Z: es /.\n"
-        "  --prefijo-wine CARPETA Actualiza un producto instalado con Wine en ese prefijo: las\n"
+        "  --prefijo-wine CARPETA\n"
+        "                         Actualiza un producto instalado con Wine en ese prefijo: las\n"
         "                         unidades salen de dosdevices (--unidad aún cambia una letra\n"
         "                         que no sea Z:), los ajustes de user.reg (solo se leen), la\n"
         "                         carpeta del sistema es C:\\windows\\system32 y los ficheros por\n"
@@ -122,6 +134,29 @@ QString TextoAyuda() {
         "                         INSTALADOR_TODO_O_NADA=1); los ficheros por lotes se inician al\n"
         "                         final.\n"
         "  -h, --help             Muestra esta ayuda.\n"
+        "  --version              Muestra la versión, el paquete y el commit de esta compilación.\n"
+        "  --                     Fin de las opciones.\n"
+        "\n"
+        "Variables de entorno:\n"
+        "  INSTALADOR_LANZADOR    Programa que inicia los ficheros por lotes del paquete (recibe\n"
+        "                         la ruta del fichero como único argumento). Sin ella se usa\n"
+        "                         «wine cmd /c» si hay Wine; sin ninguno, el primer fichero por\n"
+        "                         lotes termina la instalación con el error 53.\n"
+        "  INSTALADOR_REGISTRO    Fichero del registro de la instalación (como --registro).\n"
+        "  INSTALADOR_CLAVE_BDD   Clave de las bases de datos del producto.\n"
+        "  INSTALADOR_ESPERA_BLOQUEO\n"
+        "                         Segundos que una instrucción espera a que otro proceso suelte\n"
+        "                         la base de datos (30 si no se da).\n"
+        "  INSTALADOR_SERVICIO_IP\n"
+        "                         Servidor (host o host:puerto) del servicio de dirección pública.\n"
+        "  INSTALADOR_SMTP        Servidor (host o host:puerto) de correo del informe.\n"
+        "  INSTALADOR_BUZON_SOPORTE, INSTALADOR_BUZON_REMITENTE\n"
+        "                         Buzones que reciben y envían el informe de la instalación.\n"
+        "  XDG_CONFIG_HOME        Raíz de los ajustes de los productos\n"
+        "                         (${XDG_CONFIG_HOME:-$HOME/.config}/ajustes-programas).\n"
+        "  XDG_DATA_HOME          Raíz de la unidad C: emulada por defecto.\n"
+        "  XDG_RUNTIME_DIR        Carpeta del cerrojo que impide dos copias en marcha (/tmp si\n"
+        "                         no se da).\n"
         "\n"
         "Estado de salida:\n"
         "  0   instalación terminada sin errores\n"

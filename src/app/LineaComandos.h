@@ -9,6 +9,7 @@
 
 struct Opciones {
     bool ayuda = false;
+    bool version = false;
     bool desatendido = false;
     bool consola = false;
     bool todoONada = false;            // --todo-o-nada: every change undone when a step fails

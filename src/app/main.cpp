@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/LineaComandos.h"
+#include "app/VersionPrograma.h"
 #include "db/mod_SQL_DAO.h"
 #include "engine/ResultadoInstalacion.h"
 #include "engine/FirmaPaquete.h"
@@ -110,6 +111,10 @@ int main(int argc, char** argv) {
     }
     if (opciones->ayuda) {
         std::cout << TextoAyuda().toStdString();
+        return 0;
+    }
+    if (opciones->version) {
+        std::cout << TextoVersion(QStringLiteral("instalador")).toStdString();
         return 0;
     }
 

@@ -145,7 +145,7 @@ void SQL_DAO_DatabaseAbre(BaseDatos& bd, const QString& ruta, const QVariant&) {
             QString(),
             ruta,
             QString(),
-            QStringLiteral("Puede que este dañada o no exista."),
+            QStringLiteral("Puede que esté dañada o no exista."),
             QStringLiteral("Póngase en contacto con el servicio de soporte al programa."),
             QStringLiteral("El programa se cerrará."),
         };

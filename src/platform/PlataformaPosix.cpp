@@ -678,6 +678,16 @@ QString PlataformaPosix::LeeAjuste(const QString& aplicacion, const QString& sec
     return BuscaAjuste(archivo, fichero, seccion, clave);
 }
 
+QString BuscaProgramaWine(const QStringList& carpetas, const QStringList& alternativas) {
+    const QString enRuta = QStandardPaths::findExecutable(QStringLiteral("wine"), carpetas);
+    if (!enRuta.isEmpty()) return enRuta;
+    for (const QString& alternativa : alternativas) {
+        const QFileInfo info(alternativa);
+        if (info.isFile() && info.isExecutable()) return alternativa;
+    }
+    return {};
+}
+
 void PlataformaPosix::LanzaProceso(const QString& ruta) {
     // A batch file may use anything installed so far, and what it registers outlives this run:
     // every commit is done and on the disk first. Failures stay for AsientaEscrituras().
@@ -688,8 +698,7 @@ void PlataformaPosix::LanzaProceso(const QString& ruta) {
     QString programa = configuracion_.lanzador;
     QStringList argumentos{host};
     if (programa.isEmpty()) programa = qEnvironmentVariable("INSTALADOR_LANZADOR");
-    if (programa.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty()) {
-        programa = QStringLiteral("wine");
+    if (programa.isEmpty() && !(programa = BuscaProgramaWine({}, configuracion_.alternativasWine)).isEmpty()) {
         argumentos = {
             QStringLiteral("cmd"), QStringLiteral("/c"), QStringLiteral("Z:") + QString(host).replace(u'/', u'\\')};
     }

@@ -46,14 +46,15 @@
 //
 // Batch files: LanzaProceso starts a launcher program with the batch file's host path as its only
 // argument, through no shell, and does not wait. The launcher is configuracion.lanzador, else
-// the environment variable INSTALADOR_LANZADOR, else "wine cmd /c <Z: path>" when wine is on
-// PATH. With none of them, or a batch file that is not there, it raises 53. The launcher is
+// the environment variable INSTALADOR_LANZADOR, else "wine cmd /c <Z: path>" when Wine is found
+// (BuscaProgramaWine). With none of them, or a batch file that is not there, it raises 53. The launcher is
 // spawned without copying the installer's process, in a session of its own; launchers that
 // have ended are reaped at the next start and when the platform goes, never waited for. Under
 // a Wine prefix the launcher gets WINEPREFIX set to it.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -64,7 +65,14 @@
 
 #include "platform/Plataforma.h"
 
+// The Wine program that starts batch files: "wine" on PATH (or in `carpetas` when given), else
+// the first of `alternativas` that can be run. Empty when there is none.
+QString BuscaProgramaWine(const QStringList& carpetas, const QStringList& alternativas);
+
 struct ConfiguracionPosix {
+    // Where Wine is looked for when "wine" is not on PATH: Debian's wine64 package alone leaves
+    // it off PATH.
+    QStringList alternativasWine{QStringLiteral("/usr/lib/wine/wine64")};
     // Drive letter (upper case) -> host folder. Z: -> "/" is added unless given.
     std::map<QChar, QString> unidades;
     // Host folder that holds the installer's executable.

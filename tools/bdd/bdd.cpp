@@ -5,10 +5,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
+#include "SalidaTabla.h"
+#include "app/VersionPrograma.h"
 #include "db/jet/mdb/ImportaJet.h"
 #include "db/mod_SQL_DAO.h"
 #include "db/mod_SQL_COMUN.h"
@@ -39,12 +46,20 @@ const char* const kAyuda =
     "  ejecutar RUTA \"SQL\"     Ejecuta una instrucción; si falla, se anota en SQL_ERROR.LOG de\n"
     "                          \\SQLLOG en la unidad C:, se muestra en la salida de errores y el\n"
     "                          estado de salida es 1.\n"
-    "  consultar RUTA \"SELECT\" Una línea con los nombres de los campos y una por registro,\n"
-    "                          valores separados por tabuladores; Null se escribe vacío, Sí/No\n"
-    "                          como -1/0, las fechas como AAAA-MM-DD HH:MM:SS; dentro de un valor,\n"
-    "                          \\ se escribe \\\\, el tabulador \\t y los saltos \\r y \\n.\n"
-    "  campos RUTA TABLA       Una línea por campo: nombre, código de tipo DAO y tamaño,\n"
-    "                          separados por tabuladores.\n"
+    "  consultar RUTA \"SELECT\" [--formato tsv|csv|json]\n"
+    "                          Una línea con los nombres de los campos y una por registro.\n"
+    "                          tsv (por defecto): valores separados por tabuladores; Null se\n"
+    "                          escribe vacío, Sí/No como -1/0, las fechas como\n"
+    "                          AAAA-MM-DD HH:MM:SS; dentro de un valor, \\ se escribe \\\\, el\n"
+    "                          tabulador \\t y los saltos \\r y \\n.\n"
+    "                          csv: RFC 4180 (comas, comillas dobladas, líneas CR LF); Null no\n"
+    "                          escribe nada y un texto vacío se escribe \"\"; fechas ISO 8601\n"
+    "                          (AAAA-MM-DDTHH:MM:SS).\n"
+    "                          json: una lista de objetos, uno por registro, con números como\n"
+    "                          números, Sí/No como true/false, fechas ISO 8601 y Null como null.\n"
+    "  campos RUTA TABLA [--formato tsv|csv|json]\n"
+    "                          Una línea de cabecera (campo, tipo, tamaño) y una por campo:\n"
+    "                          nombre, código de tipo DAO y tamaño.\n"
     "  traspasar DESTINO ORIGEN TABLA [--vaciar] [--condicion TEXTO]\n"
     "                          Trae TABLA de la base maestra ORIGEN a DESTINO con sus filas\n"
     "                          (las que cumplan TEXTO), valores predeterminados numéricos e\n"
@@ -52,7 +67,8 @@ const char* const kAyuda =
     "                          crea en DESTINO una consulta que lee ORIGEN.\n"
     "  crear-tabla RUTA NOMBRE Crea una de las tablas de configuración conocidas.\n"
     "  compactar ORIGEN DESTINO\n"
-    "                          Escribe en DESTINO (que no debe existir) una copia compactada.\n"
+    "                          Escribe en DESTINO (que no debe existir) una copia compactada;\n"
+    "                          en un terminal, una operación larga muestra lo escrito.\n"
     "  reparar RUTA [--si]     Pregunta y repara; con --si no pregunta. Un fichero dañado se\n"
     "                          rehace con lo que se puede leer y el original queda al lado\n"
     "                          como RUTA.original.\n"
@@ -66,49 +82,25 @@ const char* const kAyuda =
     "  --prefijo-wine CARPETA  Las unidades son las del prefijo de Wine (su dosdevices).\n"
     "  --unidad LETRA=CARPETA  Asocia una letra de unidad a una carpeta; sin ella, C: es\n"
     "                          ${XDG_DATA_HOME:-$HOME/.local/share}/instalador/C y Z: es /.\n"
-    "  --help                  Muestra esta ayuda.\n"
+    "  -h, --help              Muestra esta ayuda.\n"
+    "  --version               Muestra la versión, el paquete y el commit de esta compilación.\n"
+    "  --                      Fin de las opciones: lo que sigue son argumentos aunque empiece\n"
+    "                          por \"-\".\n"
     "\n"
     "Variables de entorno: INSTALADOR_CLAVE_BDD (la clave) e INSTALADOR_ESPERA_BLOQUEO\n"
     "(segundos que una instrucción espera a que otro proceso suelte la base; 30 si no se da).\n"
     "\n"
+    "Cada línea de error lleva el número del error del motor, por ejemplo\n"
+    "\"bdd: 3031: No es una contraseña válida.\".\n"
+    "\n"
     "Estado de salida: 0 bien; 1 la orden falló o el prefijo de Wine no se puede usar;\n"
+    "2 reparar: se respondió No a la pregunta y no se reparó nada;\n"
     "3 la base de datos no se pudo abrir;\n"
     "64 uso incorrecto.\n";
 
 int Uso(const QString& error) {
     std::cerr << "bdd: " << error.toStdString() << "\nPruebe «bdd --help».\n";
     return static_cast<int>(CodigoSalida::ErrorUso);
-}
-
-QString Escapa(const QString& valor) {
-    // Most values have nothing to escape: a long listing is mostly this case.
-    const auto especial = [](QChar c) { return c == u'\\' || c == u'\t' || c == u'\r' || c == u'\n'; };
-    if (std::none_of(valor.begin(), valor.end(), especial)) return valor;
-    QString s;
-    for (const QChar c : valor) {
-        if (c == u'\\')
-            s += QStringLiteral("\\\\");
-        else if (c == u'\t')
-            s += QStringLiteral("\\t");
-        else if (c == u'\r')
-            s += QStringLiteral("\\r");
-        else if (c == u'\n')
-            s += QStringLiteral("\\n");
-        else
-            s += c;
-    }
-    return s;
-}
-
-QString Texto(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return {};
-    switch (v.typeId()) {
-        case QMetaType::Bool: return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
-        case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
-        case QMetaType::QByteArray: return QString::fromLatin1(v.toByteArray().toHex());
-        default: return Escapa(v.toString());
-    }
 }
 
 void Escribe(const QString& linea) {
@@ -150,6 +142,8 @@ public:
     // Boxes with an OK button shown so far, and those that report a failed repair.
     std::size_t Avisos() const { return avisos_; }
     std::size_t Fallos() const { return fallos_; }
+    // The repair question was answered No.
+    bool Rechazada() const { return rechazada_; }
     // The progress line, cleared before any box is shown.
     LineaAvance& Avance() { return avance_; }
 
@@ -164,17 +158,63 @@ protected:
         if (si_) return Respuesta::Si;
         std::cerr << texto.toStdString() << " [s/N] " << std::flush;
         std::string linea;
-        if (!std::getline(std::cin, linea)) return Respuesta::No;
+        std::getline(std::cin, linea);
         const QString r = QString::fromStdString(linea).trimmed().toLower();
-        return r == QLatin1String("s") || r == QLatin1String("si") || r == QStringLiteral("sí") ? Respuesta::Si
-                                                                                                : Respuesta::No;
+        const bool si = r == QLatin1String("s") || r == QLatin1String("si") || r == QStringLiteral("sí");
+        rechazada_ = !si;
+        return si ? Respuesta::Si : Respuesta::No;
     }
 
 private:
     bool si_;
+    bool rechazada_ = false;
     std::size_t avisos_ = 0, fallos_ = 0;
     LineaAvance avance_;
 };
+
+// The growth of a file that a long operation writes, on a terminal only and only once the
+// operation has taken a second, so scripts and short runs see nothing of it.
+class ProgresoFichero {
+public:
+    ProgresoFichero(QString titulo, QString rutaHost, qint64 original)
+        : titulo_(std::move(titulo)), ruta_(std::move(rutaHost)), original_(original) {
+        if (::isatty(STDERR_FILENO)) hilo_ = std::thread([this] { Muestra(); });
+    }
+    ~ProgresoFichero() {
+        {
+            std::lock_guard<std::mutex> cerrojo(m_);
+            fin_ = true;
+        }
+        cv_.notify_all();
+        if (hilo_.joinable()) hilo_.join();
+    }
+
+private:
+    void Muestra() {
+        using namespace std::chrono_literals;
+        std::unique_lock<std::mutex> cerrojo(m_);
+        if (cv_.wait_for(cerrojo, 1s, [this] { return fin_; })) return;
+        const auto mb = [](qint64 bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', 1); };
+        do {
+            std::cerr << '\r'
+                      << QStringLiteral("%1: %2 MB escritos (el original tiene %3 MB)")
+                             .arg(titulo_, mb(QFileInfo(ruta_).size()), mb(original_))
+                             .toStdString()
+                      << std::flush;
+        } while (!cv_.wait_for(cerrojo, 500ms, [this] { return fin_; }));
+        std::cerr << '\n';
+    }
+
+    QString titulo_, ruta_;
+    qint64 original_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool fin_ = false;
+    std::thread hilo_;
+};
+
+// Exit status of reparar when the question was answered No.
+constexpr int kReparacionRechazada = 2;
 
 struct Orden {
     const char* nombre;
@@ -225,10 +265,25 @@ int main(int argc, char** argv) {
     QStringList posicionales;
     bool vaciar = false, si = false;
     QString condicion;
+    std::optional<FormatoSalida> formato;
+    bool finOpciones = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
+        // After "--" everything is an argument, such as a statement that begins with "--".
+        if (finOpciones) {
+            posicionales << a;
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            finOpciones = true;
+            continue;
+        }
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             std::cout << kAyuda;
+            return 0;
+        }
+        if (a == QLatin1String("--version")) {
+            std::cout << TextoVersion(QStringLiteral("bdd")).toStdString();
             return 0;
         }
         if (a == QLatin1String("--unidad")) {
@@ -245,6 +300,10 @@ int main(int argc, char** argv) {
             vaciar = true;
         } else if (a == QLatin1String("--si")) {
             si = true;
+        } else if (a == QLatin1String("--formato") || a.startsWith(QLatin1String("--formato="))) {
+            const QString valor = a.contains(u'=') ? a.section(u'=', 1) : (i + 1 < args.size() ? args[++i] : QString());
+            formato = FormatoDeNombre(valor);
+            if (!formato) return Uso(QStringLiteral("La opción --formato espera tsv, csv o json."));
         } else if (a == QLatin1String("--condicion")) {
             if (i + 1 >= args.size()) return Uso(QStringLiteral("La opción --condicion espera un texto."));
             condicion = args[++i];
@@ -265,6 +324,11 @@ int main(int argc, char** argv) {
     if ((vaciar || !condicion.isNull()) && orden != QLatin1String("traspasar"))
         return Uso(QStringLiteral("--vaciar y --condicion son de la orden traspasar."));
     if (si && orden != QLatin1String("reparar")) return Uso(QStringLiteral("--si es de la orden reparar."));
+    if (formato && orden != QLatin1String("consultar") && orden != QLatin1String("campos"))
+        return Uso(QStringLiteral("--formato es de las órdenes consultar y campos."));
+    SalidaTabla salida(formato.value_or(FormatoSalida::Tsv), [](const QByteArray& texto) {
+        std::cout.write(texto.constData(), texto.size());
+    });
     if (!prefijoWine.isEmpty()) {
         try {
             for (const QString& aviso : ConfiguraPrefijoWine(prefijoWine, conf))
@@ -297,13 +361,17 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (orden == QLatin1String("compactar")) {
-            SQL_DatabaseCompacta(ruta, rutaDe(argumento));
+            const QString destino = rutaDe(argumento);
+            ProgresoFichero progreso(QStringLiteral("Compactando"), plataforma.RutaHost(destino),
+                                     QFileInfo(plataforma.RutaHost(ruta)).size());
+            SQL_DatabaseCompacta(ruta, destino);
             return 0;
         }
         if (orden == QLatin1String("reparar")) {
             // The result is told in the boxes; a failure is the one that begins "¡Falló Reparar!".
             const std::size_t antes = interfaz.Fallos();
             SQL_DAO_DatabaseRepara(ruta, [&](const QString& tabla, long filas) { interfaz.Avance()(tabla, filas); });
+            if (interfaz.Rechazada()) return kReparacionRechazada;
             return interfaz.Fallos() == antes ? 0 : 1;
         }
         BaseDatos bd;
@@ -331,16 +399,14 @@ int main(int argc, char** argv) {
             SQL_RecordsetAbre(bd, rs, argumento);
             QStringList nombres;
             for (int i = 0; i < rs->Fields().Count(); ++i) nombres << rs->Fields()[i].Name();
-            Escribe(nombres.join(u'\t'));
-            QString linea;
+            salida.Cabecera(nombres);
+            QVariantList valores;
             for (; !rs->Eof(); rs->MoveNext()) {
-                linea.clear();
-                for (int i = 0; i < rs->Fields().Count(); ++i) {
-                    if (i > 0) linea += u'\t';
-                    linea += Texto(rs->Fields()[i].Value());
-                }
-                Escribe(linea);
+                valores.clear();
+                for (int i = 0; i < rs->Fields().Count(); ++i) valores << rs->Fields()[i].Value();
+                salida.Fila(valores);
             }
+            salida.Termina();
             SQL_RecordsetCierra(rs);
         } else if (orden == QLatin1String("importar")) {
             const QString destino = plataforma.RutaWindows(QFileInfo(argumento).absoluteFilePath());
@@ -358,14 +424,20 @@ int main(int argc, char** argv) {
             return informe.avisos.isEmpty() ? 0 : 1;
         } else {
             auto tabla = bd.dao->TableDefs()[argumento];
+            salida.Cabecera({QStringLiteral("campo"), QStringLiteral("tipo"), QStringLiteral("tamaño")});
             for (int i = 0; i < tabla->Fields().Count(); ++i) {
                 const jet::Field& f = tabla->Fields()[i];
-                Escribe(f.Name() + u'\t' + QString::number(f.Type()) + u'\t' + QString::number(f.Size()));
+                salida.Fila({f.Name(), QVariant::fromValue(qlonglong(f.Type())), QVariant::fromValue(qlonglong(f.Size()))});
             }
+            salida.Termina();
         }
         SQL_DatabaseCierra(bd);
         return 0;
     } catch (const FinPrograma& fin) {
+        // The box says what the program does; the engine's number says why (a wrong password
+        // and a missing file show the same box).
+        for (const auto& error : jet::DBEngine().Errors())
+            std::cerr << "bdd: " << error.Number << ": " << SQL_OcultaClave(error.Description).toStdString() << '\n';
         return fin.Estado();
     } catch (const ErrorPlataforma& e) {
         // The statement's own error is still the engine's last one: say both.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/VersionPrograma.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,7 @@ constexpr int kErrorUso = 64;
 
 const char* const kAyuda =
     "Uso:\n"
+    "  empaqueta --help | --version\n"
     "  empaqueta [--prefijo-wine PREFIJO] muestra [--version V] [IDENTIFICADOR] CARPETA\n"
     "      Deja en CARPETA el archivo del paquete, con un miembro pequeño por cada nombre que\n"
     "      instala su guion (los ejecutables con su nombre almacenado), y Setup.lst.\n"
@@ -42,7 +44,8 @@ const char* const kAyuda =
     "El identificador empieza por un blanco (\" PREINSTALACION CRW10\"); si se escribe sin él\n"
     "también se encuentra.\n"
     "Con --prefijo-wine, una CARPETA o un ARCHIVO escritos con letra de unidad (C:\\paquetes)\n"
-    "son rutas de ese prefijo de Wine; si el prefijo no se puede usar, el estado es 2.\n";
+    "son rutas de ese prefijo de Wine; si el prefijo no se puede usar, el estado es 2.\n"
+    "Un \"--\" termina las opciones: lo que sigue son argumentos aunque empiece por \"-\".\n";
 
 const FilaCatalogo* Fila(const QString& id) {
     if (const FilaCatalogo* fila = BuscaPaquete(id)) return fila;
@@ -102,14 +105,31 @@ bool CompruebaFirmaFichero(const QString& ruta, const std::vector<ClavePublica>&
 int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    if (args.isEmpty() || args[0] == "--help" || args[0] == "-h") {
+    // "--" ends the options: a folder or archive named "-x" can follow it.
+    bool finOpciones = false;
+    const auto quitaFin = [&] {
+        if (!finOpciones && !args.isEmpty() && args[0] == "--") {
+            args.removeFirst();
+            finOpciones = true;
+        }
+    };
+    if (!args.isEmpty() && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << kAyuda;
-        return args.isEmpty() ? kErrorUso : 0;
+        return 0;
+    }
+    if (!args.isEmpty() && args[0] == "--version") {
+        std::cout << TextoVersion(QStringLiteral("empaqueta")).toStdString();
+        return 0;
+    }
+    quitaFin();
+    if (args.isEmpty()) {
+        std::cout << kAyuda;
+        return kErrorUso;
     }
     // A path written with a drive letter is one of the prefix's drives.
     std::function<QString(const QString&)> rutaHost = [](const QString& ruta) { return ruta; };
     std::unique_ptr<PlataformaPosix> plataforma;
-    if (args[0] == "--prefijo-wine") {
+    if (!finOpciones && args[0] == "--prefijo-wine") {
         if (args.size() < 2 || args[1].isEmpty())
             return ErrorUso("la opción --prefijo-wine espera la carpeta de un prefijo de Wine");
         ConfiguracionPosix conf;
@@ -125,13 +145,16 @@ int main(int argc, char** argv) {
             return EsRutaConUnidad(ruta) ? plataforma->RutaHost(ruta) : ruta;
         };
         args.remove(0, 2);
+        quitaFin();
         if (args.isEmpty()) return ErrorUso("falta la orden");
     }
     const QString orden = args.takeFirst();
+    quitaFin();
     QString version = QStringLiteral("100");
-    if (orden == "muestra" && args.size() >= 2 && args[0] == "--version") {
+    if (!finOpciones && orden == "muestra" && args.size() >= 2 && args[0] == "--version") {
         version = args[1];
         args.remove(0, 2);
+        quitaFin();
     }
     QString rutaClave;
     if (orden == "comprueba" && !args.isEmpty() && args[0] == "--clave-publica") {
