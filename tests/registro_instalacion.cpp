@@ -80,6 +80,9 @@ TEST_F(RegistroPrograma, CadaClaseDeLineaDeUnaInstalacionCompleta) {
         const char* patron;
     } esperadas[] = {
         {"start", "INICIO paquete= PREINSTALACION CRW10 \\| aplicacion=Z:.*paquete \\| unidades=C:=.*Z:=/"},
+        {"start: mode, options and build",
+         "INICIO .* \\| modo=normal \\| opciones=.*--carpeta C:\\\\\\\\Programas\\\\\\\\Nueva.* \\| "
+         "compilacion=\\d+\\.\\d+ commit [0-9a-z]+$"},
         {"package", "PAQUETE programa=.* \\| version=100 \\| revision=.* \\| carpeta=C:\\\\\\\\Programas \\| "},
         {"welcome screen", "PANTALLA 1 Bienvenida$"},
         {"folder screen", "PANTALLA 3 Carpeta de destino$"},

@@ -7,3 +7,7 @@ QString TextoVersion(const QString& programa) {
         .arg(programa, QStringLiteral(VERSION_PROGRAMA), QStringLiteral(ID_PAQUETE_VERSION),
              QStringLiteral(COMMIT_COMPILACION));
 }
+
+QString CompilacionEnUnaLinea() {
+    return QStringLiteral("%1 commit %2").arg(QStringLiteral(VERSION_PROGRAMA), QStringLiteral(COMMIT_COMPILACION));
+}

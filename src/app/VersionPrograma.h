@@ -6,3 +6,6 @@
 
 // "<programa> <versión>", the package identifier of this build and the commit it was built from.
 QString TextoVersion(const QString& programa);
+
+// The build on one line, for the installation log's first line: "<versión> commit <commit>".
+QString CompilacionEnUnaLinea();

@@ -215,6 +215,7 @@ int main(int argc, char** argv) {
         asistente.resultadoFinal = &resultado;
         asistente.TodoONada = todoONada;
         asistente.OpcionesRegistro = argumentos.join(u' ');
+        asistente.Compilacion = CompilacionEnUnaLinea();
         asistente.ClavesPaquete = *claves;
         asistente.interfaz.PonRegistro(registro.get());
     };

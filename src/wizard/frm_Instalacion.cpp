@@ -320,12 +320,13 @@ void frm_Instalacion::AnotaInicio() {
     }
     Anota(registro,
           QStringLiteral("INICIO"),
-          QStringLiteral("paquete=%1 | aplicacion=%2 | unidades=%3 | modo=%4 | opciones=%5")
+          QStringLiteral("paquete=%1 | aplicacion=%2 | unidades=%3 | modo=%4 | opciones=%5 | compilacion=%6")
               .arg(IdPaquete,
                    DirectorioAplicacion(plataforma),
                    unidades.join(QLatin1Char(' ')),
                    TodoONada ? QStringLiteral("todo-o-nada") : QStringLiteral("normal"),
-                   OpcionesRegistro));
+                   OpcionesRegistro,
+                   Compilacion));
 }
 
 void frm_Instalacion::LeeVersionInstalada() {

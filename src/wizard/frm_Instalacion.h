@@ -96,6 +96,8 @@ public:
     bool TodoONada = false;
     // The command line as given, for the log's first line.
     QString OpcionesRegistro;
+    // The build (version and commit), for the same line; empty: not known.
+    QString Compilacion;
     // Where the outcome is copied as well when the script ends (main's last log line); null: nowhere.
     ResultadoInstalacion* resultadoFinal = nullptr;
     // The maker's public keys this build carries; empty: packages are not checked.
