@@ -21,6 +21,11 @@ QString Temporal() {
 
 } // namespace
 
+// mdbtools leaks a few bytes of a damaged catalogue's property names (mdb_kkd_to_props): not ours
+// to free, so that one leak is left out. The full unwind lets the report see the library's frame.
+extern "C" const char* __lsan_default_suppressions() { return "leak:mdb_kkd_to_props\n"; }
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
     static const QString ruta = Temporal();
     {
