@@ -684,7 +684,7 @@ TEST_F(BddReparacion, UnaAperturaFallidaDiceLaCausaQueElMotorConoce) {
         ASSERT_GE(lineas.size(), 7);
         EXPECT_EQ(lineas[0], QStringLiteral("Se ha producido un error al abrir la base de datos"));
         EXPECT_EQ(lineas[2], c.ruta);
-        EXPECT_EQ(lineas[4], QStringLiteral("Puede que este dañada o no exista."));
+        EXPECT_EQ(lineas[4], QStringLiteral("Puede que esté dañada o no exista."));
         EXPECT_EQ(lineas[6], QStringLiteral("El programa se cerrará."));
         if (c.numero == 0) {
             EXPECT_EQ(lineas.size(), 7);
