@@ -60,7 +60,10 @@ TEST_F(DurabilidadPrueba, CadaFicheroSeVuelcaAntesDelNombreYSuCarpetaDespues) {
     const QString traza = muestra.tmp.path() + "/traza.txt";
     const QString registro = muestra.tmp.path() + "/registro.txt";
     QProcess proceso;
-    proceso.setProcessEnvironment(muestra.Entorno());
+    QProcessEnvironment entorno = muestra.Entorno();
+    // The leak check of a sanitized build cannot run under a tracer; the trace is what is tested.
+    entorno.insert("ASAN_OPTIONS", entorno.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    proceso.setProcessEnvironment(entorno);
     proceso.start(strace,
                   QStringList{"-f",
                               "-y",

@@ -1,4 +1,7 @@
 // Jet's aggregates: the storage's own where they agree with Jet, ours where they do not.
+#include <cstddef>
+#include <memory>
+
 #include "db/jet/ArgumentosJet.h"
 
 namespace jet::funciones {
@@ -35,9 +38,19 @@ struct SumaExacta {
     long error;
 };
 
+// The storage hands out aggregate memory aligned for 8 bytes; the 128-bit sum needs 16, so the
+// block is asked one alignment larger and the sum placed on its first suitable address.
+SumaExacta* ContextoSuma(sqlite3_context* ctx, bool crea) {
+    constexpr std::size_t kTamano = sizeof(SumaExacta) + alignof(SumaExacta) - 1;
+    void* p = sqlite3_aggregate_context(ctx, crea ? static_cast<int>(kTamano) : 0);
+    if (!p) return nullptr;
+    std::size_t espacio = kTamano;
+    return static_cast<SumaExacta*>(std::align(alignof(SumaExacta), sizeof(SumaExacta), p, espacio));
+}
+
 void SumaExactaPaso(sqlite3_context* ctx, int, sqlite3_value** v) {
     if (sqlite3_value_type(v[0]) == SQLITE_NULL) return;
-    auto* s = static_cast<SumaExacta*>(sqlite3_aggregate_context(ctx, sizeof(SumaExacta)));
+    auto* s = ContextoSuma(ctx, true);
     if (!s) return sqlite3_result_error_nomem(ctx);
     if (s->error) return;
     try {
@@ -50,7 +63,7 @@ void SumaExactaPaso(sqlite3_context* ctx, int, sqlite3_value** v) {
 
 template <bool kMedia>
 void SumaExactaFinal(sqlite3_context* ctx) {
-    const auto* s = static_cast<SumaExacta*>(sqlite3_aggregate_context(ctx, 0));
+    const auto* s = ContextoSuma(ctx, false);
     if (!s || s->n == 0) return sqlite3_result_null(ctx);
     if (s->error) return ErrorJetEn(ctx, s->error);
     try {
