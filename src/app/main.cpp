@@ -74,8 +74,11 @@ ConfiguracionPosix Configura(const Opciones& opciones) {
 // when that program cannot be started.
 void PasaAVentana(char** argv) {
     QByteArray ruta = QFile::encodeName(CarpetaEjecutable() + QStringLiteral("/" INSTALADOR_PROGRAMA_VENTANA));
+    char* const propio = argv[0];
     argv[0] = ruta.data();
     ::execv(ruta.constData(), argv);
+    // Still here: the console runs with the arguments as they came, not with `ruta`, which dies here.
+    argv[0] = propio;
     std::cerr << "instalador: no se puede abrir la ventana (" << ruta.constData() << ": " << std::strerror(errno)
               << "); se usa la consola.\n";
 }
