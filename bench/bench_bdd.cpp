@@ -400,7 +400,8 @@ int main(int argc, char** argv) {
         const auto t = Rondas(
             51,
             {{{}, [&] { (void)conexion->Traduce(jetSql); }},
-             {{}, [&] {
+             {{},
+              [&] {
                   sqlite3_prepare_v2(preparador, impreso.constData(), -1, &st, nullptr);
                   sqlite3_finalize(st);
               }},

@@ -22,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
     // A key with the signature's own id, so the check runs through both signatures.
     ClavePublica conSuId = clave.value_or(ClavePublica{});
     conSuId.id = firma->idClave;
-    const ComprobacionFirma r = CompruebaFirma(texto, LectorMemoria(QByteArray("datos firmados\n")), {conSuId},
+    const ComprobacionFirma r = CompruebaFirma(texto,
+                                               LectorMemoria(QByteArray("datos firmados\n")),
+                                               {conSuId},
                                                ComentarioPaquete(QStringLiteral(" PREINSTALACION CRW10")));
     if (r.resultado == ResultadoFirma::SinFirma || r.resultado == ResultadoFirma::FirmaIlegible ||
         r.resultado == ResultadoFirma::ClaveDesconocida)

@@ -530,8 +530,10 @@ TEST_F(BddCapa, ConsultaGuardadaDeOtroFichero) {
     {
         BaseDatos m;
         SQL_DatabaseAbre(m, ruta);
-        SQL_ConsultaCrea(m.dao, QStringLiteral("CAROS"), QStringLiteral("SELECT CODIGO, PRECIO FROM ARTICULOS WHERE PRECIO > 1"));
-        SQL_ConsultaCrea(m.dao, QStringLiteral("MUY_CAROS"), QStringLiteral("SELECT CODIGO FROM [CAROS] WHERE PRECIO > 2"));
+        SQL_ConsultaCrea(
+            m.dao, QStringLiteral("CAROS"), QStringLiteral("SELECT CODIGO, PRECIO FROM ARTICULOS WHERE PRECIO > 1"));
+        SQL_ConsultaCrea(
+            m.dao, QStringLiteral("MUY_CAROS"), QStringLiteral("SELECT CODIGO FROM [CAROS] WHERE PRECIO > 2"));
         SQL_DatabaseCierra(m);
     }
     BaseDatos bd = Abierta(QStringLiteral("LOCAL.MDB"),
@@ -542,8 +544,8 @@ TEST_F(BddCapa, ConsultaGuardadaDeOtroFichero) {
     struct Caso {
         const char* nombre;
         QString sql;
-        long filas;  // rows read, or
-        long error;  // the engine's error number
+        long filas; // rows read, or
+        long error; // the engine's error number
     } casos[] = {
         {"consulta del otro fichero", QStringLiteral("SELECT * FROM ") + ref + QStringLiteral("CAROS"), 2, 0},
         {"sobre otra consulta suya", QStringLiteral("SELECT * FROM ") + ref + QStringLiteral("MUY_CAROS"), 1, 0},

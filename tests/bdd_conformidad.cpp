@@ -678,7 +678,9 @@ TEST_F(BddConformidad, TextosComparadosYConvertidos) {
         {"ChrW", "SELECT ChrW(8364)", QStringLiteral("€")},
     });
     Errores({
-        {"StrComp con un modo desconocido", "UPDATE ART SET CANT = StrComp('a', 'b', 7)", NumeroError::ArgumentoNoValido},
+        {"StrComp con un modo desconocido",
+         "UPDATE ART SET CANT = StrComp('a', 'b', 7)",
+         NumeroError::ArgumentoNoValido},
         {"StrComp con modo Null", "UPDATE ART SET CANT = StrComp('a', 'b', Null)", NumeroError::UsoNoValidoNulo},
         {"StrReverse de Null", "UPDATE ART SET DESCR = StrReverse(Null)", NumeroError::UsoNoValidoNulo},
         {"StrConv de escrituras asiáticas", "UPDATE ART SET DESCR = StrConv(DESCR, 4)", NumeroError::ArgumentoNoValido},
@@ -725,7 +727,8 @@ TEST_F(BddConformidad, ConversionesYElecciones) {
         {"Choose redondea el índice", "SELECT Choose(2.4, 'uno', 'dos', 'tres')", QStringLiteral("dos")},
         {"Choose fuera de la lista es Null", "SELECT Choose(4, 'uno', 'dos', 'tres')", QVariant()},
         {"Choose por debajo de uno es Null", "SELECT Choose(0, 'uno', 'dos')", QVariant()},
-        {"Switch", "SELECT Switch(STOCK > 500, 'mucho', STOCK > 50, 'bastante', True, 'poco') FROM ART",
+        {"Switch",
+         "SELECT Switch(STOCK > 500, 'mucho', STOCK > 50, 'bastante', True, 'poco') FROM ART",
          QStringLiteral("bastante")},
         {"Switch sin ninguna cierta es Null", "SELECT Switch(1 = 2, 'a')", QVariant()},
         {"Switch salta una condición Null", "SELECT Switch(Null, 'a', True, 'b')", QStringLiteral("b")},
@@ -760,7 +763,9 @@ TEST_F(BddConformidad, NombresYFormatosDeFechasYNumeros) {
         {"MonthName fuera de rango", "UPDATE ART SET DESCR = MonthName(13)", NumeroError::ArgumentoNoValido},
         {"WeekdayName fuera de rango", "UPDATE ART SET DESCR = WeekdayName(0)", NumeroError::ArgumentoNoValido},
         {"FormatDateTime de un texto", "UPDATE ART SET DESCR = FormatDateTime('nada')", NumeroError::TiposNoCoinciden},
-        {"FormatDateTime de clase desconocida", "UPDATE ART SET DESCR = FormatDateTime(F, 5)", NumeroError::ArgumentoNoValido},
+        {"FormatDateTime de clase desconocida",
+         "UPDATE ART SET DESCR = FormatDateTime(F, 5)",
+         NumeroError::ArgumentoNoValido},
     });
 }
 
@@ -777,7 +782,8 @@ TEST_F(BddConformidad, FuncionesFinancieras) {
         {"IPmt", "SELECT Round(IPmt(0.1 / 12, 1, 36, 8000), 2)", -66.67},
         {"PPmt", "SELECT Round(PPmt(0.1 / 12, 1, 24, 2000), 2)", -75.62},
         {"IPmt más PPmt es Pmt",
-         "SELECT Round(IPmt(0.1 / 12, 5, 24, 2000) + PPmt(0.1 / 12, 5, 24, 2000) - Pmt(0.1 / 12, 24, 2000), 8)", 0.0},
+         "SELECT Round(IPmt(0.1 / 12, 5, 24, 2000) + PPmt(0.1 / 12, 5, 24, 2000) - Pmt(0.1 / 12, 24, 2000), 8)",
+         0.0},
         {"SLN", "SELECT SLN(30000, 7500, 10)", 2250.0},
         {"SYD del primer año", "SELECT Round(SYD(30000, 7500, 10, 1), 2)", 4090.91},
         {"SYD del último año", "SELECT Round(SYD(30000, 7500, 10, 10), 2)", 409.09},
@@ -788,10 +794,14 @@ TEST_F(BddConformidad, FuncionesFinancieras) {
         {"DDB del décimo año", "SELECT Round(DDB(2400, 300, 10, 10), 2)", 22.12},
     });
     Errores({
-        {"IPmt de un periodo que no hay", "UPDATE ART SET STOCK = IPmt(0.01, 0, 12, 1000)", NumeroError::ArgumentoNoValido},
+        {"IPmt de un periodo que no hay",
+         "UPDATE ART SET STOCK = IPmt(0.01, 0, 12, 1000)",
+         NumeroError::ArgumentoNoValido},
         {"SLN sin vida", "UPDATE ART SET STOCK = SLN(1000, 0, 0)", NumeroError::ArgumentoNoValido},
         {"Rate sin solución", "UPDATE ART SET STOCK = Rate(12, 100, 1000)", NumeroError::ArgumentoNoValido},
-        {"DDB de un periodo tras la vida", "UPDATE ART SET STOCK = DDB(2400, 300, 10, 11)", NumeroError::ArgumentoNoValido},
+        {"DDB de un periodo tras la vida",
+         "UPDATE ART SET STOCK = DDB(2400, 300, 10, 11)",
+         NumeroError::ArgumentoNoValido},
     });
 }
 
@@ -1179,9 +1189,7 @@ TEST_F(BddConformidad, RespuestasQueDependenDelTipoYDelOrden) {
         {"texto menor que una fecha", "SELECT COUNT(*) FROM ART WHERE '2024-03-01' > F", 1},
         {"fecha entre textos", "SELECT COUNT(*) FROM ART WHERE F Between '1/1/2024' And '2/1/2024'", 1},
         {"fecha y texto calculado", "SELECT COUNT(*) FROM ART WHERE F < '2024-03-' & '01'", 1},
-        {"fecha en una lista de textos",
-         "SELECT COUNT(*) FROM ART WHERE F In ('6/1/2024', '2024-01-31 10:30')",
-         5},
+        {"fecha en una lista de textos", "SELECT COUNT(*) FROM ART WHERE F In ('6/1/2024', '2024-01-31 10:30')", 5},
         {"fecha en una lista de un texto", "SELECT COUNT(*) FROM ART WHERE F In ('2024-06-01')", 4},
         // Between takes its bounds in either order.
         {"Between al revés", "SELECT COUNT(*) FROM ART WHERE STOCK Between 150 And 50", 1},
@@ -1191,7 +1199,9 @@ TEST_F(BddConformidad, RespuestasQueDependenDelTipoYDelOrden) {
          "SELECT COUNT(*) FROM ART WHERE DESCR Between 'zz' And 'smith' AND CODIGO = 'N'",
          3},
         // A field outside GROUP BY is fine inside an aggregate or in a grouped expression.
-        {"campo agrupado y expresión suya", "SELECT CODIGO & '!' FROM ART GROUP BY CODIGO ORDER BY CODIGO", QStringLiteral("A1!")},
+        {"campo agrupado y expresión suya",
+         "SELECT CODIGO & '!' FROM ART GROUP BY CODIGO ORDER BY CODIGO",
+         QStringLiteral("A1!")},
         {"campo calificado y agrupado sin calificar",
          "SELECT ART.CODIGO, Count(*) FROM ART GROUP BY CODIGO ORDER BY CODIGO",
          QStringLiteral("A1")},
@@ -1223,7 +1233,8 @@ TEST_F(BddConformidad, RespuestasQueDependenDelTipoYDelOrden) {
         {"INSERT de un campo junto a un agregado",
          "INSERT INTO CLAVES (K, V) SELECT CODIGO, Count(*) FROM ART",
          NumeroError::FueraDeAgregado},
-        {"UPDATE con una fecha que no lo es", "UPDATE ART SET STOCK = 1 WHERE F < 'no es fecha'",
+        {"UPDATE con una fecha que no lo es",
+         "UPDATE ART SET STOCK = 1 WHERE F < 'no es fecha'",
          NumeroError::TiposNoCoinciden},
     });
     // A row of one value into a Yes/No or currency field.

@@ -60,10 +60,13 @@ TEST_F(JetPublico, TextoUnicodeComprimidoYCompleto) {
     auto bd = Abre(Publico(QStringLiteral("testUnicodeCompV2003.mdb")));
     auto rs = bd->OpenRecordset(QStringLiteral("SELECT ID, Unicode FROM [Table] ORDER BY ID"));
     std::map<int, QString> textos;
-    for (; !rs->Eof(); rs->MoveNext())
-        textos[rs->Fields()[0].Value().toInt()] = rs->Fields()[1].Value().toString();
+    for (; !rs->Eof(); rs->MoveNext()) textos[rs->Fields()[0].Value().toInt()] = rs->Fields()[1].Value().toString();
     const std::pair<int, const char*> esperados[] = {
-        {1, "only ascii chars"}, {2, "ääkkösiä"}, {3, "Мир"}, {5, "漢字仮名交じり文"}, {7, "ümlaut"},
+        {1, "only ascii chars"},
+        {2, "ääkkösiä"},
+        {3, "Мир"},
+        {5, "漢字仮名交じり文"},
+        {7, "ümlaut"},
     };
     for (const auto& [id, texto] : esperados) {
         SCOPED_TRACE(id);
@@ -139,7 +142,9 @@ TEST_F(JetPublico, ImportarTraeCadaTablaYListaLoQueNoPuede) {
     const Caso casos[] = {
         {"delColTestV2000.mdb", {{QStringLiteral("Table1"), 2}}, {"Table1: índice id2 no copiado"}},
         {"testV1997.mdb",
-         {{QStringLiteral("Table1"), 2}, {QStringLiteral("Table2"), 0}, {QStringLiteral("Table3"), 0},
+         {{QStringLiteral("Table1"), 2},
+          {QStringLiteral("Table2"), 0},
+          {QStringLiteral("Table3"), 0},
           {QStringLiteral("Table4"), 0}},
          {"Table4.data: valor predeterminado GenGUID() no copiado"}},
         {"test2V1997.mdb", {{QStringLiteral("MSP_PROJECTS"), 1}}, {}},

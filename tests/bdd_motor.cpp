@@ -484,7 +484,8 @@ TEST_F(BddMotor, OtroProcesoLeeLoMismo) {
     const QString ruta = Ruta(QStringLiteral("PROCESO.MDB"));
     QString salida;
     EXPECT_EQ(bdd({QStringLiteral("campos"), ruta, QStringLiteral("T")}, QStringLiteral("Clave123"), &salida), 0);
-    EXPECT_EQ(salida, QStringLiteral("campo\ttipo\ttamaño\nID\t4\t4\nNOMBRE\t10\t30\nN\t4\t4\nM\t12\t0\nF\t8\t8\nS\t1\t1\n"));
+    EXPECT_EQ(salida,
+              QStringLiteral("campo\ttipo\ttamaño\nID\t4\t4\nNOMBRE\t10\t30\nN\t4\t4\nM\t12\t0\nF\t8\t8\nS\t1\t1\n"));
     EXPECT_EQ(bdd({QStringLiteral("campos"), ruta, QStringLiteral("T")}, QStringLiteral("otra")), 3);
     EXPECT_EQ(bdd({QStringLiteral("ejecutar"), ruta, QStringLiteral("INSERT INTO T (NOMBRE, S) VALUES ('uno', True)")},
                   QStringLiteral("Clave123")),

@@ -153,8 +153,10 @@ std::vector<PaginaAlmacen> Paginas(const QString& host) {
     EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT pageno, name, pagetype FROM dbstat ORDER BY pageno", -1, &st, nullptr),
               SQLITE_OK);
     while (sqlite3_step(st) == SQLITE_ROW)
-        paginas.push_back({sqlite3_column_int(st, 0), QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
-                           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))), {}});
+        paginas.push_back({sqlite3_column_int(st, 0),
+                           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
+                           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))),
+                           {}});
     sqlite3_finalize(st);
     sqlite3_close(db);
     QFile f(host);
@@ -503,8 +505,7 @@ TEST_F(BddReparacion, UnaPaginaDanadaEnCadaPosicionCuestaSoloSusFilasYTerminaPro
         // Every row that is not stored on the damaged page is in the rebuilt file.
         std::vector<int> esperados;
         for (int i = 1; i <= filas; ++i)
-            if (std::find(p.filas.begin(), p.filas.end(), i) == p.filas.end() ||
-                p.objeto != QLatin1String("ARTICULOS"))
+            if (std::find(p.filas.begin(), p.filas.end(), i) == p.filas.end() || p.objeto != QLatin1String("ARTICULOS"))
                 esperados.push_back(i);
         EXPECT_EQ(Precios(ruta), esperados) << texto.toStdString();
         if (!p.filas.empty() && p.objeto == QLatin1String("ARTICULOS")) {
@@ -549,12 +550,14 @@ TEST_F(BddReparacion, LasDefinicionesGuardadasNoSeEjecutan) {
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(ajeno.toUtf8().constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE victima (a); INSERT INTO victima VALUES (1)", nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db, "CREATE TABLE victima (a); INSERT INTO victima VALUES (1)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(db);
     }
-    const QString anadido = QStringLiteral("; ATTACH DATABASE '%1' AS x; DROP TABLE x.victima; ATTACH DATABASE '%2' "
-                                           "AS y; CREATE TABLE y.creada (a)")
+    const QString anadido = QStringLiteral(
+                                "; ATTACH DATABASE '%1' AS x; DROP TABLE x.victima; ATTACH DATABASE '%2' "
+                                "AS y; CREATE TABLE y.creada (a)")
                                 .arg(ajeno, nuevo);
     struct Caso {
         const char* nombre;
@@ -606,9 +609,7 @@ TEST_F(BddReparacion, UnEnlaceSinDestinoNoSeSigueAlCrearFicheros) {
     // A link that points nowhere, where a new file is about to be made: following it would make
     // the file at the link's target, outside the folder.
     const QString fuera = entorno.Host(QStringLiteral("FUERA.MDB"));
-    const auto enlaza = [&](const QString& relativa) {
-        ASSERT_TRUE(QFile::link(fuera, entorno.Host(relativa)));
-    };
+    const auto enlaza = [&](const QString& relativa) { ASSERT_TRUE(QFile::link(fuera, entorno.Host(relativa))); };
     const QString ruta = Base(QStringLiteral("ENLACE.MDB"), 640);
 
     // The repair keeps its original under the next free name.

@@ -234,7 +234,7 @@ TEST(BddTraductor, LoQueNoSeTraduceEsUnErrorClaro) {
 TEST(BddTraductor, AnidamientoProfundoEsDemasiadoComplejo) {
     struct Caso {
         const char* nombre;
-        const char* abre; // repeated before the innermost value
+        const char* abre;   // repeated before the innermost value
         const char* cierra; // repeated after it
     };
     const Caso casos[] = {

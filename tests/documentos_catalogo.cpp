@@ -21,10 +21,11 @@ TEST(GuiaEmpaquetador, LaTablaDelCatalogoEsLaCompilada) {
     }
     QStringList compilada;
     for (const FilaCatalogo& f : CatalogoPaquetes())
-        compilada << QStringList{QString::fromUtf8(f.IdPaquete), QString::fromUtf8(f.CodigoPrograma),
+        compilada << QStringList{QString::fromUtf8(f.IdPaquete),
+                                 QString::fromUtf8(f.CodigoPrograma),
                                  QString::fromUtf8(f.FicheroZip),
                                  EsPaqueteRuntime(QString::fromUtf8(f.CodigoPrograma)) ? QStringLiteral("componentes")
-                                                                                        : QStringLiteral("producto")}
+                                                                                       : QStringLiteral("producto")}
                          .join(u'|');
     EXPECT_EQ(enLaGuia, compilada);
 }

@@ -64,7 +64,8 @@ protected:
 TEST_F(FirmaPrueba, ClavesYFirmasDeLaHerramientaSeLeen) {
     const ParClaves par = CreaClaves(tmp.path(), "a");
     // The key id as the tool writes it in the public key's comment.
-    EXPECT_TRUE(LeeHost(par.publica).contains(TextoIdClave(par.clave.id).toLatin1())) << LeeHost(par.publica).toStdString();
+    EXPECT_TRUE(LeeHost(par.publica).contains(TextoIdClave(par.clave.id).toLatin1()))
+        << LeeHost(par.publica).toStdString();
     // The bare "RW..." line, as the build setting gives it, is the same key.
     QString error;
     const auto soloLinea = LeeClavePublica(LeeHost(par.publica).split('\n')[1], error);
@@ -72,8 +73,8 @@ TEST_F(FirmaPrueba, ClavesYFirmasDeLaHerramientaSeLeen) {
     EXPECT_EQ(soloLinea->clave, par.clave.clave);
     // A list of two keys, separated as the build setting may separate them.
     const ParClaves otro = CreaClaves(tmp.path(), "b");
-    const QString lista = QString::fromLatin1(LeeHost(par.publica).split('\n')[1] + " ; " +
-                                              LeeHost(otro.publica).split('\n')[1]);
+    const QString lista =
+        QString::fromLatin1(LeeHost(par.publica).split('\n')[1] + " ; " + LeeHost(otro.publica).split('\n')[1]);
     const auto claves = LeeClavesPublicas(lista, error);
     ASSERT_TRUE(claves) << error.toStdString();
     ASSERT_EQ(claves->size(), 2u);
@@ -132,20 +133,28 @@ TEST_F(FirmaPrueba, CadaResultadoDeLaComprobacion) {
         {"whole-file signature", firmado(buena, Comentario(), true), datos, ResultadoFirma::Valida},
         {"second key of the list", firmado(segunda, Comentario()), datos, ResultadoFirma::Valida},
         {"one byte of the file changed", valida, datosCambiados, ResultadoFirma::FirmaIncorrecta},
-        {"one byte changed, whole-file signature", firmado(buena, Comentario(), true), datosCambiados,
+        {"one byte changed, whole-file signature",
+         firmado(buena, Comentario(), true),
+         datosCambiados,
          ResultadoFirma::FirmaIncorrecta},
         {"file cut short", valida, datos.left(1000), ResultadoFirma::FirmaIncorrecta},
-        {"signed for another package", firmado(buena, Comentario(" PREINSTALACION DLL")), datos,
+        {"signed for another package",
+         firmado(buena, Comentario(" PREINSTALACION DLL")),
+         datos,
          ResultadoFirma::OtroPaquete},
         {"signed for a package whose name starts the same",
-         firmado(buena, Comentario() + " extra"), datos, ResultadoFirma::OtroPaquete},
+         firmado(buena, Comentario() + " extra"),
+         datos,
+         ResultadoFirma::OtroPaquete},
         {"trusted comment changed after signing", comentarioCambiado, datos, ResultadoFirma::FirmaIncorrecta},
         {"unknown key", firmado(ajena, Comentario()), datos, ResultadoFirma::ClaveDesconocida},
         {"no signature file", std::nullopt, datos, ResultadoFirma::SinFirma},
         {"empty signature file", QByteArray(), datos, ResultadoFirma::FirmaIlegible},
         {"garbage", "no soy una firma\n", datos, ResultadoFirma::FirmaIlegible},
         {"huge", QByteArray(kTamanoMaximoFirma + 1, 'A'), datos, ResultadoFirma::FirmaIlegible},
-        {"huge but shaped like one", valida + QByteArray(kTamanoMaximoFirma, '\n'), datos,
+        {"huge but shaped like one",
+         valida + QByteArray(kTamanoMaximoFirma, '\n'),
+         datos,
          ResultadoFirma::FirmaIlegible},
         {"wrong base64", malBase64, datos, ResultadoFirma::FirmaIlegible},
         {"signature too short", firmaCorta, datos, ResultadoFirma::FirmaIlegible},
@@ -153,7 +162,8 @@ TEST_F(FirmaPrueba, CadaResultadoDeLaComprobacion) {
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        const ComprobacionFirma r = CompruebaFirma(caso.firma, LectorMemoria(caso.datos), claves, ComentarioPaquete(kIdPaquete));
+        const ComprobacionFirma r =
+            CompruebaFirma(caso.firma, LectorMemoria(caso.datos), claves, ComentarioPaquete(kIdPaquete));
         EXPECT_EQ(int(r.resultado), int(caso.esperado)) << r.detalle.toStdString();
         if (caso.esperado == ResultadoFirma::FirmaIlegible) EXPECT_FALSE(r.detalle.isEmpty());
         if (caso.esperado == ResultadoFirma::Valida) EXPECT_EQ(r.comentario, Comentario());
@@ -163,8 +173,9 @@ TEST_F(FirmaPrueba, CadaResultadoDeLaComprobacion) {
     QFile::remove(Ruta("f.minisig"));
     QFile f(Ruta("f"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(int(CompruebaFirma(valida, LectorDescriptor(f.handle()), claves, ComentarioPaquete(kIdPaquete)).resultado),
-              int(ResultadoFirma::Valida));
+    EXPECT_EQ(
+        int(CompruebaFirma(valida, LectorDescriptor(f.handle()), claves, ComentarioPaquete(kIdPaquete)).resultado),
+        int(ResultadoFirma::Valida));
 }
 
 // A wizard of this build's package with a real archive and Setup.lst beside it, not yet signed,
@@ -238,9 +249,12 @@ TEST_F(AsistenteFirmado, LoQueNoEstaFirmadoParaEstePaqueteSeRechaza) {
         const char* texto;
     } casos[] = {
         {"archive without signature",
-         [](PaqueteFirmado& p) { Firma(p.buena, p.Paquete("Setup.lst"), Comentario()); }, "FIC_", "no está firmado"},
+         [](PaqueteFirmado& p) { Firma(p.buena, p.Paquete("Setup.lst"), Comentario()); },
+         "FIC_",
+         "no está firmado"},
         {"Setup.lst without signature",
-         [](PaqueteFirmado& p) { Firma(p.buena, p.Paquete(kArchivo), Comentario()); }, "Setup.lst",
+         [](PaqueteFirmado& p) { Firma(p.buena, p.Paquete(kArchivo), Comentario()); },
+         "Setup.lst",
          "no está firmado"},
         {"one byte of the archive changed",
          [](PaqueteFirmado& p) {
@@ -249,31 +263,38 @@ TEST_F(AsistenteFirmado, LoQueNoEstaFirmadoParaEstePaqueteSeRechaza) {
              zip[zip.size() - 30] = char(zip[zip.size() - 30] ^ 1);
              EscribeHost(p.Paquete(kArchivo), zip);
          },
-         "FIC_", "no corresponde a su contenido"},
+         "FIC_",
+         "no corresponde a su contenido"},
         {"Setup.lst changed",
          [](PaqueteFirmado& p) {
              p.FirmaAmbos(p.buena, Comentario());
              p.prueba.EscribeFichero("paquete/Setup.lst", kSetupLstAlder + "\r\n");
          },
-         "Setup.lst", "no corresponde a su contenido"},
+         "Setup.lst",
+         "no corresponde a su contenido"},
         {"signed for another package",
-         [](PaqueteFirmado& p) { p.FirmaAmbos(p.buena, Comentario(" PREINSTALACION DLL")); }, "FIC_",
+         [](PaqueteFirmado& p) { p.FirmaAmbos(p.buena, Comentario(" PREINSTALACION DLL")); },
+         "FIC_",
          "está firmado para otro paquete («paquete= PREINSTALACION DLL»), no para « PREINSTALACION CRW10»"},
-        {"unknown key", [](PaqueteFirmado& p) { p.FirmaAmbos(p.ajena, Comentario()); }, "FIC_",
+        {"unknown key",
+         [](PaqueteFirmado& p) { p.FirmaAmbos(p.ajena, Comentario()); },
+         "FIC_",
          "una clave que este instalador no reconoce"},
         {"empty signature",
          [](PaqueteFirmado& p) {
              p.FirmaAmbos(p.buena, Comentario());
              EscribeHost(p.Paquete(kArchivo + ".minisig"), "");
          },
-         "FIC_", "no se puede leer"},
+         "FIC_",
+         "no se puede leer"},
         {"signature that is a FIFO",
          [](PaqueteFirmado& p) {
              p.FirmaAmbos(p.buena, Comentario());
              QFile::remove(p.Paquete(kArchivo + ".minisig"));
              ASSERT_EQ(::mkfifo(QFile::encodeName(p.Paquete(kArchivo + ".minisig")).constData(), 0600), 0);
          },
-         "FIC_", ""},
+         "FIC_",
+         ""},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -300,7 +321,8 @@ TEST_F(AsistenteFirmado, SinClavesNoSeCompruebaYElRegistroLoDice) {
     Registro log(registro, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3)); });
     prueba.Asistente().registro = &log;
     EXPECT_EQ(prueba.Arranca(), -1) << prueba.interfaz.TextosMensajes().join('\n').toStdString();
-    EXPECT_TRUE(QString::fromUtf8(LeeHost(registro)).contains("FIRMA sin comprobar")) << LeeHost(registro).toStdString();
+    EXPECT_TRUE(QString::fromUtf8(LeeHost(registro)).contains("FIRMA sin comprobar"))
+        << LeeHost(registro).toStdString();
 }
 
 } // namespace

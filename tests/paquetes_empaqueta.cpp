@@ -74,7 +74,8 @@ TEST(Empaqueta, CompruebaLasFirmasConLaClavePublica) {
     const Salida muestra = Empaqueta({"muestra", " PREINSTALACION CRW10", p});
     ASSERT_EQ(muestra.estado, 0) << muestra.texto.toStdString();
     // The sample says how to sign what it laid.
-    EXPECT_TRUE(muestra.texto.contains("minisign -S -s clave.key -m '" + archivo + "' -t 'paquete= PREINSTALACION CRW10'"))
+    EXPECT_TRUE(
+        muestra.texto.contains("minisign -S -s clave.key -m '" + archivo + "' -t 'paquete= PREINSTALACION CRW10'"))
         << muestra.texto.toStdString();
     EXPECT_TRUE(muestra.texto.contains("-m '" + p + "/Setup.lst'")) << muestra.texto.toStdString();
 

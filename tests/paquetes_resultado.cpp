@@ -73,9 +73,9 @@ TEST_F(ResultadoPrueba, PasosFallidosDanOtroTextoYElEstado5) {
         const char* nombre;
         const char* id;
         std::function<void(ResultadoPrueba&)> prepara;
-        int ficheros;         // files not installed
-        int otros;            // other failed steps
-        const char* detalle;  // the finish screen's second line
+        int ficheros;        // files not installed
+        int otros;           // other failed steps
+        const char* detalle; // the finish screen's second line
     } casos[] = {
         {"a master missing from the archive",
          " CEDAR v116",
@@ -105,7 +105,8 @@ TEST_F(ResultadoPrueba, PasosFallidosDanOtroTextoYElEstado5) {
         Ejecuta(caso.id);
         ASSERT_EQ(f->PantallaActual, Pantalla::Fin);
         EXPECT_EQ(f->Resultado.ficherosNoInstalados, caso.ficheros);
-        EXPECT_EQ(f->Resultado.fallidos.size(), caso.ficheros + caso.otros) << f->Resultado.fallidos.join("\n").toStdString();
+        EXPECT_EQ(f->Resultado.fallidos.size(), caso.ficheros + caso.otros)
+            << f->Resultado.fallidos.join("\n").toStdString();
         EXPECT_EQ(f->Ventana.textos[3],
                   "\r\nLa instalación ha terminado con errores\r\n\r\n" + QString::fromUtf8(caso.detalle) +
                       "\r\n\r\nElija Cerrar para salir de la instalación.");
@@ -119,16 +120,14 @@ TEST_F(ResultadoPrueba, ElProgramaSoloSeSustituyeConSuSucesorEnMano) {
         const char* nombre;
         std::function<void(ResultadoPrueba&)> estropea;
     } casos[] = {
-        {"archive without the program's member",
-         [](ResultadoPrueba& p) { p.SinMiembro(" CEDAR v116", "CEDAR.EX_"); }},
+        {"archive without the program's member", [](ResultadoPrueba& p) { p.SinMiembro(" CEDAR v116", "CEDAR.EX_"); }},
         {"20 bytes of the program's data overwritten",
          [](ResultadoPrueba& p) {
              const qsizetype nombre = p.PosicionMiembro(" CEDAR v116", "CEDAR.EX_");
              ASSERT_GT(nombre, 0);
              p.Dana(" CEDAR v116", nombre + 9);
          }},
-        {"20 bytes of the archive's directory overwritten",
-         [](ResultadoPrueba& p) { p.Dana(" CEDAR v116", -20); }},
+        {"20 bytes of the archive's directory overwritten", [](ResultadoPrueba& p) { p.Dana(" CEDAR v116", -20); }},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);

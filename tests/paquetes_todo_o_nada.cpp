@@ -23,8 +23,8 @@ const char* const kBirch = " BIRCH v110";
 // Every file and folder below a host folder, by relative path, with its bytes (folders: "/").
 std::map<QString, QByteArray> Arbol(const QString& raiz) {
     std::map<QString, QByteArray> entradas;
-    QDirIterator it(raiz, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        raiz, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString ruta = it.next();
         entradas[QDir(raiz).relativeFilePath(ruta)] = QFileInfo(ruta).isDir() ? QByteArray("/") : LeeHost(ruta);
@@ -120,7 +120,7 @@ TEST(DiarioTodoONada, LaSiguienteEjecucionTerminaLoQueDiceElDiario) {
         const char* nombre;
         QByteArray (*diario)(const QString& raiz);
         EstadoRecuperacion esperado;
-        QByteArray fichero;  // what "f.txt" holds afterwards ("-": missing)
+        QByteArray fichero; // what "f.txt" holds afterwards ("-": missing)
         bool quedaDiario;
     } casos[] = {
         {"a replaced file comes back",
@@ -182,7 +182,6 @@ TEST(DiarioTodoONada, LaSiguienteEjecucionTerminaLoQueDiceElDiario) {
         }
     }
 }
-
 
 // The real installer killed with SIGKILL at 20 moments of an all-or-nothing run: one more start
 // finds the journal and gives back the machine as it was (or, when the run had already

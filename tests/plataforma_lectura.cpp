@@ -68,7 +68,8 @@ TEST_F(LecturaPrueba, AjustesLineaALinea) {
                     "[Datos]\r\nGrande=" +
                     largo +
                     "\r\nruta = C:\\Programas\\Alder\\BDD\r\n#Clave=comentario\r\n"
-                    "Clave" + QByteArray(3000, ' ') + "=" + alLimite + "\r\n[Cola]\nSinFin=ultima");
+                    "Clave" +
+                    QByteArray(3000, ' ') + "=" + alLimite + "\r\n[Cola]\nSinFin=ultima");
     PlataformaPosix plataforma(conf);
     struct Caso {
         const char* nombre;

@@ -452,10 +452,12 @@ TEST(WineReal, ActualizacionYFicheroPorLotesEnUnPrefijoDeVerdad) {
         return termino ? p.exitCode() : -1;
     };
     ejecuta(wine, {"wineboot", "-i"}, 300000);
-    EXPECT_EQ(ejecuta(wine, {"reg", "add", "HKCU\\" + kClaveAlder, "/v", "RUTABDDCOMERCIAL", "/d",
-                             "C:\\Programas\\Alder\\BDD", "/f"},
-                      120000),
-              0);
+    EXPECT_EQ(
+        ejecuta(
+            wine,
+            {"reg", "add", "HKCU\\" + kClaveAlder, "/v", "RUTABDDCOMERCIAL", "/d", "C:\\Programas\\Alder\\BDD", "/f"},
+            120000),
+        0);
     // Wine writes user.reg when its server ends.
     ejecuta(wineserver, {"-w"}, 120000);
     ASSERT_TRUE(QFile::exists(carpeta + "/user.reg"));

@@ -28,14 +28,20 @@ Resultado Ejecuta(const QString& programa, const QStringList& args, const QStrin
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
-QString Programa(const char* nombre) { return QFileInfo(QStringLiteral(RUTA_INSTALADOR)).absolutePath() + u'/' + nombre; }
+QString Programa(const char* nombre) {
+    return QFileInfo(QStringLiteral(RUTA_INSTALADOR)).absolutePath() + u'/' + nombre;
+}
 
 // The commit the sources are at: the build configures again on every commit, so --version
 // names this one.
 QString CommitActual() {
     QProcess git;
-    git.start(QStringLiteral("git"), {QStringLiteral("-C"), QStringLiteral(CARPETA_FUENTES), QStringLiteral("rev-parse"),
-                                      QStringLiteral("--short=12"), QStringLiteral("HEAD")});
+    git.start(QStringLiteral("git"),
+              {QStringLiteral("-C"),
+               QStringLiteral(CARPETA_FUENTES),
+               QStringLiteral("rev-parse"),
+               QStringLiteral("--short=12"),
+               QStringLiteral("HEAD")});
     if (!git.waitForFinished(10000) || git.exitCode() != 0) return QStringLiteral("desconocido");
     return QString::fromUtf8(git.readAllStandardOutput()).trimmed();
 }
@@ -45,9 +51,12 @@ TEST(Convenciones, VersionDeLosTresProgramas) {
     for (const char* nombre : {"instalador", "bdd", "empaqueta"}) {
         const Resultado r = Ejecuta(Programa(nombre), {QStringLiteral("--version")});
         EXPECT_EQ(r.estado, 0) << nombre;
-        EXPECT_EQ(r.salida, QStringLiteral("%1 %2\nPaquete: \"%3\"\nCommit: %4\n")
-                                .arg(QString::fromUtf8(nombre), QStringLiteral(VERSION_ESPERADA),
-                                     QStringLiteral(ID_PAQUETE_COMPILADO), commit))
+        EXPECT_EQ(r.salida,
+                  QStringLiteral("%1 %2\nPaquete: \"%3\"\nCommit: %4\n")
+                      .arg(QString::fromUtf8(nombre),
+                           QStringLiteral(VERSION_ESPERADA),
+                           QStringLiteral(ID_PAQUETE_COMPILADO),
+                           commit))
             << nombre;
     }
 }
@@ -66,7 +75,11 @@ TEST(Convenciones, FinDeOpciones) {
         {"bdd: after -- it is a path", "bdd", {"crear", "--", "--a.mdb"}, 0, "--a.mdb"},
         {"bdd: -- before the order", "bdd", {"--", "crear", "--b.mdb"}, 0, "--b.mdb"},
         {"bdd: --version after -- is an argument", "bdd", {"--", "--version"}, 64, nullptr},
-        {"empaqueta: a folder named --version after --", "empaqueta", {"muestra", "--", "--version"}, 0, "--version/Setup.lst"},
+        {"empaqueta: a folder named --version after --",
+         "empaqueta",
+         {"muestra", "--", "--version"},
+         0,
+         "--version/Setup.lst"},
         {"empaqueta: -- before the order", "empaqueta", {"--", "muestra", "-m"}, 0, "-m/Setup.lst"},
         {"instalador: nothing may follow --", "instalador", {"--", "--desatendido"}, 64, nullptr},
     };
@@ -89,10 +102,17 @@ TEST(Convenciones, LineaComandosDelInstalador) {
 
 TEST(Convenciones, AyudaNombraCadaVariableDeEntorno) {
     // Without INSTALADOR_LANZADOR a first run ends at the first batch file: the help must say so.
-    for (const char* variable :
-         {"INSTALADOR_LANZADOR", "INSTALADOR_REGISTRO", "INSTALADOR_CLAVE_BDD", "INSTALADOR_ESPERA_BLOQUEO",
-          "INSTALADOR_SERVICIO_IP", "INSTALADOR_SMTP", "INSTALADOR_BUZON_SOPORTE", "INSTALADOR_BUZON_REMITENTE",
-          "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+    for (const char* variable : {"INSTALADOR_LANZADOR",
+                                 "INSTALADOR_REGISTRO",
+                                 "INSTALADOR_CLAVE_BDD",
+                                 "INSTALADOR_ESPERA_BLOQUEO",
+                                 "INSTALADOR_SERVICIO_IP",
+                                 "INSTALADOR_SMTP",
+                                 "INSTALADOR_BUZON_SOPORTE",
+                                 "INSTALADOR_BUZON_REMITENTE",
+                                 "XDG_CONFIG_HOME",
+                                 "XDG_DATA_HOME",
+                                 "XDG_RUNTIME_DIR"})
         EXPECT_TRUE(TextoAyuda().contains(QString::fromUtf8(variable))) << variable;
     EXPECT_TRUE(TextoAyuda().contains(QStringLiteral("--version")));
     EXPECT_TRUE(TextoAyuda().contains(QStringLiteral("error 53")));

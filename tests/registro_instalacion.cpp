@@ -93,9 +93,11 @@ TEST_F(RegistroPrograma, CadaClaseDeLineaDeUnaInstalacionCompleta) {
          "existe\\. ¿Desea crearlo\\?$"},
         {"first step",
          "PASO Copiando fichero craxdrt\\.dll \\| miembro=craxdrt\\.dll \\| destino=C:\\\\\\\\Archivos de "
-         "programa\\\\\\\\Archivos comunes\\\\\\\\Crystal Decisions\\\\\\\\2\\.5\\\\\\\\bin \\| codigo=0 \\| extraido$"},
+         "programa\\\\\\\\Archivos comunes\\\\\\\\Crystal Decisions\\\\\\\\2\\.5\\\\\\\\bin \\| codigo=0 \\| "
+         "extraido$"},
         {"last step",
-         "PASO Copiando fichero REGISTRO_CRW10\\.bat \\| miembro=REGISTRO_CRW10\\.bat \\| .* \\| codigo=0 \\| extraido$"},
+         "PASO Copiando fichero REGISTRO_CRW10\\.bat \\| miembro=REGISTRO_CRW10\\.bat \\| .* \\| codigo=0 \\| "
+         "extraido$"},
         {"batch start", "LOTE .*REGISTRO_CRW10\\.bat$"},
         {"batch started", "LOTE .*REGISTRO_CRW10\\.bat \\| iniciado$"},
         {"address request", "DIRECCION pedida a 127\\.0\\.0\\.1:\\d+/ZazuziIP\\.asp$"},
@@ -103,8 +105,9 @@ TEST_F(RegistroPrograma, CadaClaseDeLineaDeUnaInstalacionCompleta) {
         {"report connection", "INFORME conexion con 127\\.0\\.0\\.1:\\d+ para soporte@fabricante\\.test: correcta$"},
         {"report delivery", "INFORME envio: correcto$"},
         {"report close", "INFORME cierre: correcto$"},
-        {"folder made", "CARPETA C:\\\\\\\\Archivos de programa\\\\\\\\Archivos comunes\\\\\\\\Crystal "
-                        "Decisions\\\\\\\\2\\.5\\\\\\\\bin \\| creada$"},
+        {"folder made",
+         "CARPETA C:\\\\\\\\Archivos de programa\\\\\\\\Archivos comunes\\\\\\\\Crystal "
+         "Decisions\\\\\\\\2\\.5\\\\\\\\bin \\| creada$"},
         {"end", "FIN estado=0 \\| resultado=correcto$"},
     };
     for (const auto& esperada : esperadas) {
@@ -219,7 +222,8 @@ TEST(Registro, DestinosHostilesNoSeAbrenNiSeTocan) {
         std::function<void(const QString& ruta)> prepara;
         const char* error;
     } casos[] = {
-        {"a FIFO", [](const QString& ruta) { ASSERT_EQ(::mkfifo(QFile::encodeName(ruta).constData(), 0600), 0); },
+        {"a FIFO",
+         [](const QString& ruta) { ASSERT_EQ(::mkfifo(QFile::encodeName(ruta).constData(), 0600), 0); },
          "no es un fichero regular"},
         {"a link to a read-only file",
          [&](const QString& ruta) {
@@ -235,7 +239,8 @@ TEST(Registro, DestinosHostilesNoSeAbrenNiSeTocan) {
          },
          "enlace simbólico"},
         {"a dangling link", [&](const QString& ruta) { ASSERT_TRUE(QFile::link(ajeno, ruta)); }, "enlace simbólico"},
-        {"a link to a device", [](const QString& ruta) { ASSERT_TRUE(QFile::link("/dev/null", ruta)); },
+        {"a link to a device",
+         [](const QString& ruta) { ASSERT_TRUE(QFile::link("/dev/null", ruta)); },
          "enlace simbólico"},
         {"a folder", [](const QString& ruta) { ASSERT_TRUE(QDir().mkpath(ruta)); }, ""},
     };
@@ -273,11 +278,13 @@ TEST(Registro, UnDiscoLlenoSeDiceUnaSolaVez) {
         int avisos = 0;
         QString ultimo;
         {
-            Registro r(ruta, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3)); },
-                       [&](const QString& aviso) {
-                           ++avisos;
-                           ultimo = aviso;
-                       });
+            Registro r(
+                ruta,
+                [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3)); },
+                [&](const QString& aviso) {
+                    ++avisos;
+                    ultimo = aviso;
+                });
             if (!r.Abierto()) ::_exit(3);
             for (int i = 0; i < 100; ++i) r.Anota("PASO", QString(100, u'x'));
         }
@@ -334,12 +341,12 @@ TEST(Registro, CadaDetalleSeLeeIgualQueSeEscribio) {
 
 TEST(Registro, UnaLineaQueNoSeEscribioAsiNoSeLee) {
     const char* const lineas[] = {
-        "fin con \\",       // cut-off escape
-        "\\q",              // unknown escape
-        "\\u{}",            // no digits
-        "\\u{41}",          // not a control character: written as itself
-        "\\u{1b",           // unclosed
-        "\\u{zz}",          // not hex
+        "fin con \\", // cut-off escape
+        "\\q",        // unknown escape
+        "\\u{}",      // no digits
+        "\\u{41}",    // not a control character: written as itself
+        "\\u{1b",     // unclosed
+        "\\u{zz}",    // not hex
     };
     for (const char* linea : lineas) EXPECT_FALSE(DeUnaLinea(QString::fromUtf8(linea)).has_value()) << linea;
     EXPECT_FALSE(DeUnaLinea(QString("raw") + QChar(u'\n')).has_value());

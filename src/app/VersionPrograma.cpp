@@ -4,7 +4,9 @@
 // identifier and the commit read when the build was configured.
 QString TextoVersion(const QString& programa) {
     return QStringLiteral("%1 %2\nPaquete: \"%3\"\nCommit: %4\n")
-        .arg(programa, QStringLiteral(VERSION_PROGRAMA), QStringLiteral(ID_PAQUETE_VERSION),
+        .arg(programa,
+             QStringLiteral(VERSION_PROGRAMA),
+             QStringLiteral(ID_PAQUETE_VERSION),
              QStringLiteral(COMMIT_COMPILACION));
 }
 

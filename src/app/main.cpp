@@ -175,12 +175,14 @@ int main(int argc, char** argv) {
         switch (RecuperaTodoONada(plataforma)) {
             case EstadoRecuperacion::SinDiario: break;
             case EstadoRecuperacion::Deshecha:
-                aviso = QStringLiteral("se ha encontrado una instalación interrumpida y se han deshecho todos sus "
-                                       "cambios: el producto queda como estaba antes de ella.");
+                aviso = QStringLiteral(
+                    "se ha encontrado una instalación interrumpida y se han deshecho todos sus "
+                    "cambios: el producto queda como estaba antes de ella.");
                 break;
             case EstadoRecuperacion::Completada:
-                aviso = QStringLiteral("se ha terminado de limpiar una instalación interrumpida que ya se había "
-                                       "completado.");
+                aviso = QStringLiteral(
+                    "se ha terminado de limpiar una instalación interrumpida que ya se había "
+                    "completado.");
                 break;
             case EstadoRecuperacion::Ilegible:
                 aviso = QStringLiteral("el diario de una instalación interrumpida no se puede leer (") + diario +
@@ -188,8 +190,10 @@ int main(int argc, char** argv) {
                 sigue = false;
                 break;
             case EstadoRecuperacion::Incompleta:
-                aviso = QStringLiteral("no se han podido deshacer todos los cambios de una instalación "
-                                       "interrumpida; el diario se conserva (") + diario + QStringLiteral(").");
+                aviso = QStringLiteral(
+                            "no se han podido deshacer todos los cambios de una instalación "
+                            "interrumpida; el diario se conserva (") +
+                        diario + QStringLiteral(").");
                 sigue = false;
                 break;
         }

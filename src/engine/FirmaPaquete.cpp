@@ -26,8 +26,13 @@ std::optional<QByteArray> Base64Exacto(const QByteArray& texto, std::size_t byte
     QByteArray salida(qsizetype(bytes) + 1, '\0');
     std::size_t largo = 0;
     const char* fin = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(salida.data()), std::size_t(salida.size()),
-                          texto.constData(), std::size_t(texto.size()), nullptr, &largo, &fin,
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(salida.data()),
+                          std::size_t(salida.size()),
+                          texto.constData(),
+                          std::size_t(texto.size()),
+                          nullptr,
+                          &largo,
+                          &fin,
                           sodium_base64_VARIANT_ORIGINAL) != 0 ||
         fin != texto.constData() + texto.size() || largo != bytes)
         return std::nullopt;
@@ -192,17 +197,23 @@ ComprobacionFirma CompruebaFirma(const std::optional<QByteArray>& textoFirma, co
     }
     if (firma->prehash) {
         mensaje.resize(crypto_generichash_BYTES_MAX);
-        crypto_generichash_final(&estado, reinterpret_cast<unsigned char*>(mensaje.data()), std::size_t(mensaje.size()));
+        crypto_generichash_final(
+            &estado, reinterpret_cast<unsigned char*>(mensaje.data()), std::size_t(mensaje.size()));
     }
-    if (crypto_sign_verify_detached(firma->firma.data(), reinterpret_cast<const unsigned char*>(mensaje.constData()),
-                                    std::size_t(mensaje.size()), clave->clave.data()) != 0)
+    if (crypto_sign_verify_detached(firma->firma.data(),
+                                    reinterpret_cast<const unsigned char*>(mensaje.constData()),
+                                    std::size_t(mensaje.size()),
+                                    clave->clave.data()) != 0)
         return r;
     // The trusted comment is signed together with the first signature.
     QByteArray global(reinterpret_cast<const char*>(firma->firma.data()), qsizetype(firma->firma.size()));
     global += firma->comentarioConfianza;
-    if (crypto_sign_verify_detached(firma->firmaGlobal.data(), reinterpret_cast<const unsigned char*>(global.constData()),
-                                    std::size_t(global.size()), clave->clave.data()) != 0)
+    if (crypto_sign_verify_detached(firma->firmaGlobal.data(),
+                                    reinterpret_cast<const unsigned char*>(global.constData()),
+                                    std::size_t(global.size()),
+                                    clave->clave.data()) != 0)
         return r;
-    r.resultado = firma->comentarioConfianza == comentarioEsperado ? ResultadoFirma::Valida : ResultadoFirma::OtroPaquete;
+    r.resultado =
+        firma->comentarioConfianza == comentarioEsperado ? ResultadoFirma::Valida : ResultadoFirma::OtroPaquete;
     return r;
 }

@@ -30,7 +30,7 @@ qint16 InstalaFichero(ContextoInstalacion& c, qint16& contador, qint16 total, co
     c.interfaz.Cede();
     bool conservado = false;
     const qint16 codigo = DescomprimeFichero(c, carpeta, fichero, reemplazar, &conservado);
-    const QString hecho = codigo != 0 ? QStringLiteral("no instalado")
+    const QString hecho = codigo != 0  ? QStringLiteral("no instalado")
                           : conservado ? QStringLiteral("conservado: ya existe")
                                        : QStringLiteral("extraido");
     Anota(c.registro,
@@ -40,9 +40,8 @@ qint16 InstalaFichero(ContextoInstalacion& c, qint16& contador, qint16 total, co
               .arg(codigo)
               .arg(hecho));
     if (codigo != 0)
-        AnotaFallo(c,
-                   QStringLiteral("fichero no instalado: %1\\%2 | codigo=%3").arg(carpeta, fichero).arg(codigo),
-                   true);
+        AnotaFallo(
+            c, QStringLiteral("fichero no instalado: %1\\%2 | codigo=%3").arg(carpeta, fichero).arg(codigo), true);
     // A total of 0 or a count beyond it cannot be shown; the bar keeps its last value then.
     if (total > 0 && contador >= 0 && contador <= total) c.ventana.valorBarra = ValorProgreso(contador, total);
     Refresca(c);

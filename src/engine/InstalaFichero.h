@@ -36,7 +36,7 @@ struct ContextoInstalacion {
     std::unique_ptr<ArchivoPaquete> archivo;
     QString IdPaquete;
     QString VersionPaquete;
-    Registro* registro = nullptr; // installation log, null: none
+    Registro* registro = nullptr;   // installation log, null: none
     ResultadoInstalacion resultado; // the steps of this run that failed
     // All-or-nothing mode: the run's changes are journalled and undone when a step fails, and
     // batch files start only once every file step succeeded.
@@ -59,7 +59,7 @@ QString NombreAlmacenado(const QString& fichero);
 // moves the bar, adds one to `contador` and pauses. Failures are shown, counted in the run's
 // outcome, and the step goes on. Returns the archive result code (0 also for a kept file).
 qint16 InstalaFichero(ContextoInstalacion& c, qint16& contador, qint16 total, const QString& fichero,
-                    const QString& carpeta, bool reemplazar);
+                      const QString& carpeta, bool reemplazar);
 
 // Installs an executable from its stored member: one counted step. The installed program is
 // replaced only by the rename that puts its successor in place, so a failed extraction leaves

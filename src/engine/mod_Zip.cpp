@@ -223,7 +223,8 @@ std::optional<std::uint64_t> MiembrosSinSolape(int fd) {
     std::int64_t eocd = -1;
     for (std::int64_t i = std::int64_t(cola - kFinMinimo); i >= 0; --i) {
         const unsigned char* p = fin.data() + i;
-        if (p[0] == 'P' && p[1] == 'K' && p[2] == 5 && p[3] == 6 && std::uint64_t(i) + kFinMinimo + Le(p + 20, 2) <= cola) {
+        if (p[0] == 'P' && p[1] == 'K' && p[2] == 5 && p[3] == 6 &&
+            std::uint64_t(i) + kFinMinimo + Le(p + 20, 2) <= cola) {
             eocd = i;
             break;
         }
@@ -234,7 +235,8 @@ std::optional<std::uint64_t> MiembrosSinSolape(int fd) {
     const std::uint64_t posEocd = tamano - cola + std::uint64_t(eocd);
     if (total == 0xFFFF || tamDir == 0xFFFFFFFF || inicioDir == 0xFFFFFFFF) {
         unsigned char localizador[20], fin64[56];
-        if (posEocd < 20 || !LeeEn(fd, posEocd - 20, localizador, 20) || Le(localizador, 4) != 0x07064b50) return std::nullopt;
+        if (posEocd < 20 || !LeeEn(fd, posEocd - 20, localizador, 20) || Le(localizador, 4) != 0x07064b50)
+            return std::nullopt;
         if (!LeeEn(fd, Le(localizador + 8, 8), fin64, 56) || Le(fin64, 4) != 0x06064b50) return std::nullopt;
         total = Le(fin64 + 32, 8);
         tamDir = Le(fin64 + 40, 8);

@@ -814,7 +814,8 @@ void EjecutaGuion(ContextoInstalacion& c, const Guion& guion, qint16& contador, 
                 banderas[static_cast<int>(p.bandera)] = falta;
                 // Remembered before the marker can be installed, so no stop can lose it.
                 if (const Paso* lote = LoteDeBandera(guion, p.bandera); falta && lote) {
-                    const QString rutaLote = CarpetaBase(c, lote->base) + Texto(lote->subcarpeta) + u'\\' + Texto(lote->nombre);
+                    const QString rutaLote =
+                        CarpetaBase(c, lote->base) + Texto(lote->subcarpeta) + u'\\' + Texto(lote->nombre);
                     QStringList pendientes = LotesPendientes(c);
                     if (!pendientes.contains(rutaLote)) GuardaLotesPendientes(c, pendientes << rutaLote);
                 }
@@ -824,11 +825,14 @@ void EjecutaGuion(ContextoInstalacion& c, const Guion& guion, qint16& contador, 
                 const bool debido = p.bandera == Bandera::Ninguna || banderas[static_cast<int>(p.bandera)];
                 const bool pendiente = p.bandera != Bandera::Ninguna && LotesPendientes(c).contains(ruta);
                 if (!debido && pendiente)
+                    Anota(
+                        c.registro,
+                        QStringLiteral("LOTE"),
+                        ruta + QStringLiteral(" | la marca existe, pero ninguna ejecución anterior llegó a iniciarlo"));
+                if (!debido && !pendiente)
                     Anota(c.registro,
                           QStringLiteral("LOTE"),
-                          ruta + QStringLiteral(" | la marca existe, pero ninguna ejecución anterior llegó a iniciarlo"));
-                if (!debido && !pendiente)
-                    Anota(c.registro, QStringLiteral("LOTE"), ruta + QStringLiteral(" | no iniciado: la marca ya existía"));
+                          ruta + QStringLiteral(" | no iniciado: la marca ya existía"));
                 else if (c.todoONada) {
                     // Started once every file step succeeded (the platform keeps the list); it
                     // stays pending until then.

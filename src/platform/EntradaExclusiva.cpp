@@ -8,16 +8,19 @@
 #include <unistd.h>
 
 int CreaVacioExclusivo(const QString& rutaHost) {
-    const int fd = ::open(QFile::encodeName(rutaHost).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          mode_t(0666));
+    const int fd = ::open(
+        QFile::encodeName(rutaHost).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(0666));
     if (fd < 0) return errno;
     ::close(fd);
     return 0;
 }
 
 int RenombraSinReemplazar(const QString& origenHost, const QString& destinoHost) {
-    return ::renameat2(AT_FDCWD, QFile::encodeName(origenHost).constData(), AT_FDCWD,
-                       QFile::encodeName(destinoHost).constData(), RENAME_NOREPLACE) == 0
+    return ::renameat2(AT_FDCWD,
+                       QFile::encodeName(origenHost).constData(),
+                       AT_FDCWD,
+                       QFile::encodeName(destinoHost).constData(),
+                       RENAME_NOREPLACE) == 0
                ? 0
                : errno;
 }
@@ -31,4 +34,3 @@ int ApartaSinReemplazar(const QString& origenHost, const QString& destinoHost, b
     movido = otro == 0;
     return otro;
 }
-

@@ -14,7 +14,8 @@
 namespace {
 
 const QString kCabecera = QStringLiteral("TODO-O-NADA 1");
-constexpr unsigned kTodosAtributos = Atributo::SoloLectura | Atributo::Oculto | Atributo::Sistema | Atributo::Directorio;
+constexpr unsigned kTodosAtributos =
+    Atributo::SoloLectura | Atributo::Oculto | Atributo::Sistema | Atributo::Directorio;
 
 QByteArray Host(const QString& ruta) { return QFile::encodeName(ruta); }
 
@@ -43,10 +44,11 @@ std::optional<std::vector<QStringList>> LeeDiario(const QByteArray& datos) {
             campos << *campo;
         }
         const QString& tipo = campos.first();
-        const bool valido = (tipo == u"P" && campos.size() == 3 && ConservadoValido(campos[1], campos[2])) ||
-                            ((tipo == u"N" || tipo == u"C") && campos.size() == 2 && QFileInfo(campos[1]).isAbsolute()) ||
-                            (tipo == u"A" && campos.size() == 3 && QFileInfo(campos[1]).isAbsolute()) ||
-                            (tipo == u"HECHO" && campos.size() == 1);
+        const bool valido =
+            (tipo == u"P" && campos.size() == 3 && ConservadoValido(campos[1], campos[2])) ||
+            ((tipo == u"N" || tipo == u"C") && campos.size() == 2 && QFileInfo(campos[1]).isAbsolute()) ||
+            (tipo == u"A" && campos.size() == 3 && QFileInfo(campos[1]).isAbsolute()) ||
+            (tipo == u"HECHO" && campos.size() == 1);
         if (!valido) return std::nullopt;
         registros.push_back(campos);
     }
@@ -73,7 +75,8 @@ bool Deshaz(Plataforma& plataforma, const std::vector<QStringList>& registros) {
             if (Existe((*r)[2])) {
                 if (::rename(Host((*r)[2]).constData(), Host(ruta).constData()) != 0) bien = false;
                 // A kept link to the very file still under its name: rename leaves both names.
-                else if (::unlink(Host((*r)[2]).constData()) != 0 && errno != ENOENT) bien = false;
+                else if (::unlink(Host((*r)[2]).constData()) != 0 && errno != ENOENT)
+                    bien = false;
             }
         } else if (tipo == u"N") {
             BorraTemporales(ruta);
@@ -151,7 +154,9 @@ void PlataformaTodoONada::BorraCarpeta(const QString& ruta) { real_.BorraCarpeta
 void PlataformaTodoONada::PonAtributos(const QString& ruta, unsigned atributos) {
     const auto entradas = real_.Lista(ruta, kTodosAtributos);
     if (!entradas.empty())
-        Anota({QStringLiteral("A"), real_.RutaHost(ruta), QString::number(entradas.front().atributos & ~Atributo::Archivo)});
+        Anota({QStringLiteral("A"),
+               real_.RutaHost(ruta),
+               QString::number(entradas.front().atributos & ~Atributo::Archivo)});
     real_.PonAtributos(ruta, atributos);
 }
 
@@ -166,7 +171,7 @@ void PlataformaTodoONada::CopiaArchivo(const QString& origen, const QString& des
 }
 
 void PlataformaTodoONada::CopiaArchivoConCabecera(const QString& origen, const QString& destino,
-                                                   const QByteArray& cabecera) {
+                                                  const QByteArray& cabecera) {
     GuardaPrevio(real_.RutaHost(destino));
     real_.CopiaArchivoConCabecera(origen, destino, cabecera);
 }

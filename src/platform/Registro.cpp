@@ -11,7 +11,8 @@ Registro::Registro(const QString& rutaHost, std::function<QDateTime()> reloj,
                    std::function<void(const QString&)> alFallar)
     : ruta_(rutaHost), reloj_(std::move(reloj)), alFallar_(std::move(alFallar)) {
     const int fd = ::open(QFile::encodeName(rutaHost).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          0644);
     if (fd < 0) {
         // A FIFO without a reader answers ENXIO to a writer that does not wait.
         error_ = errno == ELOOP   ? QStringLiteral("es un enlace simbólico")

@@ -50,7 +50,9 @@ void frm_Instalacion::ConsultaIPPublica() {
         Anota(registro, QStringLiteral("DIRECCION"), QStringLiteral("sin servicio configurado"));
         return;
     }
-    Anota(registro, QStringLiteral("DIRECCION"), QStringLiteral("pedida a ") + ServidorVisible(ServidorIP) + RutaServicioIP);
+    Anota(registro,
+          QStringLiteral("DIRECCION"),
+          QStringLiteral("pedida a ") + ServidorVisible(ServidorIP) + RutaServicioIP);
     try {
         const RespuestaHttp respuesta = red->PideHttp(ServidorIP, RutaServicioIP);
         // Only a success carries the address; an error page would be sent as one.
@@ -97,7 +99,8 @@ void frm_Instalacion::EnviaInforme(const QString& destinatario) {
         // sequence where it is; the finish screen follows as usual.
         Anota(registro,
               QStringLiteral("INFORME"),
-              QStringLiteral("conexion con %1: error: %2").arg(ServidorVisible(ServidorSmtp), QString::fromUtf8(error.what())));
+              QStringLiteral("conexion con %1: error: %2")
+                  .arg(ServidorVisible(ServidorSmtp), QString::fromUtf8(error.what())));
         return;
     }
     if (red->ModoBloqueante()) Mail1_Done();

@@ -49,12 +49,16 @@ QString Cuantos(int n, const char* singular, const char* plural) {
 
 // The finish screen of a run in which steps failed; a successful run keeps its own text.
 QString TextoFinConErrores(const ResultadoInstalacion& r) {
-    QString detalle = QStringLiteral("La instalación ha terminado, pero no se ha") + (r.ficherosNoInstalados == 1 ? "" : "n") +
-                      " podido instalar " + Cuantos(r.ficherosNoInstalados, "fichero", "ficheros");
+    QString detalle = QStringLiteral("La instalación ha terminado, pero no se ha") +
+                      (r.ficherosNoInstalados == 1 ? "" : "n") + " podido instalar " +
+                      Cuantos(r.ficherosNoInstalados, "fichero", "ficheros");
     const int otros = static_cast<int>(r.fallidos.size()) - r.ficherosNoInstalados;
-    if (otros > 0) detalle += " y ha" + QString(otros == 1 ? "" : "n") + " fallado " + Cuantos(otros, "operación más", "operaciones más");
+    if (otros > 0)
+        detalle +=
+            " y ha" + QString(otros == 1 ? "" : "n") + " fallado " + Cuantos(otros, "operación más", "operaciones más");
     return CRLF + "La instalación ha terminado con errores" + CRLF + CRLF + detalle + ". " +
-           "La aplicación puede no funcionar correctamente." + CRLF + CRLF + "Elija Cerrar para salir de la instalación.";
+           "La aplicación puede no funcionar correctamente." + CRLF + CRLF +
+           "Elija Cerrar para salir de la instalación.";
 }
 
 QString TextoPantalla(Pantalla pantalla, const QString& idPaquete) {
@@ -199,9 +203,11 @@ struct FilaRechazoFirma {
 constexpr FilaRechazoFirma kRechazosFirma[] = {
     {ResultadoFirma::SinFirma, "El fichero ", "no está firmado: falta su firma (.minisig)."},
     {ResultadoFirma::FirmaIlegible, "La firma del fichero ", "no se puede leer: %4."},
-    {ResultadoFirma::ClaveDesconocida, "El fichero ",
+    {ResultadoFirma::ClaveDesconocida,
+     "El fichero ",
      "está firmado con una clave que este instalador no reconoce (clave %1)."},
-    {ResultadoFirma::FirmaIncorrecta, "La firma del fichero ",
+    {ResultadoFirma::FirmaIncorrecta,
+     "La firma del fichero ",
      "no corresponde a su contenido: el fichero ha sido modificado o está dañado."},
     {ResultadoFirma::OtroPaquete, "El fichero ", "está firmado para otro paquete («%2»), no para «%3»."},
 };
@@ -239,7 +245,9 @@ const char* NombreResultado(ResultadoFirma r) {
 
 void frm_Instalacion::CompruebaFirmas() {
     if (ClavesPaquete.empty()) {
-        Anota(registro, QStringLiteral("FIRMA"), QStringLiteral("sin comprobar: esta compilación no lleva claves públicas"));
+        Anota(registro,
+              QStringLiteral("FIRMA"),
+              QStringLiteral("sin comprobar: esta compilación no lleva claves públicas"));
         return;
     }
     const QByteArray comentario = ComentarioPaquete(IdPaquete);
@@ -263,8 +271,8 @@ void frm_Instalacion::CompruebaFirmas() {
         for (const FilaRechazoFirma& fila : kRechazosFirma) {
             if (fila.resultado != r.resultado) continue;
             interfaz.Mensaje(QString::fromUtf8(fila.inicio) + CRLF + CRLF + ruta + CRLF + CRLF +
-                                 Rellena(fila.texto, {r.idClave, r.comentario, IdPaquete, r.detalle}) +
-                                 CRLF + CRLF + "La instalación no puede continuar.",
+                                 Rellena(fila.texto, {r.idClave, r.comentario, IdPaquete, r.detalle}) + CRLF + CRLF +
+                                 "La instalación no puede continuar.",
                              Icono::Critico,
                              Botones::Aceptar);
         }

@@ -85,8 +85,7 @@ QByteArray CadenaJson(const QString& texto) {
 QByteArray CampoCsv(const QString& texto, bool nulo) {
     if (nulo) return {};
     const QByteArray utf8 = texto.toUtf8();
-    if (!utf8.isEmpty() && !utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\r') &&
-        !utf8.contains('\n'))
+    if (!utf8.isEmpty() && !utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\r') && !utf8.contains('\n'))
         return utf8;
     QByteArray s = "\"";
     for (const char c : utf8) {

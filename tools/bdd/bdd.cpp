@@ -326,9 +326,8 @@ int main(int argc, char** argv) {
     if (si && orden != QLatin1String("reparar")) return Uso(QStringLiteral("--si es de la orden reparar."));
     if (formato && orden != QLatin1String("consultar") && orden != QLatin1String("campos"))
         return Uso(QStringLiteral("--formato es de las órdenes consultar y campos."));
-    SalidaTabla salida(formato.value_or(FormatoSalida::Tsv), [](const QByteArray& texto) {
-        std::cout.write(texto.constData(), texto.size());
-    });
+    SalidaTabla salida(formato.value_or(FormatoSalida::Tsv),
+                       [](const QByteArray& texto) { std::cout.write(texto.constData(), texto.size()); });
     if (!prefijoWine.isEmpty()) {
         try {
             for (const QString& aviso : ConfiguraPrefijoWine(prefijoWine, conf))
@@ -362,7 +361,8 @@ int main(int argc, char** argv) {
         }
         if (orden == QLatin1String("compactar")) {
             const QString destino = rutaDe(argumento);
-            ProgresoFichero progreso(QStringLiteral("Compactando"), plataforma.RutaHost(destino),
+            ProgresoFichero progreso(QStringLiteral("Compactando"),
+                                     plataforma.RutaHost(destino),
                                      QFileInfo(plataforma.RutaHost(ruta)).size());
             SQL_DatabaseCompacta(ruta, destino);
             return 0;
@@ -427,7 +427,8 @@ int main(int argc, char** argv) {
             salida.Cabecera({QStringLiteral("campo"), QStringLiteral("tipo"), QStringLiteral("tamaño")});
             for (int i = 0; i < tabla->Fields().Count(); ++i) {
                 const jet::Field& f = tabla->Fields()[i];
-                salida.Fila({f.Name(), QVariant::fromValue(qlonglong(f.Type())), QVariant::fromValue(qlonglong(f.Size()))});
+                salida.Fila(
+                    {f.Name(), QVariant::fromValue(qlonglong(f.Type())), QVariant::fromValue(qlonglong(f.Size()))});
             }
             salida.Termina();
         }

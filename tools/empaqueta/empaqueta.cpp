@@ -72,9 +72,11 @@ bool CompruebaFirmaFichero(const QString& ruta, const std::vector<ClavePublica>&
         r.resultado = ResultadoFirma::FirmaIncorrecta;
         r.detalle = f.errorString();
     } else {
-        r = CompruebaFirma(LeeHasta(ruta + ".minisig", kTamanoMaximoFirma), [&f](char* destino, qint64 maximo) {
-            return f.read(destino, maximo);
-        }, claves, comentario);
+        r = CompruebaFirma(
+            LeeHasta(ruta + ".minisig", kTamanoMaximoFirma),
+            [&f](char* destino, qint64 maximo) { return f.read(destino, maximo); },
+            claves,
+            comentario);
     }
     const std::string nombre = ruta.toStdString();
     switch (r.resultado) {
@@ -82,7 +84,9 @@ bool CompruebaFirmaFichero(const QString& ruta, const std::vector<ClavePublica>&
             std::cout << "firma: " << nombre << ": válida (clave " << r.idClave.toStdString() << ", «"
                       << r.comentario.toStdString() << "»)\n";
             return true;
-        case ResultadoFirma::SinFirma: std::cerr << "empaqueta: " << nombre << ": no está firmado (falta .minisig)\n"; break;
+        case ResultadoFirma::SinFirma:
+            std::cerr << "empaqueta: " << nombre << ": no está firmado (falta .minisig)\n";
+            break;
         case ResultadoFirma::FirmaIlegible:
             std::cerr << "empaqueta: " << nombre << ": la firma no se puede leer: " << r.detalle.toStdString() << "\n";
             break;
@@ -179,8 +183,8 @@ int main(int argc, char** argv) {
             const std::string comentario = ComentarioPaquete(QString::fromLatin1(fila->IdPaquete)).toStdString();
             std::cout << "Para firmarlo (minisign):\n";
             for (const QString& fichero : {QString::fromLatin1(fila->FicheroZip), QStringLiteral("Setup.lst")})
-                std::cout << "  minisign -S -s clave.key -m '" << QDir(ruta).filePath(fichero).toStdString()
-                          << "' -t '" << comentario << "'\n";
+                std::cout << "  minisign -S -s clave.key -m '" << QDir(ruta).filePath(fichero).toStdString() << "' -t '"
+                          << comentario << "'\n";
             return 0;
         }
         if (orden == "comprueba") {
@@ -206,8 +210,8 @@ int main(int argc, char** argv) {
                 }
                 const QByteArray comentario = ComentarioPaquete(QString::fromLatin1(fila->IdPaquete));
                 const bool archivo = CompruebaFirmaFichero(ruta, {*clave}, comentario);
-                const bool setup =
-                    CompruebaFirmaFichero(QFileInfo(ruta).dir().filePath(QStringLiteral("Setup.lst")), {*clave}, comentario);
+                const bool setup = CompruebaFirmaFichero(
+                    QFileInfo(ruta).dir().filePath(QStringLiteral("Setup.lst")), {*clave}, comentario);
                 if (!archivo || !setup) return kFirmaRechazada;
             }
             return ausentes.isEmpty() ? 0 : kFaltanMiembros;

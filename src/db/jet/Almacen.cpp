@@ -211,8 +211,7 @@ std::shared_ptr<Conexion> Conexion::Crea(const QString& nombre, const QString& c
 std::shared_ptr<Conexion> Conexion::CreaEnVacio(const QString& host, const QString& nombre,
                                                 const QString& configuracion) {
     sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(host.toUtf8().constData(), &db, ModoApertura(false) | SQLITE_OPEN_NOFOLLOW, nullptr);
+    const int rc = sqlite3_open_v2(host.toUtf8().constData(), &db, ModoApertura(false) | SQLITE_OPEN_NOFOLLOW, nullptr);
     std::shared_ptr<Conexion> c(new Conexion(db, nombre));
     if (rc != SQLITE_OK) throw ErrorMotor(NumeroError::ErrorDisco, nombre);
     c->Prepara();

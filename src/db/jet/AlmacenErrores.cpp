@@ -92,9 +92,9 @@ void Conexion::LanzaAlmacen(int rc) const {
         if (const auto m = sinFuncion.match(detalle); m.hasMatch())
             throw ErrorMotor(NumeroError::FuncionNoDefinida, m.captured(1));
         if (const auto m = yaExiste.match(detalle); m.hasMatch())
-            throw ErrorMotor(m.captured(1) == QLatin1String("table") ? NumeroError::TablaYaExiste
-                                                                     : NumeroError::ObjetoYaExiste,
-                             m.captured(2).remove(u'"'));
+            throw ErrorMotor(
+                m.captured(1) == QLatin1String("table") ? NumeroError::TablaYaExiste : NumeroError::ObjetoYaExiste,
+                m.captured(2).remove(u'"'));
     }
     throw ErrorMotor(NumeroError::ErrorSintaxis, detalle);
 }

@@ -278,9 +278,9 @@ void Conexion::CambiaDefinicion(const QString& tabla, const std::vector<Definici
     // The text goes into the schema unchecked by the storage: a definition it would refuse (a
     // default that is not a constant) would make the whole file unreadable. Parsed first, as a
     // table of the temporary schema that is never made.
-    Sentencia(Prepara(QStringLiteral("CREATE TABLE temp.\"jet definicion nueva\" (") + columnas.join(QStringLiteral(", ")) +
-                          u')',
-                      true));
+    Sentencia(Prepara(
+        QStringLiteral("CREATE TABLE temp.\"jet definicion nueva\" (") + columnas.join(QStringLiteral(", ")) + u')',
+        true));
     EnTransaccion([&] {
         int version = 0;
         {

@@ -103,8 +103,7 @@ void FuncionCampo(sqlite3_context* ctx, int, sqlite3_value** argv) {
     } else {
         switch (tipo) {
             case Tipo::dbText:
-                if (clase == SQLITE_BLOB)
-                    error = NumeroError::TiposNoCoinciden;
+                if (clase == SQLITE_BLOB) error = NumeroError::TiposNoCoinciden;
                 // A text has no more characters than UTF-8 bytes: only a long one is decoded to count them.
                 else if (sqlite3_value_bytes(v) > tamano && TextoAlmacen(v).size() > tamano)
                     error = NumeroError::CampoPequeno;

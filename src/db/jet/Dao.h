@@ -374,8 +374,8 @@ private:
         return posicion < static_cast<long>(borrados_.size()) && borrados_[static_cast<size_t>(posicion)];
     }
 
-    Claves claves_;                            // updatable: row keys in order
-    long alcanzadas_ = 0;                      // rows reached so far
+    Claves claves_;                              // updatable: row keys in order
+    long alcanzadas_ = 0;                        // rows reached so far
     std::vector<std::vector<ValorCampo>> filas_; // read-only: rows in order
     std::vector<bool> borrados_;
     long borradosCuenta_ = 0;

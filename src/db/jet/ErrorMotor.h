@@ -52,12 +52,12 @@ constexpr long Desbordamiento = 3349;    // a number outside the field's range
 constexpr long TiposNoCoinciden = 3464;  // a value that does not convert to the field's type
 constexpr long FuncionNoDefinida = 3085; // %1 = function name
 constexpr long DivisionPorCero = 11;
-constexpr long ArgumentoNoValido = 5; // a function given an argument out of its domain
-constexpr long UsoNoValidoNulo = 94;  // Null where a function needs a value
-constexpr long VersionNoLeida = 3041; // %1 = path and format
-constexpr long EspecificaTabla = 3128; // DELETE on joined tables without saying whose rows
-constexpr long CampoRepetido = 3191;   // %1 = field
-constexpr long CampoEnIndice = 3280;   // %1 = field
+constexpr long ArgumentoNoValido = 5;   // a function given an argument out of its domain
+constexpr long UsoNoValidoNulo = 94;    // Null where a function needs a value
+constexpr long VersionNoLeida = 3041;   // %1 = path and format
+constexpr long EspecificaTabla = 3128;  // DELETE on joined tables without saying whose rows
+constexpr long CampoRepetido = 3191;    // %1 = field
+constexpr long CampoEnIndice = 3280;    // %1 = field
 constexpr long ConsultaCompleja = 3360; // expressions or subqueries nested too deep
 constexpr long FueraDeAgregado = 3122;  // %1 = a field shown outside GROUP BY and every aggregate
 } // namespace NumeroError

@@ -353,7 +353,9 @@ void CVar(const Args& a) { sqlite3_result_value(a.ctx, a.v[0]); }
 QString EnBase(const Args& a, int base) {
     const qint64 n = a.Entero(0);
     if (n < -2147483648LL || n > 2147483647LL) throw Fallo{NumeroError::Desbordamiento};
-    const quint64 sinSigno = n >= 0 ? static_cast<quint64>(n) : n >= -32768 ? static_cast<quint64>(n + 65536) : static_cast<quint64>(n + 4294967296LL);
+    const quint64 sinSigno = n >= 0        ? static_cast<quint64>(n)
+                             : n >= -32768 ? static_cast<quint64>(n + 65536)
+                                           : static_cast<quint64>(n + 4294967296LL);
     return QString::number(sinSigno, base).toUpper();
 }
 void Hex(const Args& a) { a.Devuelve(EnBase(a, 16)); }

@@ -32,7 +32,6 @@ void RestaMoneda(const Args& a) {
     a.DevuelveMoneda(r);
 }
 
-
 void ProductoMoneda(const Args& a) {
     const Entero128 p = static_cast<Entero128>(a.Moneda(0)) * a.Moneda(1);
     a.DevuelveMoneda(MonedaEnRango(DivideRedondeando(p, kEscalaMoneda)));

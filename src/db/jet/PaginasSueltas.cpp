@@ -15,7 +15,8 @@ constexpr int kHojaTabla = 13;
 
 class Fichero {
 public:
-    explicit Fichero(const QByteArray& bytes) : b_(reinterpret_cast<const unsigned char*>(bytes.constData())), n_(bytes.size()) {
+    explicit Fichero(const QByteArray& bytes)
+        : b_(reinterpret_cast<const unsigned char*>(bytes.constData())), n_(bytes.size()) {
         if (n_ < 100 || std::memcmp(b_, "SQLite format 3", 16) != 0) return;
         tamano_ = (b_[16] << 8) | b_[17];
         if (tamano_ == 1) tamano_ = 65536;
@@ -28,9 +29,7 @@ public:
     int Paginas() const { return valido_ ? static_cast<int>(n_ / tamano_) : 0; }
     qint64 Util() const { return util_; }
     // The bytes of page p (1 = the first); null past the end.
-    const unsigned char* Pagina(qint64 p) const {
-        return p >= 1 && p <= Paginas() ? b_ + (p - 1) * tamano_ : nullptr;
-    }
+    const unsigned char* Pagina(qint64 p) const { return p >= 1 && p <= Paginas() ? b_ + (p - 1) * tamano_ : nullptr; }
     quint32 Entero(qint64 desde, int bytes) const {
         quint32 v = 0;
         for (int i = 0; i < bytes; ++i) v = (v << 8) | b_[desde + i];

@@ -38,7 +38,7 @@ constexpr long kFilasAviso = 2000;
 // What became of one table's rows.
 struct Cuenta {
     long conservadas = 0;
-    long duplicadas = 0;                               // refused by a unique index or a required field
+    long duplicadas = 0;                              // refused by a unique index or a required field
     std::vector<std::pair<qint64, qint64>> ilegibles; // row-number ranges that could not be read
     std::set<qint64> sueltas;                         // rows found after all on pages no tree reaches
 };
@@ -57,10 +57,11 @@ public:
                                   Cita(tabla) + QStringLiteral(" WHERE rowid >= ?1 ORDER BY rowid"),
                               true)),
           escribe_(destino.Prepara(verbo + QStringLiteral(" INTO main.") + Cita(tabla) + QStringLiteral("(rowid,") +
-                                       columnas.join(u',') + QStringLiteral(") VALUES (") + Marcas(columnas.size() + 1) +
-                                       u')',
+                                       columnas.join(u',') + QStringLiteral(") VALUES (") +
+                                       Marcas(columnas.size() + 1) + u')',
                                    true)),
-          destino_(destino), columnas_(static_cast<int>(columnas.size()) + 1) {}
+          destino_(destino),
+          columnas_(static_cast<int>(columnas.size()) + 1) {}
 
     Cuenta Copia(const std::function<void(long)>& avance) {
         Cuenta cuenta;
@@ -72,8 +73,7 @@ public:
             while ((rc = sqlite3_step(lee_)) == SQLITE_ROW) {
                 const qint64 fila = sqlite3_column_int64(lee_, 0);
                 Escribe(cuenta);
-                if (avance && (cuenta.conservadas + cuenta.duplicadas) % kFilasAviso == 0)
-                    avance(cuenta.conservadas);
+                if (avance && (cuenta.conservadas + cuenta.duplicadas) % kFilasAviso == 0) avance(cuenta.conservadas);
                 if (fila == std::numeric_limits<qint64>::max()) return cuenta;
                 desde = fila + 1;
             }
@@ -178,8 +178,9 @@ std::vector<std::pair<qint64, qint64>> Ilegibles(const Cuenta& c) {
 QString LineaTabla(const QString& tabla, const Cuenta& c) {
     QString linea = QStringLiteral("%1: %2 filas conservadas").arg(tabla).arg(c.conservadas);
     if (c.duplicadas)
-        linea += QStringLiteral("; %1 filas repetidas en un índice único o sin un campo obligatorio no se han "
-                                "conservado")
+        linea += QStringLiteral(
+                     "; %1 filas repetidas en un índice único o sin un campo obligatorio no se han "
+                     "conservado")
                      .arg(c.duplicadas);
     const auto ilegibles = Ilegibles(c);
     if (!ilegibles.empty()) {
@@ -204,8 +205,9 @@ void CopiaSecuencias(Conexion& origen, Conexion& destino) {
         return;
     Sentencia lee(crudo);
     crudo = nullptr;
-    if (sqlite3_prepare_v2(destino.Db(), "UPDATE main.sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1", -1,
-                           &crudo, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            destino.Db(), "UPDATE main.sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1", -1, &crudo, nullptr) !=
+        SQLITE_OK)
         return; // no auto-number was rebuilt
     Sentencia pon(crudo);
     while (sqlite3_step(lee) == SQLITE_ROW) {
@@ -271,10 +273,10 @@ void RescataSueltas(Conexion& origen, Conexion& destino, const QString& host, st
         d.campos = destino.CamposTabla(tabla);
         QStringList marcas;
         for (size_t i = 0; i <= d.campos.size(); ++i) marcas << QStringLiteral("?%1").arg(i + 1);
-        d.inserta = std::make_unique<Sentencia>(destino.Prepara(QStringLiteral("INSERT INTO main.") + Cita(tabla) +
-                                                                    QStringLiteral("(rowid,") + Citados(d.campos).join(u',') +
-                                                                    QStringLiteral(") VALUES (") + marcas.join(u',') + u')',
-                                                                true));
+        d.inserta = std::make_unique<Sentencia>(
+            destino.Prepara(QStringLiteral("INSERT INTO main.") + Cita(tabla) + QStringLiteral("(rowid,") +
+                                Citados(d.campos).join(u',') + QStringLiteral(") VALUES (") + marcas.join(u',') + u')',
+                            true));
         destinos[tabla] = std::move(d);
     }
     for (const auto& pagina : sueltas) {
@@ -343,7 +345,9 @@ QStringList Rescata(Conexion& origen, Conexion& destino, const QString& ruta, co
         for (const auto& t : kTablasMotor) {
             const QString nombre = QString::fromLatin1(t.nombre);
             try {
-                CopiaTabla(origen, destino, nombre,
+                CopiaTabla(origen,
+                           destino,
+                           nombre,
                            {Cita(QString::fromLatin1(t.columnas[0])), Cita(QString::fromLatin1(t.columnas[1]))},
                            QStringLiteral("INSERT OR REPLACE"))
                     .Copia({});

@@ -332,12 +332,12 @@ enum class Forma {
 struct Pieza {
     QString sql;
     Forma forma = Forma::Valor;
-    bool simple = true;   // an operand as it is, without parentheses
-    bool columna = false; // a plain field reference
-    int tipo = 0;         // Jet's type (DAO type code) when the translation knows it
-    std::vector<Pieza> elementos = {}; // of a list: its members, as values
-    bool ordenJet = false;             // carries Jet's collation itself
-    bool agrupada = false;             // one value between parentheses, as read
+    bool simple = true;                 // an operand as it is, without parentheses
+    bool columna = false;               // a plain field reference
+    int tipo = 0;                       // Jet's type (DAO type code) when the translation knows it
+    std::vector<Pieza> elementos = {};  // of a list: its members, as values
+    bool ordenJet = false;              // carries Jet's collation itself
+    bool agrupada = false;              // one value between parentheses, as read
     std::optional<QString> cadena = {}; // a quoted text as written: its content
     bool Fecha() const { return tipo == Tipo::dbDate; }
     bool Textual() const { return forma == Forma::Texto || tipo == Tipo::dbText || tipo == Tipo::dbMemo; }
@@ -619,8 +619,9 @@ private:
                 const Pieza hasta = ComoFecha(a, Concatenacion());
                 // Jet takes the bounds in either order: the lower one is the lower bound.
                 const QString bajo = Ordenada(Valor(desde)).sql, alto = Ordenada(Valor(hasta)).sql;
-                a = {Operando(Ordenada(Valor(a))) + u' ' + no + QStringLiteral("BETWEEN min(") + bajo + QStringLiteral(", ") +
-                         alto + QStringLiteral(") AND max(") + bajo + QStringLiteral(", ") + alto + u')',
+                a = {Operando(Ordenada(Valor(a))) + u' ' + no + QStringLiteral("BETWEEN min(") + bajo +
+                         QStringLiteral(", ") + alto + QStringLiteral(") AND max(") + bajo + QStringLiteral(", ") +
+                         alto + u')',
                      Forma::Condicion,
                      false};
             } else {
@@ -977,8 +978,9 @@ private:
         std::vector<std::pair<QString, QString>> campos;
     };
     bool Agrupada(const Expresion& e) const {
-        return std::any_of(grupos_.begin(), grupos_.end(),
-                           [&](const Expresion& g) { return g.sql.compare(e.sql, Qt::CaseInsensitive) == 0; });
+        return std::any_of(grupos_.begin(), grupos_.end(), [&](const Expresion& g) {
+            return g.sql.compare(e.sql, Qt::CaseInsensitive) == 0;
+        });
     }
     // Grouped by itself, or by the row key of its table (DISTINCTROW over joins).
     bool CampoAgrupado(const QString& tabla, const QString& campo) const {
@@ -1156,8 +1158,9 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
     // table and query names are that file's.
     auto expandeConsultaAjena = [&](const QString& alias, const Token& k) {
         if (!ctx.ajenas || !*ctx.ajenas) return false;
-        const auto ref = std::find_if(ctx.referencias->begin(), ctx.referencias->end(),
-                                      [&](const ReferenciaBase& r) { return r.alias == alias; });
+        const auto ref = std::find_if(ctx.referencias->begin(), ctx.referencias->end(), [&](const ReferenciaBase& r) {
+            return r.alias == alias;
+        });
         if (ref == ctx.referencias->end()) return false;
         const ReferenciaBase copia = *ref;
         const auto consulta = (*ctx.ajenas)(copia, k.texto);

@@ -16,7 +16,8 @@ QString Predeterminado(const Field& f) {
     const QString v = f.DefaultValue().trimmed();
     if (f.Type() != Tipo::dbBoolean) return v;
     QString nombre = v.startsWith(u'=') ? v.mid(1).trimmed() : v;
-    if (nombre.size() >= 2 && nombre.startsWith(u'"') && nombre.endsWith(u'"')) nombre = nombre.mid(1, nombre.size() - 2);
+    if (nombre.size() >= 2 && nombre.startsWith(u'"') && nombre.endsWith(u'"'))
+        nombre = nombre.mid(1, nombre.size() - 2);
     for (const char* s : kSi)
         if (nombre.compare(QString::fromUtf8(s), Qt::CaseInsensitive) == 0) return QStringLiteral("-1");
     for (const char* s : kNo)

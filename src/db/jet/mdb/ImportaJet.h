@@ -15,9 +15,9 @@
 namespace jet::mdb {
 
 struct InformeImportacion {
-    int tablas = 0;     // tables created in the destination
-    long filas = 0;     // rows copied
-    QStringList avisos; // one line per thing left out, in Spanish
+    int tablas = 0;                                 // tables created in the destination
+    long filas = 0;                                 // rows copied
+    QStringList avisos;                             // one line per thing left out, in Spanish
     std::vector<std::pair<QString, long>> porTabla; // rows copied, per table
 };
 
