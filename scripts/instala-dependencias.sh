@@ -10,7 +10,7 @@ paquetes=(
   libzip-dev zip unzip libisal-dev isal time
   libcurl4-openssl-dev
   libsodium-dev minisign
-  libsqlite3-dev sqlite3
+  libsqlite3-dev sqlite3 lemon
   mdbtools-dev mdbtools
   xvfb xauth imagemagick
   python3 python3-aiosmtpd

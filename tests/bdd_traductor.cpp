@@ -223,10 +223,60 @@ TEST(BddTraductor, LoQueNoSeTraduceEsUnErrorClaro) {
         {"nombre con punto", "CREATE TABLE [A.B] (A LONG)", NumeroError::NombreNoValido},
         {"clave externa", "CREATE TABLE T (A LONG REFERENCES U)", NumeroError::NoAdmitido},
         {"drop con resto", "DROP TABLE T U", NumeroError::CaracteresTrasFin},
+        {"where sin condición", "SELECT A FROM T WHERE", NumeroError::ErrorSintaxis},
+        {"coma antes de from", "SELECT A, FROM T", NumeroError::ErrorSintaxis},
+        {"group sin by", "SELECT A FROM T GROUP A", NumeroError::ErrorSintaxis},
+        {"combinación sin on", "SELECT * FROM T INNER JOIN U", NumeroError::ErrorSintaxis},
+        {"falta un operador", "SELECT A FROM T WHERE A = 1 B", NumeroError::ErrorSintaxis},
+        {"dos alias", "SELECT A FROM T T2 T3", NumeroError::ErrorSintaxis},
+        {"limit del almacén", "SELECT * FROM T LIMIT 3", NumeroError::ErrorSintaxis},
+        {"case del almacén", "SELECT CASE WHEN A THEN 1 END FROM T", NumeroError::ErrorSintaxis},
+        {"values sin cerrar", "INSERT INTO T (A) VALUES (1", NumeroError::ErrorSintaxis},
+        {"set sin condición", "UPDATE T SET A = 1 WHERE", NumeroError::ErrorSintaxis},
+        {"escape", "SELECT A FROM T WHERE A LIKE 'x' ESCAPE '!'", NumeroError::NoAdmitido},
+        {"eqv", "SELECT A FROM T WHERE A EQV B", NumeroError::NoAdmitido},
+        {"into en una subconsulta", "SELECT (SELECT 1 FROM T INTO U) FROM T", NumeroError::NoAdmitido},
+        {"top en una subconsulta del where", "SELECT A FROM T WHERE TOP 1", NumeroError::NoAdmitido},
+        {"dos consultas", "SELECT * FROM T WHERE A = 1; SELECT 2", NumeroError::CaracteresTrasFin},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         EXPECT_EQ(ErrorDe(QString::fromUtf8(c.jet)), c.numero);
+    }
+}
+
+// The Jet forms the grammar reads, each translated without an error.
+TEST(BddTraductor, LaGramaticaLeeLasFormasDeJet) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"combinaciones entre paréntesis", "SELECT * FROM ((T INNER JOIN U ON T.K = U.K) LEFT JOIN V ON U.K = V.K)"},
+        {"combinación a la derecha", "SELECT * FROM T RIGHT OUTER JOIN U ON T.K = U.K"},
+        {"subconsulta con alias en from", "SELECT * FROM (SELECT A FROM T) AS S INNER JOIN U ON S.A = U.A"},
+        {"varias tablas", "SELECT T.A, U.B FROM T, U WHERE T.K = U.K"},
+        {"parámetros", "PARAMETERS P Long, [Q R] Text (10); SELECT * FROM T WHERE A = P OR B = [Q R]"},
+        {"top por ciento", "SELECT TOP 10 PERCENT A FROM T ORDER BY A DESC"},
+        {"distinctrow", "SELECT DISTINCTROW T.A FROM T"},
+        {"agrupación", "SELECT A, Count(*) AS N FROM T GROUP BY A HAVING Count(*) > 1 ORDER BY 2"},
+        {"unión con orden", "SELECT A FROM T UNION ALL SELECT B FROM U ORDER BY 1"},
+        {"operadores de jet", "SELECT A MOD 2, A \\ 2, 2 ^ 3, -A, A & 'x', A XOR B FROM T"},
+        {"predicados", "SELECT A FROM T WHERE NOT A BETWEEN 1 AND 2 AND B IS NOT NULL AND C NOT LIKE 'x*'"},
+        {"in con lista y con subconsulta", "SELECT A FROM T WHERE A IN ('a', 'b') OR A NOT IN (SELECT B FROM U)"},
+        {"exists", "SELECT A FROM T WHERE EXISTS (SELECT * FROM U WHERE U.K = T.K)"},
+        {"fecha y signo de admiración", "SELECT T!A FROM T WHERE F = #1/2/2024#"},
+        {"tabla de otro fichero", "SELECT A FROM [;database=x.mdb].T"},
+        {"left y right como funciones", "SELECT Left(A, 2), Right(A, 1) FROM T"},
+        {"select into", "SELECT A INTO N FROM T"},
+        {"insert con select", "INSERT INTO N (A) SELECT A FROM T WHERE A > 1"},
+        {"delete de una combinación", "DELETE T.* FROM T INNER JOIN U ON T.K = U.K WHERE U.B = 1"},
+        {"update de una combinación", "UPDATE T INNER JOIN U ON T.K = U.K SET T.A = U.B"},
+        {"create table completo",
+         "CREATE TABLE T (A COUNTER(1, 1) PRIMARY KEY, B TEXT(20) NOT NULL DEFAULT 'x', CONSTRAINT U UNIQUE (B DESC))"},
+        {"create index con opciones", "CREATE UNIQUE INDEX I ON T (A DESC, B) WITH IGNORE NULL"},
+        {"alter table", "ALTER TABLE T ADD COLUMN C LONG"},
+        {"palabras que son nombres", "SELECT [Key], Percent, [Table] FROM T ORDER BY Percent"},
+    };
+    for (const auto& [nombre, jet] : casos) {
+        SCOPED_TRACE(nombre);
+        EXPECT_EQ(ErrorDe(QString::fromUtf8(jet)), 0);
     }
 }
 

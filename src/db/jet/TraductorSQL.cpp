@@ -11,6 +11,7 @@
 #include "db/jet/ErrorMotor.h"
 #include "db/jet/FuncionesJet.h"
 #include "db/jet/ValoresJet.h"
+#include "db/jet/sql/ArbolJet.h"
 #include "db/jet/sql/LexicoJet.h"
 
 namespace jet {
@@ -152,7 +153,6 @@ struct Contexto {
     std::vector<ReferenciaBase>* referencias = nullptr;
     std::vector<ParametroJet>* parametros = nullptr;
     int profundidad = 0; // nested query expansions
-    int anidamiento = 0; // nested expressions and subqueries, on the reader's stack
     QString prefijoAlias = QStringLiteral("ext");
     // Computed texts carry Jet's collation (not in a default value, which the storage keeps as written).
     bool ordenTextos = true;
@@ -426,27 +426,6 @@ bool SoloDelAlmacen(const Token& k) {
     return false;
 }
 
-// Each nesting level of an expression (a parenthesis, a function's arguments, NOT, a sign, a
-// subquery) is a few frames of the reader: past a Jet-like limit the text is refused instead of
-// running out of stack.
-constexpr int kMaxAnidamiento = 200;
-
-class Anidado {
-public:
-    explicit Anidado(Contexto& ctx) : ctx_(ctx) {
-        if (++ctx_.anidamiento > kMaxAnidamiento) {
-            --ctx_.anidamiento;
-            throw ErrorMotor(NumeroError::ConsultaCompleja);
-        }
-    }
-    ~Anidado() { --ctx_.anidamiento; }
-    Anidado(const Anidado&) = delete;
-    Anidado& operator=(const Anidado&) = delete;
-
-private:
-    Contexto& ctx_;
-};
-
 class LectorExpresion {
 public:
     LectorExpresion(const std::vector<Token>& t, size_t i, size_t hasta, Contexto& ctx)
@@ -533,7 +512,6 @@ private:
     Pieza No() {
         if (!Palabra("NOT")) return Comparacion();
         ++i_;
-        const Anidado nivel(ctx_);
         const Pieza a = No();
         if (a.forma == Forma::Condicion) return {QStringLiteral("NOT ") + Operando(a), Forma::Condicion, false};
         return Llamada("jet_no", {a}, Forma::Numero);
@@ -699,7 +677,6 @@ private:
     Pieza Unario() {
         if (Op("-")) {
             ++i_;
-            const Anidado nivel(ctx_);
             const Pieza a = Valor(Unario());
             Pieza p{u'-' + Operando(a), Forma::Numero, false};
             p.tipo = a.tipo;
@@ -707,7 +684,6 @@ private:
         }
         if (Op("+")) {
             ++i_;
-            const Anidado nivel(ctx_);
             return Unario();
         }
         return Potencia();
@@ -828,7 +804,6 @@ private:
 
     Pieza Primario() {
         if (!Hay()) Sintaxis(QStringLiteral("falta una expresión"));
-        const Anidado nivel(ctx_);
         const Token& k = Actual();
         switch (k.tipo) {
             case Lex::Numero: {
@@ -1936,14 +1911,12 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
     std::vector<Token> t = Tokeniza(jet);
     // One trailing ";" is allowed; anything after a ";" is not.
     while (!t.empty() && EsOp(t.back(), ";")) t.pop_back();
+    // The grammar reads the whole statement first: a syntax error or a nesting past the
+    // parser's stack is refused before any clause is scanned, so no scan below runs deeper.
+    if (t.empty()) throw ErrorMotor(NumeroError::InstruccionNoValida);
+    ArbolJet arbol;
+    AnalizaSentencia(t, arbol);
     if (!t.empty() && Es(t[0], "PARAMETERS")) t = DeclaraParametros(t, ctx);
-    // Parentheses nested past the reader's limit are refused before any clause is scanned for
-    // its parts, which would otherwise walk the whole text once per level.
-    int parentesis = 0;
-    for (const Token& k : t) {
-        if (EsOp(k, "(") && ++parentesis > kMaxAnidamiento) throw ErrorMotor(NumeroError::ConsultaCompleja);
-        if (EsOp(k, ")")) --parentesis;
-    }
     const size_t fin = t.size();
     if (fin == 0) throw ErrorMotor(NumeroError::InstruccionNoValida);
     // The statement's tables, where its expressions' fields are looked up.
@@ -2108,6 +2081,8 @@ QString TraduceExpresion(const QString& jet, bool condicion, const QString& tabl
                          const std::vector<DefinicionCampo>& campos) {
     const std::vector<Token> t = Tokeniza(jet);
     if (t.empty()) Sintaxis(QStringLiteral("expresión vacía"));
+    ArbolJet arbol;
+    AnalizaExpresion(t, arbol);
     std::vector<ReferenciaBase> referencias;
     Contexto ctx;
     ctx.referencias = &referencias;

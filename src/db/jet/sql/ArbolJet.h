@@ -1,0 +1,95 @@
+// The syntax tree of one Jet statement or expression, as the grammar (GramaticaJet.y) builds it.
+// Every node belongs to the tree's arena, so a statement refused halfway leaks nothing.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <initializer_list>
+#include <vector>
+
+#include "db/jet/sql/LexicoJet.h"
+
+namespace jet::sql {
+
+enum class ClaseNodo {
+    // Statements
+    Seleccion,     // SELECT: [predicado, top, columnas, into, from, where, group, having]
+    Union,         // [izquierda, derecha]; texto "ALL" for UNION ALL
+    Consulta,      // a query with its ORDER BY: [select, orden]
+    Parametros,    // PARAMETERS declarations: [declaraciones..., sentencia]
+    Declaracion,   // a parameter: texto the name, [tipo]
+    Insercion,     // INSERT INTO: [destino, campos, valores o consulta]
+    Actualizacion, // UPDATE: [tablas, asignaciones, where]
+    Borrado,       // DELETE: [lista, tablas, where]
+    CreaTabla,     // [nombre, definiciones...]
+    BorraTabla,    // [nombre]
+    CreaIndice,    // texto "UNIQUE" or empty: [nombre, tabla, campos, opciones]
+    BorraIndice,   // [nombre, tabla]
+    AlteraTabla,   // texto ADD/DROP/ALTER: [tabla, what]
+    // Clauses and their parts
+    Lista,           // any list; texto names what it lists
+    Vacio,           // an absent optional part
+    Predicado,       // DISTINCT / DISTINCTROW / ALL
+    Top,             // texto n; hijos: the PERCENT marker or Vacio
+    Marca,           // a bare word kept for a later pass (PERCENT, ASC, DESC, PRIMARY...)
+    Columna,         // [expresion, alias]
+    Todas,           // * in a list
+    Tabla,           // a table or saved query: [nombre, alias]
+    SubconsultaFrom, // [consulta, alias]
+    Combinacion,     // texto INNER/LEFT/RIGHT: [izquierda, derecha, condicion]
+    Asignacion,      // [campo, valor]
+    Orden,           // [expresion, marca ASC/DESC]
+    DefineCampo,     // [nombre, tipo, restricciones...]
+    TipoCampo,       // texto the type name: [tamaños...]
+    Restriccion,     // texto PRIMARY/UNIQUE/FOREIGN/NULL/NOTNULL/DEFAULT: [nombre, campos o valor]
+    // Expressions
+    Binario,     // texto the operator (upper case for words): [a, b]
+    Unario,      // texto -, +, NOT: [a]
+    Entre,       // texto "NOT" when negated: [a, desde, hasta]
+    En,          // texto "NOT" when negated: [a, lista o consulta]
+    EsNulo,      // texto "NOT" when negated: [a]
+    Como,        // texto "NOT" when negated: [a, patron]
+    Existe,      // [consulta]
+    Subconsulta, // [consulta]
+    Llamada,     // texto the function: [argumentos...]; Marca DISTINCT first when Count(DISTINCT x)
+    Nombre,      // a name as written (texto), or a reference to another file (citado)
+    Calificado,  // a.b or a!b (texto "." or "!"): [a, b]; b may be Todas
+    Numero,
+    Cadena,
+    Fecha,
+    Nulo,
+    Logico,     // TRUE / FALSE in texto
+    Parentesis, // [a] or a list of values (IN)
+};
+
+struct Nodo {
+    ClaseNodo clase;
+    QString texto;
+    std::vector<Nodo*> hijos; // owned by the tree
+    bool citado = false;      // a name written [between brackets]
+    int tipo = 0;             // DAO type, once resolved
+};
+
+class ArbolJet {
+public:
+    ArbolJet() = default;
+    ArbolJet(const ArbolJet&) = delete;
+    ArbolJet& operator=(const ArbolJet&) = delete;
+
+    Nodo* Nuevo(ClaseNodo clase, QString texto = {}, std::initializer_list<Nodo*> hijos = {});
+    // A node whose hijos are those of lista (a Lista node) followed by ultimo.
+    Nodo* Agrega(Nodo* lista, Nodo* ultimo);
+    Nodo* raiz = nullptr;
+
+private:
+    std::deque<Nodo> nodos_; // stable addresses
+};
+
+// Reads a whole statement (trailing ";" allowed) into arbol. Raises 3075 with the place of a
+// syntax error, 3251 for Jet forms that are refused, and 3360 when it nests past the parser's
+// stack (expressions, subqueries, parentheses), so no later walk of the tree can run deeper.
+void AnalizaSentencia(const std::vector<Token>& tokens, ArbolJet& arbol);
+// The same for one expression (a criterion or a default value).
+void AnalizaExpresion(const std::vector<Token>& tokens, ArbolJet& arbol);
+
+} // namespace jet::sql
