@@ -987,8 +987,9 @@ bool PalabraDeSentencia(const Token& k) {
 
 bool EmpiezaExpresion(const std::vector<Token>& t, size_t i, size_t hasta) {
     const Token& k = t[i];
-    // Left( and Right( are the functions, not a join.
-    if ((Es(k, "LEFT") || Es(k, "RIGHT")) && i + 1 < hasta && EsOp(t[i + 1], "(")) return true;
+    // Left(, Right( and Asc( are the functions, not a join or the sort word: the grammar has
+    // already refused a sort word followed by a parenthesis.
+    if ((Es(k, "LEFT") || Es(k, "RIGHT") || Es(k, "ASC")) && i + 1 < hasta && EsOp(t[i + 1], "(")) return true;
     switch (k.tipo) {
         case Lex::Numero:
         case Lex::Cadena:
