@@ -1208,6 +1208,15 @@ TEST_F(BddConformidad, RespuestasQueDependenDelTipoYDelOrden) {
         {"campo calificado y agrupado sin calificar",
          "SELECT ART.CODIGO, Count(*) FROM ART GROUP BY CODIGO ORDER BY CODIGO",
          QStringLiteral("A1")},
+        {"campo dentro de una expresión agrupada",
+         "SELECT Year(F) + 1, Count(*) FROM ART GROUP BY Year(F) ORDER BY Year(F)",
+         2025},
+        {"orden por un alias, un número y un agregado",
+         "SELECT CODIGO AS C, Count(*) FROM ART GROUP BY CODIGO ORDER BY C, 2, Count(*) DESC",
+         QStringLiteral("A1")},
+        {"subconsulta agrupada en FROM",
+         "SELECT Max(N) FROM (SELECT CODIGO, Count(*) AS N FROM ART GROUP BY CODIGO) AS S",
+         4},
     });
     // Jet refuses a field shown outside GROUP BY and outside every aggregate.
     struct CasoConsultaFallida {
@@ -1220,6 +1229,16 @@ TEST_F(BddConformidad, RespuestasQueDependenDelTipoYDelOrden) {
              {"campo fuera de GROUP BY", "SELECT CODIGO, STOCK FROM ART GROUP BY CODIGO", NumeroError::FueraDeAgregado},
              {"en la segunda parte de un UNION",
               "SELECT Count(*) FROM ART UNION SELECT STOCK + Count(*) FROM ART",
+              NumeroError::FueraDeAgregado},
+             {"en una subconsulta de FROM",
+              "SELECT * FROM (SELECT CODIGO, Count(*) AS N FROM ART) AS S",
+              NumeroError::FueraDeAgregado},
+             {"en HAVING", "SELECT CODIGO FROM ART GROUP BY CODIGO HAVING STOCK > 1", NumeroError::FueraDeAgregado},
+             {"en HAVING de una subconsulta",
+              "SELECT * FROM ART WHERE CODIGO IN (SELECT Max(CODIGO) FROM ART GROUP BY F HAVING STOCK > 1)",
+              NumeroError::FueraDeAgregado},
+             {"en ORDER BY",
+              "SELECT CODIGO, Count(*) FROM ART GROUP BY CODIGO ORDER BY STOCK",
               NumeroError::FueraDeAgregado},
              {"texto que no es fecha", "SELECT COUNT(*) FROM ART WHERE F < 'ayer'", NumeroError::TiposNoCoinciden},
          }) {

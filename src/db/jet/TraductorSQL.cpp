@@ -11,6 +11,7 @@
 #include "db/jet/ErrorMotor.h"
 #include "db/jet/FuncionesJet.h"
 #include "db/jet/ValoresJet.h"
+#include "db/jet/sql/AgrupacionJet.h"
 #include "db/jet/sql/ArbolJet.h"
 #include "db/jet/sql/LexicoJet.h"
 
@@ -434,8 +435,6 @@ public:
     size_t Posicion() const { return i_; }
     // What GROUP BY decides on: whether an aggregate was read, and the fields read outside every
     // aggregate (table as written, or empty; field).
-    bool HayAgregado() const { return agregado_; }
-    const std::vector<std::pair<QString, QString>>& CamposSueltos() const { return sueltos_; }
 
     // One expression; a condition stays the storage's truth value, any other use gets Jet's value.
     // A parenthesised list is allowed where the statement takes one (the rows of VALUES).
@@ -740,17 +739,13 @@ private:
         std::vector<Pieza> args;
         if (f->clase == ClaseFuncion::Agregado && Palabra("DISTINCT"))
             NoAdmite(QStringLiteral("DISTINCT dentro de %1").arg(f->nombre));
-        const bool agregado = f->clase == ClaseFuncion::Agregado;
-        agregado_ = agregado_ || agregado;
         if (Es(nombre, "COUNT") && Op("*") && i_ + 1 < hasta_ && EsOp(t_[i_ + 1], ")")) {
             i_ += 2;
             return {QStringLiteral("count(*)"), Forma::Numero, true};
         }
         if (!Op(")")) {
             while (true) {
-                dentroDeAgregado_ += agregado;
                 args.push_back(OExclusivo());
-                dentroDeAgregado_ -= agregado;
                 if (args.back().forma == Forma::Lista)
                     Sintaxis(QStringLiteral("una lista entre paréntesis solo va tras IN"));
                 if (Op(",")) {
@@ -909,7 +904,6 @@ private:
                 }
                 Pieza p{sql, Forma::Valor, true, true};
                 p.tipo = TipoCampo(ctx_, tabla, campo);
-                if (dentroDeAgregado_ == 0) sueltos_.emplace_back(tabla, campo);
                 return p;
             }
         }
@@ -920,57 +914,6 @@ private:
     size_t i_;
     size_t hasta_;
     Contexto& ctx_;
-    int dentroDeAgregado_ = 0;
-    bool agregado_ = false;
-    std::vector<std::pair<QString, QString>> sueltos_;
-};
-
-// One SELECT of a statement, for Jet's rule on grouping: with GROUP BY or an aggregate, a field
-// shown must be grouped, or be inside an aggregate.
-class Agrupacion {
-public:
-    void Columna(const LectorExpresion& lector, const QString& sql) {
-        agregado_ = agregado_ || lector.HayAgregado();
-        columnas_.push_back({sql, lector.CamposSueltos()});
-    }
-    void Grupo(const LectorExpresion& lector, const QString& sql) {
-        agrupa_ = true;
-        grupos_.push_back({sql, lector.CamposSueltos()});
-    }
-    // Refuses a field that the rule leaves out, then starts over for the next SELECT.
-    void Comprueba() {
-        if (agregado_ || agrupa_)
-            for (const auto& c : columnas_)
-                if (!Agrupada(c))
-                    for (const auto& [tabla, campo] : c.campos)
-                        if (!CampoAgrupado(tabla, campo)) throw ErrorMotor(NumeroError::FueraDeAgregado, campo);
-        *this = {};
-    }
-
-private:
-    struct Expresion {
-        QString sql;
-        std::vector<std::pair<QString, QString>> campos;
-    };
-    bool Agrupada(const Expresion& e) const {
-        return std::any_of(grupos_.begin(), grupos_.end(), [&](const Expresion& g) {
-            return g.sql.compare(e.sql, Qt::CaseInsensitive) == 0;
-        });
-    }
-    // Grouped by itself, or by the row key of its table (DISTINCTROW over joins).
-    bool CampoAgrupado(const QString& tabla, const QString& campo) const {
-        const auto igual = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
-        for (const auto& g : grupos_)
-            for (const auto& [gTabla, gCampo] : g.campos) {
-                if (igual(gCampo, campo) && (tabla.isEmpty() || gTabla.isEmpty() || igual(tabla, gTabla))) return true;
-                if (igual(gCampo, QStringLiteral("rowid")) && !tabla.isEmpty() && igual(tabla, gTabla)) return true;
-            }
-        return false;
-    }
-    std::vector<Expresion> columnas_;
-    std::vector<Expresion> grupos_;
-    bool agregado_ = false;
-    bool agrupa_ = false;
 };
 
 // Words of a statement's frame: never the start of an expression.
@@ -1079,8 +1022,6 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
     QString campoDestino;          // UPDATE: the field the assignment being read writes
     std::vector<Nivel> niveles(1);
     niveles[0].enFrom = niveles[0].esperaTabla = enFrom;
-    Agrupacion agrupacion;
-    bool enLista = false, enGrupo = false; // in a SELECT list, in a GROUP BY, at the statement's depth
     auto agrega = [&sql](const QString& pieza, bool espacio) {
         if (!sql.isEmpty() && !pieza.isEmpty()) {
             const QChar a = sql.back(), b = pieza.front();
@@ -1188,14 +1129,6 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
             // A text shown, sorted or grouped follows Jet's order; one only written needs none.
             if (!enValores && !nivel.enSet) p = OrdenJet(p, ctx);
             QString texto = EnFormaDeGuardar(p, niveles.size() == 1);
-            if (niveles.size() == 1 && i > desde) {
-                // An expression of the list or of GROUP BY (not an alias after it).
-                const Token& antes = t[i - 1];
-                const bool empieza = EsOp(antes, ",") || Es(antes, "SELECT") || Es(antes, "DISTINCT") ||
-                                     Es(antes, "ALL") || Es(antes, "BY");
-                if (empieza && enLista) agrupacion.Columna(lector, p.sql);
-                if (empieza && enGrupo) agrupacion.Grupo(lector, p.sql);
-            }
             if (nombraColumnas && niveles.size() == 1) {
                 const size_t sig = lector.Posicion();
                 const bool conNombre =
@@ -1251,13 +1184,6 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
                         break;
                     }
                     agrega(k.texto, k.espacioAntes);
-                    if (niveles.size() == 1 && PalabraDeSentencia(k)) {
-                        if (Es(k, "UNION")) agrupacion.Comprueba();
-                        if (Es(k, "SELECT")) enLista = true;
-                        if (Es(k, "FROM") || Es(k, "INTO")) enLista = false;
-                        if (Es(k, "GROUP")) enGrupo = true;
-                        if (Es(k, "HAVING") || Es(k, "ORDER") || Es(k, "UNION") || Es(k, "WHERE")) enGrupo = false;
-                    }
                     if (Es(k, "WHERE") || Es(k, "HAVING") || Es(k, "ON")) {
                         nivel.condicion = true;
                         nivel.enSet = nivel.esperaDestino = false;
@@ -1357,7 +1283,6 @@ QString Emite(const std::vector<Token>& t, size_t desde, size_t hasta, Contexto&
         }
     }
     if (niveles.size() != 1) Sintaxis(QStringLiteral("falta cerrar un paréntesis"));
-    agrupacion.Comprueba();
     return sql;
 }
 
@@ -1917,6 +1842,7 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
     if (t.empty()) throw ErrorMotor(NumeroError::InstruccionNoValida);
     ArbolJet arbol;
     AnalizaSentencia(t, arbol);
+    CompruebaAgrupacion(arbol);
     if (!t.empty() && Es(t[0], "PARAMETERS")) t = DeclaraParametros(t, ctx);
     const size_t fin = t.size();
     if (fin == 0) throw ErrorMotor(NumeroError::InstruccionNoValida);

@@ -85,6 +85,20 @@ private:
     std::deque<Nodo> nodos_; // stable addresses
 };
 
+// Visits the nodes under raiz, parents first, without recursion: a long chain of one operator
+// (A + B + C ...) is as deep as it is long, which the parser's stack does not bound. visita
+// answers whether to go into the node's children.
+template <class Visita>
+void Recorre(const Nodo* raiz, Visita&& visita) {
+    std::vector<const Nodo*> pendientes{raiz};
+    while (!pendientes.empty()) {
+        const Nodo* n = pendientes.back();
+        pendientes.pop_back();
+        if (!visita(n)) continue;
+        for (auto h = n->hijos.rbegin(); h != n->hijos.rend(); ++h) pendientes.push_back(*h);
+    }
+}
+
 // Reads a whole statement (trailing ";" allowed) into arbol. Raises 3075 with the place of a
 // syntax error, 3251 for Jet forms that are refused, and 3360 when it nests past the parser's
 // stack (expressions, subqueries, parentheses), so no later walk of the tree can run deeper.
