@@ -294,6 +294,10 @@ TEST(BddTraductor, AnidamientoProfundoEsDemasiadoComplejo) {
         {"signo más", "+", ""},
         {"argumentos de función", "Abs(", ")"},
         {"subconsultas", "(SELECT ", " FROM T)"},
+        // A chain of one operator is as deep as it is long, and took the translation a time that
+        // grew with the square of its length.
+        {"sumas encadenadas", "1 + ", ""},
+        {"condiciones encadenadas", "1 = 1 AND ", ""},
     };
     const auto anidada = [](const Caso& c, int veces) {
         QString sql = QStringLiteral("SELECT ");

@@ -2,6 +2,7 @@
 #include "db/jet/sql/ArbolJet.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -18,11 +19,16 @@ namespace jet::sql {
 
 Nodo* ArbolJet::Nuevo(ClaseNodo clase, QString texto, std::initializer_list<Nodo*> hijos) {
     nodos_.push_back(Nodo{clase, std::move(texto), std::vector<Nodo*>(hijos)});
-    return &nodos_.back();
+    Nodo* n = &nodos_.back();
+    for (const Nodo* h : hijos) n->profundidad = std::max(n->profundidad, h->profundidad + 1);
+    profundidad_ = std::max(profundidad_, n->profundidad);
+    return n;
 }
 
 Nodo* ArbolJet::Agrega(Nodo* lista, Nodo* ultimo) {
     lista->hijos.push_back(ultimo);
+    lista->profundidad = std::max(lista->profundidad, ultimo->profundidad + 1);
+    profundidad_ = std::max(profundidad_, lista->profundidad);
     return lista;
 }
 
@@ -136,6 +142,9 @@ std::optional<QString> NoAdmitida(const Token& t) {
     return std::nullopt;
 }
 
+// The deepest tree read: the storage refuses an expression deeper than this as well.
+constexpr int kProfundidadMaxima = 1000;
+
 struct Resultado {
     bool desbordado = false;
     bool error = false;
@@ -149,8 +158,15 @@ Resultado Lee(int inicio, const Token* desde, const Token* hasta, ArbolJet& arbo
                                                         [](void* p) { JetAnalizaFree(p, std::free); });
     if (!parser) throw std::bad_alloc();
     JetAnaliza(parser.get(), inicio, nullptr);
-    for (const Token* t = desde; t != hasta && !an.error && !an.desbordado; ++t) JetAnaliza(parser.get(), Clase(*t), t);
-    if (!an.error && !an.desbordado) JetAnaliza(parser.get(), 0, nullptr);
+    const auto sigue = [&] {
+        // A chain of one operator (A + B + C ...) leaves the parser's stack flat but makes the
+        // tree as deep as the chain is long: that depth is bounded too.
+        if (arbol.Profundidad() > kProfundidadMaxima) an.desbordado = true;
+        return !an.error && !an.desbordado;
+    };
+    for (const Token* t = desde; t != hasta && sigue(); ++t) JetAnaliza(parser.get(), Clase(*t), t);
+    if (sigue()) JetAnaliza(parser.get(), 0, nullptr);
+    sigue();
     return {an.desbordado, an.error || an.fallido, an.errorEn, an.noAdmitido};
 }
 

@@ -68,6 +68,7 @@ struct Nodo {
     std::vector<Nodo*> hijos; // owned by the tree
     bool citado = false;      // a name written [between brackets]
     int tipo = 0;             // DAO type, once resolved
+    int profundidad = 1;      // of the subtree under it
 };
 
 class ArbolJet {
@@ -79,10 +80,13 @@ public:
     Nodo* Nuevo(ClaseNodo clase, QString texto = {}, std::initializer_list<Nodo*> hijos = {});
     // A node whose hijos are those of lista (a Lista node) followed by ultimo.
     Nodo* Agrega(Nodo* lista, Nodo* ultimo);
+    // The depth of the deepest node made so far.
+    int Profundidad() const { return profundidad_; }
     Nodo* raiz = nullptr;
 
 private:
     std::deque<Nodo> nodos_; // stable addresses
+    int profundidad_ = 0;
 };
 
 // Visits the nodes under raiz, parents first, without recursion: a long chain of one operator
@@ -101,7 +105,8 @@ void Recorre(const Nodo* raiz, Visita&& visita) {
 
 // Reads a whole statement (trailing ";" allowed) into arbol. Raises 3075 with the place of a
 // syntax error, 3251 for Jet forms that are refused, and 3360 when it nests past the parser's
-// stack (expressions, subqueries, parentheses), so no later walk of the tree can run deeper.
+// stack (expressions, subqueries, parentheses) or makes a tree deeper than 1000 nodes (a chain
+// of one operator), so no later walk of the tree can run deeper.
 void AnalizaSentencia(const std::vector<Token>& tokens, ArbolJet& arbol);
 // The same for one expression (a criterion or a default value).
 void AnalizaExpresion(const std::vector<Token>& tokens, ArbolJet& arbol);

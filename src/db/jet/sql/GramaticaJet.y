@@ -108,7 +108,7 @@ tablas(L) ::= tablaref(T). { L = NODO(ClaseNodo::Lista, QStringLiteral("FROM"), 
 tablas(L) ::= tablas(A) COMMA tablaref(T). { L = MAS(A, T); }
 
 tablaref(T) ::= tablaprim(P). { T = P; }
-tablaref(T) ::= tablaref(A) union_tablas(J) tablaprim(B) ON expr(E). { J->hijos = {A, B, E}; T = J; }
+tablaref(T) ::= tablaref(A) union_tablas(J) tablaprim(B) ON expr(E). { T = NODO(ClaseNodo::Combinacion, J->texto, {A, B, E}); }
 
 union_tablas(J) ::= JOIN. { J = NODO(ClaseNodo::Combinacion, QStringLiteral("INNER")); }
 union_tablas(J) ::= INNER JOIN. { J = NODO(ClaseNodo::Combinacion, QStringLiteral("INNER")); }
