@@ -1,8 +1,8 @@
 // Public real Jet files (tests/fixtures/jet-publicos, see its README) for what the files made
 // here do not hold: Jet 4 compressed Unicode text, numeric fields, a Jet 3 OLE value spread
 // over a chain of long-value rows, and that chain damaged as a hostile file would damage it; a
-// Jet 3 password;
-// importing them, with the details that cannot come across listed and their tables copied.
+// Jet 3 password; importing them, with the details that cannot come across listed and their
+// tables copied.
 #include <gtest/gtest.h>
 
 #include <QFile>
