@@ -1,9 +1,9 @@
 // The tree's arena and the routine that feeds the tokens of LexicoJet to the generated parser.
 #include "db/jet/sql/ArbolJet.h"
 
-#include <QHash>
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include "GramaticaJet.h"
@@ -34,82 +34,127 @@ Nodo* ArbolJet::Agrega(Nodo* lista, Nodo* ultimo) {
 
 namespace {
 
-// The words the grammar knows; any other word is a name (ID).
-const QHash<QString, int>& Palabras() {
-    static const QHash<QString, int> palabras = {
-        {QStringLiteral("ADD"), TK_ADD},
-        {QStringLiteral("ALL"), TK_ALL},
-        {QStringLiteral("ALTER"), TK_ALTER},
-        {QStringLiteral("AND"), TK_AND},
-        {QStringLiteral("AS"), TK_AS},
-        {QStringLiteral("ASC"), TK_ASC},
-        {QStringLiteral("BETWEEN"), TK_BETWEEN},
-        {QStringLiteral("BY"), TK_BY},
-        {QStringLiteral("COLUMN"), TK_COLUMN},
-        {QStringLiteral("CONSTRAINT"), TK_CONSTRAINT},
-        {QStringLiteral("CREATE"), TK_CREATE},
-        {QStringLiteral("DEFAULT"), TK_DEFAULT},
-        {QStringLiteral("DELETE"), TK_DELETE},
-        {QStringLiteral("DESC"), TK_DESC},
-        {QStringLiteral("DISALLOW"), TK_DISALLOW},
-        {QStringLiteral("DISTINCT"), TK_DISTINCT},
-        {QStringLiteral("DISTINCTROW"), TK_DISTINCTROW},
-        {QStringLiteral("DROP"), TK_DROP},
-        {QStringLiteral("EXISTS"), TK_EXISTS},
-        {QStringLiteral("FALSE"), TK_FALSE},
-        {QStringLiteral("FOREIGN"), TK_FOREIGN},
-        {QStringLiteral("FROM"), TK_FROM},
-        {QStringLiteral("GROUP"), TK_GROUP},
-        {QStringLiteral("HAVING"), TK_HAVING},
-        {QStringLiteral("IGNORE"), TK_IGNORE},
-        {QStringLiteral("IN"), TK_IN},
-        {QStringLiteral("INDEX"), TK_INDEX},
-        {QStringLiteral("INNER"), TK_INNER},
-        {QStringLiteral("INSERT"), TK_INSERT},
-        {QStringLiteral("INTO"), TK_INTO},
-        {QStringLiteral("IS"), TK_IS},
-        {QStringLiteral("JOIN"), TK_JOIN},
-        {QStringLiteral("KEY"), TK_KEY},
-        {QStringLiteral("LEFT"), TK_LEFT},
-        {QStringLiteral("LIKE"), TK_LIKE},
-        {QStringLiteral("MOD"), TK_MOD},
-        {QStringLiteral("NOT"), TK_NOT},
-        {QStringLiteral("NULL"), TK_NULL},
-        {QStringLiteral("ON"), TK_ON},
-        {QStringLiteral("OR"), TK_OR},
-        {QStringLiteral("ORDER"), TK_ORDER},
-        {QStringLiteral("OUTER"), TK_OUTER},
-        {QStringLiteral("PARAMETERS"), TK_PARAMETERS},
-        {QStringLiteral("PERCENT"), TK_PERCENT},
-        {QStringLiteral("PRIMARY"), TK_PRIMARY},
-        {QStringLiteral("REFERENCES"), TK_REFERENCES},
-        {QStringLiteral("RIGHT"), TK_RIGHT},
-        {QStringLiteral("SELECT"), TK_SELECT},
-        {QStringLiteral("SET"), TK_SET},
-        {QStringLiteral("TABLE"), TK_TABLE},
-        {QStringLiteral("TOP"), TK_TOP},
-        {QStringLiteral("TRUE"), TK_TRUE},
-        {QStringLiteral("UNION"), TK_UNION},
-        {QStringLiteral("UNIQUE"), TK_UNIQUE},
-        {QStringLiteral("UPDATE"), TK_UPDATE},
-        {QStringLiteral("VALUES"), TK_VALUES},
-        {QStringLiteral("WHERE"), TK_WHERE},
-        {QStringLiteral("WITH"), TK_WITH},
-        {QStringLiteral("XOR"), TK_XOR},
-        // Jet forms that are read but not carried out: no rule takes them.
-        {QStringLiteral("TRANSFORM"), TK_NOADMITIDO},
-        {QStringLiteral("PIVOT"), TK_NOADMITIDO},
-        {QStringLiteral("OWNERACCESS"), TK_NOADMITIDO},
-        {QStringLiteral("ESCAPE"), TK_NOADMITIDO},
-        {QStringLiteral("EQV"), TK_NOADMITIDO},
-        {QStringLiteral("IMP"), TK_NOADMITIDO},
-    };
-    return palabras;
+struct Palabra {
+    const char* texto;
+    int clase;
+};
+
+// The words the grammar knows, in alphabetical order; any other word is a name (ID). Those of
+// class NOADMITIDO are Jet forms that are read but not carried out: no rule takes them.
+constexpr Palabra kPalabras[] = {
+    {"ADD", TK_ADD},
+    {"ALL", TK_ALL},
+    {"ALTER", TK_ALTER},
+    {"AND", TK_AND},
+    {"AS", TK_AS},
+    {"ASC", TK_ASC},
+    {"BETWEEN", TK_BETWEEN},
+    {"BY", TK_BY},
+    {"COLUMN", TK_COLUMN},
+    {"CONSTRAINT", TK_CONSTRAINT},
+    {"CREATE", TK_CREATE},
+    {"DEFAULT", TK_DEFAULT},
+    {"DELETE", TK_DELETE},
+    {"DESC", TK_DESC},
+    {"DISALLOW", TK_DISALLOW},
+    {"DISTINCT", TK_DISTINCT},
+    {"DISTINCTROW", TK_DISTINCTROW},
+    {"DROP", TK_DROP},
+    {"EQV", TK_NOADMITIDO},
+    {"ESCAPE", TK_NOADMITIDO},
+    {"EXISTS", TK_EXISTS},
+    {"FALSE", TK_FALSE},
+    {"FOREIGN", TK_FOREIGN},
+    {"FROM", TK_FROM},
+    {"GROUP", TK_GROUP},
+    {"HAVING", TK_HAVING},
+    {"IGNORE", TK_IGNORE},
+    {"IMP", TK_NOADMITIDO},
+    {"IN", TK_IN},
+    {"INDEX", TK_INDEX},
+    {"INNER", TK_INNER},
+    {"INSERT", TK_INSERT},
+    {"INTO", TK_INTO},
+    {"IS", TK_IS},
+    {"JOIN", TK_JOIN},
+    {"KEY", TK_KEY},
+    {"LEFT", TK_LEFT},
+    {"LIKE", TK_LIKE},
+    {"MOD", TK_MOD},
+    {"NOT", TK_NOT},
+    {"NULL", TK_NULL},
+    {"ON", TK_ON},
+    {"OR", TK_OR},
+    {"ORDER", TK_ORDER},
+    {"OUTER", TK_OUTER},
+    {"OWNERACCESS", TK_NOADMITIDO},
+    {"PARAMETERS", TK_PARAMETERS},
+    {"PERCENT", TK_PERCENT},
+    {"PIVOT", TK_NOADMITIDO},
+    {"PRIMARY", TK_PRIMARY},
+    {"REFERENCES", TK_REFERENCES},
+    {"RIGHT", TK_RIGHT},
+    {"SELECT", TK_SELECT},
+    {"SET", TK_SET},
+    {"TABLE", TK_TABLE},
+    {"TOP", TK_TOP},
+    {"TRANSFORM", TK_NOADMITIDO},
+    {"TRUE", TK_TRUE},
+    {"UNION", TK_UNION},
+    {"UNIQUE", TK_UNIQUE},
+    {"UPDATE", TK_UPDATE},
+    {"VALUES", TK_VALUES},
+    {"WHERE", TK_WHERE},
+    {"WITH", TK_WITH},
+    {"XOR", TK_XOR},
+};
+
+int ClaseDePalabra(const QString& texto) {
+    // Binary search without changing the word's case: no allocation per token.
+    size_t desde = 0, hasta = std::size(kPalabras);
+    while (desde < hasta) {
+        const size_t medio = (desde + hasta) / 2;
+        const int c = texto.compare(QLatin1String(kPalabras[medio].texto), Qt::CaseInsensitive);
+        if (c == 0) return kPalabras[medio].clase;
+        if (c < 0)
+            hasta = medio;
+        else
+            desde = medio + 1;
+    }
+    return TK_ID;
+}
+
+int ClaseDeOperador(const QString& texto) {
+    if (texto.size() == 2) {
+        if (texto == QLatin1String("<>")) return TK_NE;
+        if (texto == QLatin1String("<=")) return TK_LE;
+        if (texto == QLatin1String(">=")) return TK_GE;
+        return TK_NOADMITIDO;
+    }
+    switch (texto.isEmpty() ? u'\0' : texto[0].unicode()) {
+        case u'=': return TK_EQ;
+        case u'<': return TK_LT;
+        case u'>': return TK_GT;
+        case u'+': return TK_PLUS;
+        case u'-': return TK_MINUS;
+        case u'*': return TK_STAR;
+        case u'/': return TK_SLASH;
+        case u'\\': return TK_BACKSLASH;
+        case u'^': return TK_CARET;
+        case u'&': return TK_AMP;
+        case u'(': return TK_LP;
+        case u')': return TK_RP;
+        case u',': return TK_COMMA;
+        case u'.': return TK_DOT;
+        case u';': return TK_SEMI;
+        case u'!': return TK_BANG;
+        default: return TK_NOADMITIDO;
+    }
 }
 
 int Clase(const Token& t) {
     switch (t.tipo) {
-        case Lex::Nombre: return Palabras().value(t.texto.toUpper(), TK_ID);
+        case Lex::Nombre: return ClaseDePalabra(t.texto);
         case Lex::NombreCitado: return TK_NOMBRECITADO;
         case Lex::Referencia: return TK_REFERENCIA;
         case Lex::Cadena: return TK_CADENA;
@@ -117,16 +162,7 @@ int Clase(const Token& t) {
         case Lex::Fecha: return TK_FECHA;
         case Lex::Operador: break;
     }
-    static const QHash<QString, int> operadores = {
-        {QStringLiteral("="), TK_EQ},    {QStringLiteral("<>"), TK_NE},        {QStringLiteral("<"), TK_LT},
-        {QStringLiteral(">"), TK_GT},    {QStringLiteral("<="), TK_LE},        {QStringLiteral(">="), TK_GE},
-        {QStringLiteral("+"), TK_PLUS},  {QStringLiteral("-"), TK_MINUS},      {QStringLiteral("*"), TK_STAR},
-        {QStringLiteral("/"), TK_SLASH}, {QStringLiteral("\\"), TK_BACKSLASH}, {QStringLiteral("^"), TK_CARET},
-        {QStringLiteral("&"), TK_AMP},   {QStringLiteral("("), TK_LP},         {QStringLiteral(")"), TK_RP},
-        {QStringLiteral(","), TK_COMMA}, {QStringLiteral("."), TK_DOT},        {QStringLiteral(";"), TK_SEMI},
-        {QStringLiteral("!"), TK_BANG},
-    };
-    return operadores.value(t.texto, TK_NOADMITIDO);
+    return ClaseDeOperador(t.texto);
 }
 
 // A word the grammar refused where Jet has a meaning for it that is not carried out here.
