@@ -67,7 +67,6 @@ struct Nodo {
     QString texto;
     std::vector<Nodo*> hijos; // owned by the tree
     bool citado = false;      // a name written [between brackets]
-    int tipo = 0;             // DAO type, once resolved
     int profundidad = 1;      // of the subtree under it
 };
 
