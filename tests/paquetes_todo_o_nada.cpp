@@ -45,11 +45,7 @@ protected:
 
     // BIRCH installed with its programs, a customer's agenda and two terminal copies.
     void Instala(TipoLlamada tipo, int n) {
-        unidad = std::make_unique<UnidadEmulada>();
-        auto p = std::make_unique<PlataformaFallida>(unidad->Configuracion("Paquete"));
-        fallida = p.get();
-        plataforma = std::move(p);
-        ConstruyeMuestra(*BuscaPaquete(kBirch), unidad->Host("Paquete"), "100");
+        fallida = &PreparaFallida(kBirch);
         PonAjuste("BRAMBLE", "BDD", "RUTABDDEMPRESA", "C:\\Programas\\Birch\\BDD");
         for (const char* programa : {"BIRCH.exe", "BRAMBLE.exe", "WILLOW/WILLOW.exe"})
             EscribeHost(unidad->Host(QString("Programas/Birch/") + programa), QByteArray("MZ anterior ") + programa);
