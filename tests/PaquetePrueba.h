@@ -41,6 +41,7 @@ protected:
         PlataformaFallida& fallida = *p;
         plataforma = std::move(p);
         ConstruyeMuestra(*BuscaPaquete(QString::fromUtf8(id)), unidad->Host("Paquete"), "100");
+        QDir().mkpath(unidad->Host("Programas"));
         return fallida;
     }
     // One run of the wizard from its load to the finish screen (or the error that stops it);

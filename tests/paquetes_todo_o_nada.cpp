@@ -111,6 +111,35 @@ TEST_F(TodoONadaPrueba, CadaLlamadaQueFallaDejaLaMaquinaComoEstaba) {
     }
 }
 
+// Killed once the run is committed but before its deferred batch files start: the next run
+// (with or without all-or-nothing) starts them, although their markers are installed.
+TEST_F(TodoONadaPrueba, LotesAplazadosDeUnaEjecucionMuertaTrasConfirmar) {
+    const char* const kCrw10 = " PREINSTALACION CRW10";
+    const QStringList lotes{"C:\\Paquete\\Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat",
+                            "C:\\Paquete\\REGISTRO_CRW10.bat"};
+    for (const bool siguienteTodoONada : {true, false}) {
+        SCOPED_TRACE(siguienteTodoONada ? "la siguiente, todo o nada" : "la siguiente, normal");
+        fallida = &PreparaFallida(kCrw10);
+        todoONada = true;
+        fallida->muereAlLanzar = true;
+        EXPECT_THROW(Ejecuta(kCrw10), PlataformaFallida::Muerte)
+            << interfaz->TextosMensajes().join(" | ").toStdString();
+        EXPECT_FALSE(HayDiario()) << "the run was committed";
+        ASSERT_TRUE(QFileInfo::exists(unidad->Host(kSistema + "/objectfactory.dll")));
+
+        fallida->muereAlLanzar = false;
+        todoONada = siguienteTodoONada;
+        Ejecuta(kCrw10);
+        ASSERT_EQ(f->PantallaActual, Pantalla::Fin) << interfaz->TextosMensajes().join(" | ").toStdString();
+        EXPECT_EQ(fallida->lanzados, lotes);
+
+        // Started once: a third run has nothing due.
+        fallida->lanzados.clear();
+        Ejecuta(kCrw10);
+        EXPECT_TRUE(fallida->lanzados.isEmpty()) << fallida->lanzados.join(" ").toStdString();
+    }
+}
+
 TEST(DiarioTodoONada, LaSiguienteEjecucionTerminaLoQueDiceElDiario) {
     struct Caso {
         const char* nombre;
