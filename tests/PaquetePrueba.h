@@ -25,7 +25,7 @@ protected:
     std::unique_ptr<frm_Instalacion> f;
     std::unique_ptr<CapaDatos> capa; // the database layer of the last run
     bool todoONada = false;          // runs in all-or-nothing mode
-    Registro* registro = nullptr;    // the installation log of the runs; null: none
+    Bitacora* registro = nullptr;    // the installation log of the runs; null: none
 
     void Prepara(const char* id, const QString& version = "100", bool conArchivosComunes = true) {
         plataforma = std::make_unique<PlataformaRegistro>(unidad->Configuracion("Paquete", conArchivosComunes));
