@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/mod_Varios.h"
+#include "engine/mod_Ficheros.h"
 #include "platform/PlataformaPosix.h"
 
 namespace {

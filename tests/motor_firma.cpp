@@ -13,7 +13,7 @@
 #include "engine/mod_Zip.h"
 #include "motor_apoyo.h"
 #include "packages/Muestras.h"
-#include "platform/Registro.h"
+#include "platform/Bitacora.h"
 
 namespace {
 
@@ -212,7 +212,7 @@ TEST_F(AsistenteFirmado, AmbosFirmadosSeInstalaDelArchivoComprobado) {
     AsistentePrueba& prueba = p.prueba;
     p.FirmaAmbos(p.buena, Comentario());
     const QString registro = Ruta("registro.log");
-    Registro log(registro, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3)); });
+    Bitacora log(registro, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3)); });
     prueba.Asistente().registro = &log;
     qint16 codigo = -1;
     prueba.Asistente().InstalaPaquete = [&](ContextoInstalacion& c) {
@@ -318,7 +318,7 @@ TEST_F(AsistenteFirmado, SinClavesNoSeCompruebaYElRegistroLoDice) {
     AsistentePrueba& prueba = paquete->prueba;
     prueba.Asistente().ClavesPaquete.clear();
     const QString registro = Ruta("registro.log");
-    Registro log(registro, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3)); });
+    Bitacora log(registro, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3)); });
     prueba.Asistente().registro = &log;
     EXPECT_EQ(prueba.Arranca(), -1) << prueba.interfaz.TextosMensajes().join('\n').toStdString();
     EXPECT_TRUE(QString::fromUtf8(LeeHost(registro)).contains("FIRMA sin comprobar"))

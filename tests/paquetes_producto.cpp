@@ -8,7 +8,7 @@
 #include "db/mod_SQL_COMUN.h"
 #include "packages/Guiones.h"
 #include "platform/FinPrograma.h"
-#include "platform/Registro.h"
+#include "platform/Bitacora.h"
 
 namespace {
 
@@ -307,7 +307,7 @@ TEST_F(ProductoPrueba, DaphneV202RegistraCadaClaseDePaso) {
     EscribeHost(unidad->Host("Programas/Daphne/Temp/BDDAux_T2.mdb"), "copia vieja");
     EscribeHost(unidad->Host(kSistema + "/TeeChart.ocx"), "control ya instalado");
     const QString ruta = unidad->tmp.path() + "/instalacion.log";
-    Registro log(ruta, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3)); });
+    Bitacora log(ruta, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3)); });
     registro = &log;
     Ejecuta(" DAPHNE v202");
     ASSERT_EQ(f->PantallaActual, Pantalla::Fin);

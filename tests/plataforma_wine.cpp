@@ -9,7 +9,7 @@
 #include "PrefijoPrueba.h"
 #include "UnidadTemporal.h"
 #include "db/CapaDatos.h"
-#include "engine/mod_Varios.h"
+#include "engine/mod_Ficheros.h"
 #include "motor_apoyo.h"
 #include "packages/CatalogoPaquetes.h"
 #include "packages/InstalaPaquete.h"

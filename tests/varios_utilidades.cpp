@@ -7,7 +7,9 @@
 
 #include "ui/guion/InterfazGuion.h"
 #include "UnidadTemporal.h"
-#include "engine/mod_Varios.h"
+#include "engine/mod_Ficheros.h"
+#include "engine/mod_Ventana.h"
+#include "engine/mod_TextoSQL.h"
 #include "platform/Textos.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
 #include "platform/PlataformaTodoONada.h"
-#include "platform/Registro.h"
+#include "platform/Bitacora.h"
 #include "platform/PrefijoWine.h"
 #include "red/ClienteRed.h"
 #include "ui/consola/EjecutaConsola.h"
@@ -152,9 +152,9 @@ int main(int argc, char** argv) {
     // The installation log: the option, else the environment; appended to, never truncated.
     const QString rutaRegistro =
         opciones->registro.isEmpty() ? qEnvironmentVariable("INSTALADOR_REGISTRO") : opciones->registro;
-    std::unique_ptr<Registro> registro;
+    std::unique_ptr<Bitacora> registro;
     if (!rutaRegistro.isEmpty()) {
-        registro = std::make_unique<Registro>(
+        registro = std::make_unique<Bitacora>(
             rutaRegistro,
             [&plataforma] { return plataforma.Ahora(); },
             [](const QString& aviso) { std::cerr << "instalador: " << aviso.toStdString() << "\n"; });

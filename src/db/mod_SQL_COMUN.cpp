@@ -1,7 +1,7 @@
 // The database facade: forwards to the Jet side and answers the engine-neutral questions.
 #include "db/mod_SQL_COMUN.h"
 
-#include "engine/mod_Varios.h"
+#include "engine/mod_Ficheros.h"
 #include "platform/Plataforma.h"
 
 QString SQL_ClaveBaseDatos() {

@@ -6,7 +6,8 @@
 #include <stdexcept>
 
 #include "db/mod_SQL_COMUN.h"
-#include "engine/mod_Varios.h"
+#include "engine/mod_Ficheros.h"
+#include "engine/mod_TextoSQL.h"
 #include "platform/ErrorPlataforma.h"
 #include "platform/FinPrograma.h"
 #include "platform/Plataforma.h"

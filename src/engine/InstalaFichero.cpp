@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "engine/mod_Varios.h"
+#include "engine/mod_Ficheros.h"
 #include "engine/mod_Zip.h"
 #include "platform/Plataforma.h"
-#include "platform/Registro.h"
+#include "platform/Bitacora.h"
 #include "ui/Interfaz.h"
 
 void Refresca(ContextoInstalacion& c) { c.interfaz.Muestra(c.ventana); }

@@ -12,7 +12,7 @@
 
 class Plataforma;
 class Interfaz;
-class Registro;
+class Bitacora;
 
 // What the install step reads from the main window: the window's state (shown through
 // Interfaz), the archive path, the pause after each step and the package being installed. The
@@ -36,7 +36,7 @@ struct ContextoInstalacion {
     std::unique_ptr<ArchivoPaquete> archivo;
     QString IdPaquete;
     QString VersionPaquete;
-    Registro* registro = nullptr;   // installation log, null: none
+    Bitacora* registro = nullptr;   // installation log, null: none
     ResultadoInstalacion resultado; // the steps of this run that failed
     // All-or-nothing mode: the run's changes are journalled and undone when a step fails, and
     // batch files start only once every file step succeeded.

@@ -25,12 +25,12 @@
 
 #include "engine/InstalaFichero.h"
 #include "engine/XZIPDEMO1.h"
-#include "engine/mod_Varios.h"
+#include "engine/mod_Ficheros.h"
 #include "platform/ErrorPlataforma.h"
 #include "platform/EscrituraAtomica.h"
 #include "platform/FicheroRegular.h"
 #include "platform/Plataforma.h"
-#include "platform/Registro.h"
+#include "platform/Bitacora.h"
 #include "ui/Interfaz.h"
 
 namespace {

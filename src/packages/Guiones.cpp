@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "engine/InstalaFichero.h"
-#include "engine/mod_Varios.h"
+#include "engine/mod_Ficheros.h"
 #include "packages/mod_Daphne.h"
 #include "platform/Plataforma.h"
-#include "platform/Registro.h"
+#include "platform/Bitacora.h"
 #include "ui/Interfaz.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/FinPrograma.h"
 #include "platform/Plataforma.h"
 #include "platform/PlataformaTodoONada.h"
-#include "platform/Registro.h"
+#include "platform/Bitacora.h"
 #include "platform/Textos.h"
 #include "ui/Interfaz.h"
 

@@ -2,7 +2,7 @@
 #include "packages/mod_Daphne.h"
 
 #include "db/mod_SQL_COMUN.h"
-#include "engine/mod_Varios.h"
+#include "engine/mod_Ficheros.h"
 #include "platform/FinPrograma.h"
 #include "platform/Plataforma.h"
 #include "ui/Interfaz.h"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "platform/EscrituraAtomica.h"
-#include "platform/Registro.h"
+#include "platform/Bitacora.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "platform/FinPrograma.h"
-#include "platform/Registro.h"
+#include "platform/Bitacora.h"
 
 namespace {
 

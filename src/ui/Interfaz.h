@@ -10,7 +10,7 @@
 
 #include "ui/EstadoVentana.h"
 
-class Registro;
+class Bitacora;
 
 enum class Icono { Ninguno, Critico, Pregunta, Exclamacion, Informacion };
 enum class Botones { Aceptar, SiNo };
@@ -43,14 +43,14 @@ public:
     Respuesta Mensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id = IdMensaje::Aviso);
 
     // The installation log the boxes go to (null: none).
-    void PonRegistro(Registro* registro) { registro_ = registro; }
+    void PonRegistro(Bitacora* registro) { registro_ = registro; }
 
 protected:
     // The frontend's own box.
     virtual Respuesta MuestraMensaje(const QString& texto, Icono icono, Botones botones, IdMensaje id) = 0;
 
 private:
-    Registro* registro_ = nullptr;
+    Bitacora* registro_ = nullptr;
 };
 
 // Runs one event of the wizard for a frontend. Returns the exit status when the program ended

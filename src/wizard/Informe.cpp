@@ -7,7 +7,7 @@
 
 #include "platform/FinPrograma.h"
 #include "platform/Plataforma.h"
-#include "platform/Registro.h"
+#include "platform/Bitacora.h"
 #include "platform/Textos.h"
 #include "red/ClienteRed.h"
 #include "wizard/frm_Instalacion.h"

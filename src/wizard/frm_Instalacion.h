@@ -17,7 +17,7 @@
 class Plataforma;
 class Interfaz;
 class ClienteRed;
-class Registro;
+class Bitacora;
 class ArchivoPaquete;
 struct ContextoInstalacion;
 
@@ -91,7 +91,7 @@ public:
     // Pause after each install step and at the end of the script, in ms (--pausa; 1000).
     int PausaMs = 1000;
     // The installation log (--registro); null: none. Its boxes are logged by the frontend.
-    Registro* registro = nullptr;
+    Bitacora* registro = nullptr;
     // All-or-nothing mode (--todo-o-nada, INSTALADOR_TODO_O_NADA=1).
     bool TodoONada = false;
     // The command line as given, for the log's first line.

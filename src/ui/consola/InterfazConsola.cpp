@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/mod_Varios.h"
+#include "engine/mod_Ficheros.h"
 #include "platform/FinPrograma.h"
 #include "platform/Plataforma.h"
 #include "platform/Textos.h"

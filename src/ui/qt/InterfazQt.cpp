@@ -12,7 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "engine/mod_Varios.h"
+#include "engine/mod_Ventana.h"
 #include "platform/FinPrograma.h"
 #include "platform/Plataforma.h"
 #include "platform/Textos.h"

@@ -11,7 +11,8 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "engine/mod_Varios.h"
+#include "engine/mod_Ficheros.h"
+#include "engine/mod_Ventana.h"
 #include "platform/ErrorPlataforma.h"
 #include "platform/Plataforma.h"
 #include "ui/Interfaz.h"

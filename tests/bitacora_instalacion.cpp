@@ -14,7 +14,7 @@
 #include "informe_pares.h"
 #include "motor_apoyo.h"
 #include "packages/CatalogoPaquetes.h"
-#include "platform/Registro.h"
+#include "platform/Bitacora.h"
 
 using namespace informe_pares;
 
@@ -195,17 +195,17 @@ TEST_F(RegistroPrograma, CredencialesDeLosServidoresNoSeMuestran) {
     }
 }
 
-TEST(Registro, UnaLineaPorSucesoConSaltosVisibles) {
+TEST(Bitacora, UnaLineaPorSucesoConSaltosVisibles) {
     QTemporaryDir tmp;
     const QString ruta = tmp.path() + "/r.log";
     {
-        Registro r(ruta, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3, 45)); });
+        Bitacora r(ruta, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3, 45)); });
         ASSERT_TRUE(r.Abierto());
         r.Anota("MENSAJE", "uno\r\ndos\tfin");
         r.Anota("FIN", "");
     }
     {
-        Registro r(ruta, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 4)); });
+        Bitacora r(ruta, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 4)); });
         r.Anota("INICIO", "otra vez");
     }
     EXPECT_EQ(LeeHost(ruta),
@@ -214,7 +214,7 @@ TEST(Registro, UnaLineaPorSucesoConSaltosVisibles) {
                          "2027-03-05 01:02:04.000 INICIO otra vez\n"));
 }
 
-TEST(Registro, DestinosHostilesNoSeAbrenNiSeTocan) {
+TEST(Bitacora, DestinosHostilesNoSeAbrenNiSeTocan) {
     QTemporaryDir tmp;
     const QString ajeno = tmp.path() + "/ajeno.txt";
     struct Caso {
@@ -254,7 +254,7 @@ TEST(Registro, DestinosHostilesNoSeAbrenNiSeTocan) {
         caso.prepara(ruta);
         const bool existia = QFileInfo::exists(ajeno);
         const QByteArray antes = LeeHost(ajeno);
-        Registro r(ruta, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3)); });
+        Bitacora r(ruta, [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3)); });
         EXPECT_FALSE(r.Abierto());
         EXPECT_TRUE(r.Error().contains(QString::fromUtf8(caso.error))) << r.Error().toStdString();
         r.Anota("INICIO", "nada");
@@ -263,7 +263,7 @@ TEST(Registro, DestinosHostilesNoSeAbrenNiSeTocan) {
     }
 }
 
-TEST(Registro, UnDiscoLlenoSeDiceUnaSolaVez) {
+TEST(Bitacora, UnDiscoLlenoSeDiceUnaSolaVez) {
     QTemporaryDir tmp;
     const QString ruta = tmp.path() + "/r.log";
     int fds[2];
@@ -278,7 +278,7 @@ TEST(Registro, UnDiscoLlenoSeDiceUnaSolaVez) {
         int avisos = 0;
         QString ultimo;
         {
-            Registro r(
+            Bitacora r(
                 ruta,
                 [] { return QDateTime(QDate(2027, 3, 5), QTime(1, 2, 3)); },
                 [&](const QString& aviso) {
@@ -311,7 +311,7 @@ TEST(Registro, UnDiscoLlenoSeDiceUnaSolaVez) {
 
 namespace {
 
-TEST(Registro, CadaDetalleSeLeeIgualQueSeEscribio) {
+TEST(Bitacora, CadaDetalleSeLeeIgualQueSeEscribio) {
     struct Caso {
         const char* nombre;
         QString texto;
@@ -339,7 +339,7 @@ TEST(Registro, CadaDetalleSeLeeIgualQueSeEscribio) {
     }
 }
 
-TEST(Registro, UnaLineaQueNoSeEscribioAsiNoSeLee) {
+TEST(Bitacora, UnaLineaQueNoSeEscribioAsiNoSeLee) {
     const char* const lineas[] = {
         "fin con \\", // cut-off escape
         "\\q",        // unknown escape

@@ -14,18 +14,18 @@
 #include <functional>
 #include <optional>
 
-class Registro {
+class Bitacora {
 public:
     // Opens (or creates) the host file for appending; Abierto() tells whether it worked. Only an
     // ordinary file is used, never through a symbolic link as its last component (a link could
     // lead a run to append to, or create, a file of somebody else's), and never a FIFO or a
     // device (nothing waits at the opening). `alFallar` is told once, with a Spanish text, when a
     // line cannot be written (a full disk); later lines are still tried.
-    Registro(const QString& rutaHost, std::function<QDateTime()> reloj,
+    Bitacora(const QString& rutaHost, std::function<QDateTime()> reloj,
              std::function<void(const QString&)> alFallar = {});
-    ~Registro();
-    Registro(const Registro&) = delete;
-    Registro& operator=(const Registro&) = delete;
+    ~Bitacora();
+    Bitacora(const Bitacora&) = delete;
+    Bitacora& operator=(const Bitacora&) = delete;
 
     bool Abierto() const { return fd_ >= 0; }
     QString Error() const { return error_; }
@@ -48,6 +48,6 @@ QString EnUnaLinea(const QString& texto);
 std::optional<QString> DeUnaLinea(const QString& linea);
 
 // Writes to the log when there is one; the logic calls this wherever an event happens.
-inline void Anota(Registro* registro, const QString& suceso, const QString& detalle) {
+inline void Anota(Bitacora* registro, const QString& suceso, const QString& detalle) {
     if (registro) registro->Anota(suceso, detalle);
 }

@@ -1,5 +1,5 @@
 // File-system and environment utilities over the platform seam.
-#include "engine/mod_Varios.h"
+#include "engine/mod_Ficheros.h"
 
 #include "platform/Plataforma.h"
 #include "platform/Textos.h"
@@ -82,20 +82,3 @@ QString DirectorioArchivosComunes(Plataforma& plataforma) {
 }
 
 QString DirectorioAplicacion(Plataforma& plataforma) { return plataforma.DirectorioAplicacion(); }
-
-QPoint CentraFormulario(QSize pantallaTwips, QSize ventanaTwips) {
-    const int arriba = (pantallaTwips.height() - ventanaTwips.height()) / 2 - 500;
-    const int izquierda = (pantallaTwips.width() - ventanaTwips.width()) / 2;
-    return {izquierda, arriba};
-}
-
-QString ConectorWhere(const QString& sql) {
-    return sql.toUpper().contains(QLatin1String("WHERE")) ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
-}
-
-QString ConectorAnd(const QString& filtro) {
-    // Only blanks are trimmed, as the original's Trim does; a tab is text.
-    for (const QChar c : filtro)
-        if (c != u' ') return QStringLiteral(" AND ");
-    return {};
-}

@@ -1,4 +1,4 @@
-#include "platform/Registro.h"
+#include "platform/Bitacora.h"
 
 #include <QFile>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-Registro::Registro(const QString& rutaHost, std::function<QDateTime()> reloj,
+Bitacora::Bitacora(const QString& rutaHost, std::function<QDateTime()> reloj,
                    std::function<void(const QString&)> alFallar)
     : ruta_(rutaHost), reloj_(std::move(reloj)), alFallar_(std::move(alFallar)) {
     const int fd = ::open(QFile::encodeName(rutaHost).constData(),
@@ -30,11 +30,11 @@ Registro::Registro(const QString& rutaHost, std::function<QDateTime()> reloj,
     fd_ = fd;
 }
 
-Registro::~Registro() {
+Bitacora::~Bitacora() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void Registro::Anota(const QString& suceso, const QString& detalle) {
+void Bitacora::Anota(const QString& suceso, const QString& detalle) {
     if (!Abierto()) return;
     const QString momento = reloj_().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     QString linea = momento + u' ' + suceso;

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QPoint>
-#include <QSize>
 #include <QString>
 
 class Plataforma;
@@ -36,10 +34,3 @@ QString DirectorioSistema(Plataforma& plataforma);
 QString DirectorioArchivosComunes(Plataforma& plataforma);
 // The installer's folder; ends in "\" only at a drive's root.
 QString DirectorioAplicacion(Plataforma& plataforma);
-// Top-left corner, in twips, of a window centred horizontally and 500 twips above the
-// vertical centre of the screen; not clamped to the screen.
-QPoint CentraFormulario(QSize pantallaTwips, QSize ventanaTwips);
-// " AND " when the upper-case SQL text holds "WHERE" anywhere, otherwise " WHERE ".
-QString ConectorWhere(const QString& sql);
-// " AND " when the trimmed filter is not empty, otherwise "".
-QString ConectorAnd(const QString& filtro);
