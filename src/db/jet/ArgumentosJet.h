@@ -151,6 +151,7 @@ std::span<const FuncionJet> FuncionesFecha();
 std::span<const FuncionJet> FuncionesConversion();
 std::span<const FuncionJet> FuncionesAgregado();
 std::span<const FuncionJet> FuncionesFinancieras();
+std::span<const FuncionJet> FuncionesDominio();
 std::span<const FuncionJet> FuncionesOperadores();
 
 } // namespace jet::funciones

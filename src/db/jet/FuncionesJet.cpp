@@ -53,6 +53,7 @@ std::span<const FuncionJet> FuncionesJet() {
                                    funciones::FuncionesConversion(),
                                    funciones::FuncionesAgregado(),
                                    funciones::FuncionesFinancieras(),
+                                   funciones::FuncionesDominio(),
                                    funciones::FuncionesOperadores()})
             v.insert(v.end(), familia.begin(), familia.end());
         return v;

@@ -69,6 +69,21 @@ void Rnd(const Args& a) {
     a.Devuelve(QRandomGenerator::global()->generateDouble());
 }
 
+// Partition(number, start, stop, interval): the range "lower:upper" that holds the number, both
+// ends padded with blanks to the width of stop + 1 so that the texts sort as the numbers do.
+void Partition(const Args& a) {
+    const qint64 n = a.Entero(0), inicio = a.Entero(1), fin = a.Entero(2), paso = a.Entero(3);
+    if (inicio < 0 || fin <= inicio || paso < 1 || fin > 2147483646) ArgumentoNoValido();
+    const int ancho = static_cast<int>(QString::number(fin + 1).size());
+    const auto lado = [&](std::optional<qint64> v) {
+        return v ? QStringLiteral("%1").arg(*v, ancho) : QString(ancho, u' ');
+    };
+    if (n < inicio) return a.Devuelve(lado({}) + u':' + lado(inicio - 1));
+    if (n > fin) return a.Devuelve(lado(fin + 1) + u':' + lado({}));
+    const qint64 bajo = inicio + (n - inicio) / paso * paso;
+    a.Devuelve(lado(bajo) + u':' + lado(std::min(bajo + paso - 1, fin)));
+}
+
 constexpr FuncionJet kFunciones[] = {
     // clang-format off
     {.nombre = "Int", .almacen = "jet_int", .minimo = 1, .maximo = 1, .funcion = Llama<Int>, .tipoDeArgumentos = 1},
@@ -83,6 +98,7 @@ constexpr FuncionJet kFunciones[] = {
     {.nombre = "Exp", .almacen = "jet_exp", .minimo = 1, .maximo = 1, .funcion = Llama<Matematica<std::exp>>, .tipo = Tipo::dbDouble},
     {.nombre = "Log", .almacen = "jet_log", .minimo = 1, .maximo = 1, .funcion = Llama<Log>, .tipo = Tipo::dbDouble},
     {.nombre = "Sqr", .almacen = "jet_sqr", .minimo = 1, .maximo = 1, .funcion = Llama<Sqr>, .tipo = Tipo::dbDouble},
+    {.nombre = "Partition", .almacen = "jet_partition", .minimo = 4, .maximo = 4, .funcion = Llama<Partition>, .tipo = Tipo::dbText},
     {.nombre = "Rnd", .almacen = "jet_rnd", .minimo = 0, .maximo = 1, .funcion = Llama<Rnd>, .determinista = false, .tipo = Tipo::dbSingle},
     // clang-format on
 };
