@@ -728,6 +728,8 @@ TEST_F(BddConformidad, TipoDeUnValor) {
         {"IsNumeric con miles y blancos", "SELECT IsNumeric(' 1,234.5 ')", -1},
         {"IsNumeric hexadecimal", "SELECT IsNumeric('&HFF')", -1},
         {"IsNumeric de un texto vacío", "SELECT IsNumeric('')", 0},
+        {"IsNumeric de un texto que no es una cifra", "SELECT IsNumeric('nan')", 0},
+        {"IsNumeric con exponente", "SELECT IsNumeric('-1.5e3')", -1},
         {"IsNumeric de un campo numérico", "SELECT IsNumeric(STOCK) FROM ART", -1},
         {"IsNumeric de una fecha", "SELECT IsNumeric(F) FROM ART", 0},
         {"IsNumeric de un código", "SELECT IsNumeric(CODIGO) FROM ART", 0},
@@ -795,6 +797,9 @@ TEST_F(BddConformidad, AgregadosDeDominio) {
     Errores({
         {"dominio que no existe", "UPDATE ART SET STOCK = DCount('*', 'NOEXISTE')", NumeroError::TablaNoEncontrada},
         {"tabla del motor", "UPDATE ART SET DESCR = DLookup('sql', 'MSysConsultas')", NumeroError::TablaNoEncontrada},
+        {"tabla del almacén",
+         "UPDATE ART SET DESCR = DLookup('name', 'sqlite_master')",
+         NumeroError::TablaNoEncontrada},
         {"dominio con otra instrucción",
          "UPDATE ART SET STOCK = DCount('*', 'ART; DELETE FROM ART')",
          NumeroError::TablaNoEncontrada},

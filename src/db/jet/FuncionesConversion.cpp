@@ -1,6 +1,7 @@
 // Jet's conversions, Format, and the functions that decide on a value (IIf, IsNull, Nz).
 #include "db/jet/ArgumentosJet.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -445,10 +446,10 @@ bool TextoNumerico(QString s) {
         return ok && s.size() > 2;
     }
     const qsizetype punto = s.indexOf(u'.');
-    const qsizetype coma = s.lastIndexOf(u',');
-    if (coma >= 0 && punto >= 0 && coma > punto) return false; // a separator among the decimals
+    if (punto >= 0 && s.lastIndexOf(u',') > punto) return false; // a separator among the decimals
     s.remove(u',');
-    return NumeroDeTexto(s).has_value() && !s.contains(u' ');
+    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?$"));
+    return numero.match(s).hasMatch();
 }
 
 void IsNumeric(const Args& a) {

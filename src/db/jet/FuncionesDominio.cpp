@@ -15,12 +15,6 @@ namespace {
 // Domain aggregates inside the criteria or domains of others, at most.
 constexpr int kDominiosAnidados = 8;
 
-// The rows of a domain: a table of the file (not an engine table) or a saved query.
-struct Dominio {
-    QString jet; // as the FROM clause names it
-    bool esConsulta;
-};
-
 std::optional<QString> Leida(sqlite3* db, const char* sql, const QString& nombre) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
@@ -43,13 +37,16 @@ std::optional<QString> ConsultaDe(sqlite3* db, const QString& nombre) {
     return Leida(db, "SELECT sql FROM main.MSysConsultas WHERE nombre = ?1 COLLATE NOCASE", nombre);
 }
 
-Dominio DominioDe(sqlite3* db, QString nombre) {
+// The rows of a domain, as a FROM clause names them: a table of the file or a saved query. The
+// engine's tables and the storage's own are no domain, as they are no table of the file.
+QString DominioDe(sqlite3* db, QString nombre) {
     nombre = nombre.trimmed();
     if (nombre.startsWith(u'[') && nombre.endsWith(u']')) nombre = nombre.mid(1, nombre.size() - 2);
     if (!NombreValido(nombre) || nombre.isEmpty()) throw Fallo{NumeroError::NombreNoValido};
-    if (!nombre.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive)) {
-        if (const auto t = TablaDe(db, nombre)) return {u'[' + *t + u']', false};
-        if (ConsultaDe(db, nombre)) return {u'[' + nombre + u']', true};
+    if (!nombre.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive) &&
+        !nombre.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) {
+        if (const auto t = TablaDe(db, nombre)) return u'[' + *t + u']';
+        if (ConsultaDe(db, nombre)) return u'[' + nombre + u']';
     }
     throw Fallo{NumeroError::TablaNoEncontrada};
 }
@@ -116,11 +113,11 @@ void Consulta(const Args& a, const char* agregado) {
     const QString expresion = a.Texto(0).trimmed();
     const bool todas = expresion == QLatin1String("*");
     if (todas && QByteArray(agregado) != "Count") throw Fallo{NumeroError::ErrorSintaxis};
-    const Dominio dominio = DominioDe(db, a.Texto(1));
+    const QString dominio = DominioDe(db, a.Texto(1));
     QString jet = QStringLiteral("SELECT ");
     const QString valor = todas ? QStringLiteral("*") : Expresion(expresion);
     jet += *agregado ? QString::fromLatin1(agregado) + u'(' + valor + u')' : valor;
-    jet += QStringLiteral(" FROM ") + dominio.jet;
+    jet += QStringLiteral(" FROM ") + dominio;
     if (a.Hay(2) && !a.Texto(2).trimmed().isEmpty()) jet += QStringLiteral(" WHERE ") + Expresion(a.Texto(2));
 
     Traduccion tr;
