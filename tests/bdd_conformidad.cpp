@@ -736,6 +736,8 @@ TEST_F(BddConformidad, TipoDeUnValor) {
         {"IsNumeric de Null", "SELECT IsNumeric(Null)", 0},
         {"IsEmpty de Null", "SELECT IsEmpty(Null)", 0},
         {"IsError de un valor", "SELECT IsError(1)", 0},
+        {"IsArray de un valor", "SELECT IsArray(CODIGO) FROM ART", 0},
+        {"IsObject de Null", "SELECT IsObject(Null)", 0},
     });
     Errores({
         {"VarType sin argumento", "UPDATE ART SET CANT = VarType()", NumeroError::ErrorSintaxis},
@@ -793,6 +795,10 @@ TEST_F(BddConformidad, AgregadosDeDominio) {
         {"DStDev", "SELECT Round(DStDev('STOCK', 'ART'), 4)", 36.0555},
         {"DStDevP", "SELECT Round(DStDevP('STOCK', 'ART'), 4)", 29.4392},
         {"DMax de una fecha con CDate", "SELECT CDate(DMax('F', 'ART'))", Fecha(2024, 3, 1)},
+        {"Eval de una suma", "SELECT Eval('1 + 1')", 2},
+        {"Eval de un texto", "SELECT Eval('UCase(''abc'') & Chr(33)')", QStringLiteral("ABC!")},
+        {"Eval de una expresión hecha en cada fila", "SELECT Eval(STOCK & ' * 2') FROM ART WHERE CODIGO = 'A1'", 200},
+        {"Eval de un agregado de dominio", "SELECT Eval('DCount(''*'', ''ART'')')", 3},
     });
     Errores({
         {"dominio que no existe", "UPDATE ART SET STOCK = DCount('*', 'NOEXISTE')", NumeroError::TablaNoEncontrada},
@@ -837,6 +843,10 @@ TEST_F(BddConformidad, AgregadosDeDominio) {
         {"todas las filas fuera de DCount", "UPDATE ART SET STOCK = DLookup('*', 'ART')", NumeroError::ErrorSintaxis},
         {"expresión Null", "UPDATE ART SET STOCK = DSum(Null, 'ART')", NumeroError::UsoNoValidoNulo},
         {"argumentos de menos", "UPDATE ART SET STOCK = DSum('STOCK')", NumeroError::ErrorSintaxis},
+        {"Eval de dos instrucciones", "UPDATE ART SET STOCK = Eval('1; DELETE FROM ART')", NumeroError::ErrorSintaxis},
+        {"Eval de una consulta", "UPDATE ART SET STOCK = Eval('(SELECT Count(*) FROM ART)')", NumeroError::NoAdmitido},
+        {"Eval de un campo", "UPDATE ART SET STOCK = Eval('STOCK')", NumeroError::ParametrosInsuficientes},
+        {"Eval de Null", "UPDATE ART SET STOCK = Eval(Null)", NumeroError::UsoNoValidoNulo},
     });
 }
 
@@ -925,6 +935,12 @@ TEST_F(BddConformidad, NombresYFormatosDeFechasYNumeros) {
         {"Partition de intervalo uno", "SELECT Partition(100, 0, 1000, 1)", QStringLiteral(" 100: 100")},
         {"Partition de un campo", "SELECT Partition(STOCK, 0, 500, 50) FROM ART", QStringLiteral("100:149")},
         {"Partition con Null es Null", "SELECT Partition(Null, 0, 10, 1)", QVariant()},
+        {"RGB", "SELECT RGB(255, 0, 0)", 255},
+        {"RGB azul", "SELECT RGB(0, 0, 255)", 16711680},
+        {"RGB gris", "SELECT RGB(128, 128, 128)", 8421504},
+        {"RGB por encima de 255", "SELECT RGB(300, 0, 0)", 255},
+        {"QBColor rojo", "SELECT QBColor(4)", 128},
+        {"QBColor blanco brillante", "SELECT QBColor(15)", 16777215},
     });
     Errores({
         {"MonthName fuera de rango", "UPDATE ART SET DESCR = MonthName(13)", NumeroError::ArgumentoNoValido},
@@ -939,6 +955,8 @@ TEST_F(BddConformidad, NombresYFormatosDeFechasYNumeros) {
         {"Partition con intervalo cero",
          "UPDATE ART SET DESCR = Partition(5, 0, 10, 0)",
          NumeroError::ArgumentoNoValido},
+        {"RGB negativo", "UPDATE ART SET STOCK = RGB(-1, 0, 0)", NumeroError::ArgumentoNoValido},
+        {"QBColor fuera de la paleta", "UPDATE ART SET STOCK = QBColor(16)", NumeroError::ArgumentoNoValido},
         {"Partition con inicio negativo",
          "UPDATE ART SET DESCR = Partition(5, -1, 10, 1)",
          NumeroError::ArgumentoNoValido},

@@ -478,8 +478,8 @@ void IsDate(const Args& a) {
     a.DevuelveEntero(si ? -1 : 0);
 }
 
-// A query's values are never Empty nor an error value (an error in the argument fails the
-// statement instead): both answer False, Null included.
+// A query's values are never Empty, an error value, an array or an object (an error in the
+// argument fails the statement instead): these answer False, Null included.
 void Falso(const Args& a) { a.DevuelveEntero(0); }
 
 constexpr FuncionJet kFunciones[] = {
@@ -515,6 +515,8 @@ constexpr FuncionJet kFunciones[] = {
     {.nombre = "IsDate", .almacen = "jet_isdate", .minimo = 1, .maximo = 1, .funcion = Llama<IsDate, false>, .tipo = Tipo::dbBoolean, .pideTipo = true},
     {.nombre = "IsEmpty", .almacen = "jet_isempty", .minimo = 1, .maximo = 1, .funcion = Llama<Falso, false>, .tipo = Tipo::dbBoolean},
     {.nombre = "IsError", .almacen = "jet_iserror", .minimo = 1, .maximo = 1, .funcion = Llama<Falso, false>, .tipo = Tipo::dbBoolean},
+    {.nombre = "IsArray", .almacen = "jet_isarray", .minimo = 1, .maximo = 1, .funcion = Llama<Falso, false>, .tipo = Tipo::dbBoolean},
+    {.nombre = "IsObject", .almacen = "jet_isobject", .minimo = 1, .maximo = 1, .funcion = Llama<Falso, false>, .tipo = Tipo::dbBoolean},
     // clang-format on
 };
 

@@ -1,5 +1,6 @@
 // Jet's domain aggregates: DLookup, DCount, DSum, ... run a query of their own over a table or
-// saved query, on the connection of the statement that calls them. Their three texts come from
+// saved query, on the connection of the statement that calls them; Eval runs one of a single
+// expression. Their three texts come from
 // outside the engine, so each is read as Jet SQL on its own (one expression, one name) before
 // they make one SELECT, which the engine's translation turns into the storage's SQL; the
 // statement it gives must be one read-only statement, and calls inside calls are bounded.
@@ -102,23 +103,24 @@ private:
 };
 
 // D<aggregate>(expression, domain[, criteria]); DLookup has no aggregate and gives the first
-// row's value (Null when no row qualifies).
-void Consulta(const Args& a, const char* agregado) {
+// row's value (Null when no row qualifies). Eval(expression) is the same query without a domain.
+void Consulta(const Args& a, const char* agregado, bool conDominio) {
     auto* ranura = static_cast<ErrorFuncion*>(sqlite3_user_data(a.ctx));
     if (!ranura) throw Fallo{NumeroError::NoAdmitido}; // a connection the engine does not own
-    if (a.Nulo(0) || a.Nulo(1)) throw Fallo{NumeroError::UsoNoValidoNulo};
+    if (a.Nulo(0) || (conDominio && a.Nulo(1))) throw Fallo{NumeroError::UsoNoValidoNulo};
     const Anidada nivel(*ranura);
     sqlite3* db = sqlite3_context_db_handle(a.ctx);
 
     const QString expresion = a.Texto(0).trimmed();
     const bool todas = expresion == QLatin1String("*");
     if (todas && QByteArray(agregado) != "Count") throw Fallo{NumeroError::ErrorSintaxis};
-    const QString dominio = DominioDe(db, a.Texto(1));
     QString jet = QStringLiteral("SELECT ");
     const QString valor = todas ? QStringLiteral("*") : Expresion(expresion);
     jet += *agregado ? QString::fromLatin1(agregado) + u'(' + valor + u')' : valor;
-    jet += QStringLiteral(" FROM ") + dominio;
-    if (a.Hay(2) && !a.Texto(2).trimmed().isEmpty()) jet += QStringLiteral(" WHERE ") + Expresion(a.Texto(2));
+    if (conDominio) {
+        jet += QStringLiteral(" FROM ") + DominioDe(db, a.Texto(1));
+        if (a.Hay(2) && !a.Texto(2).trimmed().isEmpty()) jet += QStringLiteral(" WHERE ") + Expresion(a.Texto(2));
+    }
 
     Traduccion tr;
     try {
@@ -163,8 +165,10 @@ void Consulta(const Args& a, const char* agregado) {
 
 template <const char* kAgregado>
 void DeDominio(const Args& a) {
-    Consulta(a, kAgregado);
+    Consulta(a, kAgregado, true);
 }
+
+void Eval(const Args& a) { Consulta(a, "", false); }
 
 constexpr char kNinguno[] = "", kCount[] = "Count", kSum[] = "Sum", kAvg[] = "Avg", kMin[] = "Min", kMax[] = "Max",
                kFirst[] = "First", kLast[] = "Last", kStDev[] = "StDev", kStDevP[] = "StDevP", kVar[] = "Var",
@@ -185,6 +189,7 @@ constexpr FuncionJet kFunciones[] = {
     {.nombre = "DStDevP", .almacen = "jet_dstdevp", .minimo = 2, .maximo = 3, .funcion = Llama<DeDominio<kStDevP>, false>, .determinista = false, .tipo = Tipo::dbDouble},
     {.nombre = "DVar", .almacen = "jet_dvar", .minimo = 2, .maximo = 3, .funcion = Llama<DeDominio<kVar>, false>, .determinista = false, .tipo = Tipo::dbDouble},
     {.nombre = "DVarP", .almacen = "jet_dvarp", .minimo = 2, .maximo = 3, .funcion = Llama<DeDominio<kVarP>, false>, .determinista = false, .tipo = Tipo::dbDouble},
+    {.nombre = "Eval", .almacen = "jet_eval", .minimo = 1, .maximo = 1, .funcion = Llama<Eval, false>, .determinista = false},
     // clang-format on
 };
 
