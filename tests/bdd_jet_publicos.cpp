@@ -1,7 +1,8 @@
 // Public real Jet files (tests/fixtures/jet-publicos, see its README) for what the files made
 // here do not hold: Jet 4 compressed Unicode text, numeric fields, a Jet 3 OLE value spread
-// over a chain of long-value rows, and that chain damaged as a hostile file would damage it;
-// importing them, with the details that cannot come across listed and their tables copied.
+// over a chain of long-value rows, and that chain damaged as a hostile file would damage it; a
+// Jet 3 password; importing them, with the details that cannot come across listed and their
+// tables copied.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -10,7 +11,9 @@
 
 #include "UnidadTemporal.h" // readable QString in failures
 #include "db/jet/Dao.h"
+#include "db/jet/mdb/CabeceraJet.h"
 #include "db/jet/mdb/ImportaJet.h"
+#include "platform/Textos.h"
 
 using namespace jet;
 
@@ -46,8 +49,8 @@ protected:
         f.write(contenido);
         return ruta;
     }
-    std::shared_ptr<Database> Abre(const QString& ruta) {
-        return DBEngine().Workspaces(0).OpenDatabase(ruta, false, false, QStringLiteral(";pwd="));
+    std::shared_ptr<Database> Abre(const QString& ruta, const QString& clave = {}) {
+        return DBEngine().Workspaces(0).OpenDatabase(ruta, false, false, QStringLiteral(";pwd=") + clave);
     }
 
     MotorJet motor; // the current engine for the test; host paths as they are
@@ -207,4 +210,46 @@ TEST_F(JetPublico, ImportarUnFicheroIlegibleNoDejaNadaAMedias) {
         EXPECT_EQ(e.Numero(), NumeroError::Danada);
     }
     EXPECT_EQ(destino->TableDefs().Count(), 0);
+}
+
+// No public Jet 3 file has a password: testV1997.mdb is given one here, written into its
+// header the way Jet 3 keeps it (ANSI text under the header's mask), and read back.
+TEST_F(JetPublico, LaClaveDeUnFicheroJet3) {
+    const QString clave = QStringLiteral("Año.97");
+    QByteArray bytes = LeeFichero(Publico(QStringLiteral("testV1997.mdb")));
+    ASSERT_GT(bytes.size(), mdb::kBytesCabecera);
+    auto* cabecera = reinterpret_cast<unsigned char*>(bytes.data()) + mdb::kInicioCifrado;
+    mdb::CifraCabecera(cabecera, 126);
+    QByteArray texto = CodificaWindows1252(clave);
+    texto.resize(20, '\0');
+    bytes.replace(mdb::kPosClave, 20, texto);
+    mdb::CifraCabecera(cabecera, 126);
+    const QString ruta = Copia(QStringLiteral("CLAVE97.MDB"), bytes);
+
+    const auto leida = mdb::LeeCabecera(bytes.left(mdb::kBytesCabecera));
+    EXPECT_EQ(leida.formato, mdb::FormatoJet::Jet3);
+    EXPECT_EQ(leida.clave, clave);
+    struct Caso {
+        const char* nombre;
+        QString clave;
+        long error;
+    };
+    const Caso casos[] = {
+        {"su clave", clave, 0},
+        {"sin clave", QString(), NumeroError::ClaveNoValida},
+        {"otras mayúsculas", QStringLiteral("AÑO.97"), NumeroError::ClaveNoValida},
+        {"la misma sin acento", QStringLiteral("Ano.97"), NumeroError::ClaveNoValida},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        long error = 0;
+        try {
+            auto bd = Abre(ruta, c.clave);
+            auto rs = bd->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Table1"));
+            EXPECT_EQ(rs->Fields()[0].Value().toInt(), 2) << "its rows read as in the file without a password";
+        } catch (const ErrorMotor& e) {
+            error = e.Numero();
+        }
+        EXPECT_EQ(error, c.error);
+    }
 }

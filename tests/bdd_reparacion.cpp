@@ -740,3 +740,62 @@ TEST_F(BddReparacion, UnBloqueoDeOtroProcesoSeEsperaYLuegoEsElErrorDelMotor) {
     }
     EXPECT_EQ(Cuenta(ruta, QStringLiteral("SELECT * FROM ARTICULOS WHERE PRECIO > 1")), 5) << "the first update ran";
 }
+
+// However many statements an operation runs while another process holds the file, the whole
+// operation waits the configured time once, not once per statement, and fails with the lock.
+TEST_F(BddReparacion, UnaOperacionEsperaElBloqueoUnaSolaVez) {
+    // The fixture's wait for a lock is 0.3 s.
+    struct Caso {
+        const char* nombre;
+        const char* otro; // what the other process holds through the operation
+        bool abre;        // the operation is the open itself
+        std::function<void(BaseDatos&)> operacion;
+    };
+    const QString ruta = Base(QStringLiteral("ESPERA.MDB"), 5);
+    const Caso casos[] = {
+        {"abrir", "BEGIN EXCLUSIVE", true, [&](BaseDatos& bd) { SQL_DatabaseAbre(bd, ruta); }},
+        {"actualizar",
+         "BEGIN IMMEDIATE",
+         false,
+         [](BaseDatos& bd) { bd.dao->Execute(QStringLiteral("UPDATE ARTICULOS SET PRECIO = PRECIO + 1")); }},
+        {"leer una consulta",
+         "BEGIN EXCLUSIVE",
+         false,
+         [](BaseDatos& bd) { bd.dao->OpenRecordset(QStringLiteral("SELECT * FROM ARTICULOS"))->Close(); }},
+        {"leer una tabla",
+         "BEGIN EXCLUSIVE",
+         false,
+         [](BaseDatos& bd) { bd.dao->OpenRecordset(QStringLiteral("ARTICULOS"))->Close(); }},
+        {"insertar",
+         "BEGIN EXCLUSIVE",
+         false,
+         [](BaseDatos& bd) {
+             bd.dao->Execute(QStringLiteral("INSERT INTO ARTICULOS (CODIGO, PRECIO) VALUES ('Z', 1)"));
+         }},
+        {"contar las tablas", "BEGIN EXCLUSIVE", false, [](BaseDatos& bd) { (void)bd.dao->TableDefs().Count(); }},
+    };
+    const QByteArray host = entorno.Host(QStringLiteral("C/DATOS/ESPERA.MDB")).toUtf8();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        BaseDatos bd;
+        if (!c.abre) SQL_DatabaseAbre(bd, ruta);
+        OtroProceso otro(host, c.otro, -1);
+        ASSERT_TRUE(otro.Listo());
+        long numero = 0;
+        QElapsedTimer reloj;
+        reloj.start();
+        try {
+            c.operacion(bd);
+        } catch (const jet::ErrorMotor& e) {
+            numero = e.Numero();
+        } catch (const FinPrograma&) {
+            numero = jet::NumeroError::Bloqueado; // the open's box, checked by the test above
+        }
+        const qint64 esperado = reloj.elapsed();
+        otro.Suelta();
+        if (!c.abre) SQL_DatabaseCierra(bd);
+        EXPECT_EQ(numero, jet::NumeroError::Bloqueado);
+        EXPECT_GE(esperado, 250) << "it waited for the configured time";
+        EXPECT_LT(esperado, 550) << "once";
+    }
+}

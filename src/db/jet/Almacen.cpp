@@ -298,17 +298,24 @@ std::optional<QString> Conexion::ConsultaAjena(const ReferenciaBase& ref, const 
     return texto;
 }
 
+bool Conexion::Fila(sqlite3_stmt* st) const {
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    LanzaAlmacen(rc);
+}
+
 std::optional<QString> Conexion::Consulta(const QString& nombre) {
     Sentencia st(Prepara(QStringLiteral("SELECT sql FROM main.MSysConsultas WHERE nombre = ?1"), true));
     EnlazaTexto(st, 1, nombre);
-    if (sqlite3_step(st) == SQLITE_ROW) return TextoColumna(st, 0);
+    if (Fila(st)) return TextoColumna(st, 0);
     return std::nullopt;
 }
 
 std::optional<QString> Conexion::NombreConsulta(const QString& nombre) {
     Sentencia st(Prepara(QStringLiteral("SELECT nombre FROM main.MSysConsultas WHERE nombre = ?1"), true));
     EnlazaTexto(st, 1, nombre);
-    if (sqlite3_step(st) == SQLITE_ROW) return TextoColumna(st, 0);
+    if (Fila(st)) return TextoColumna(st, 0);
     return std::nullopt;
 }
 
@@ -318,7 +325,7 @@ std::optional<QString> Conexion::NombreTabla(const QString& nombre) {
                                         "name = ?1 COLLATE NOCASE"),
                          true));
     EnlazaTexto(st, 1, nombre);
-    if (sqlite3_step(st) == SQLITE_ROW) return TextoColumna(st, 0);
+    if (Fila(st)) return TextoColumna(st, 0);
     return std::nullopt;
 }
 
@@ -328,7 +335,7 @@ QStringList Conexion::Tablas() {
                        "lower(substr(name, 1, 4)) <> 'msys' AND lower(substr(name, 1, 7)) <> 'sqlite_' ORDER BY rowid"),
         true));
     QStringList tablas;
-    while (sqlite3_step(st) == SQLITE_ROW) tablas << TextoColumna(st, 0);
+    while (Fila(st)) tablas << TextoColumna(st, 0);
     return tablas;
 }
 

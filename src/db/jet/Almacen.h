@@ -84,6 +84,9 @@ public:
     // Raises the storage error of the last call as a two-entry collection: the storage
     // detail, then the engine's error.
     [[noreturn]] void LanzaAlmacen(int rc) const;
+    // Steps a statement of the engine's own: true for a row, false at the end; anything else
+    // (a lock held past the wait included) is the storage's error, never an empty answer.
+    bool Fila(sqlite3_stmt* st) const;
 
     // Translates with this database's saved queries and a fresh alias prefix.
     Traduccion Traduce(const QString& jet);

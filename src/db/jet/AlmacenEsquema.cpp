@@ -192,7 +192,7 @@ std::vector<DefinicionCampo> Conexion::CamposTabla(const QString& tabla) {
                          true));
     EnlazaTexto(st, 1, tabla);
     std::vector<DefinicionCampo> campos;
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    while (Fila(st)) {
         DefinicionCampo c;
         c.nombre = TextoColumna(st, 0);
         const QString tipo = TextoColumna(st, 1);
@@ -223,7 +223,7 @@ std::vector<DefinicionIndice> Conexion::IndicesTabla(const QString& tabla) {
                                            "ORDER BY name"),
                             true));
     EnlazaTexto(lista, 1, tabla);
-    while (sqlite3_step(lista) == SQLITE_ROW) {
+    while (Fila(lista)) {
         const QString nombre = TextoColumna(lista, 0);
         if (nombre.size() <= tabla.size() + 1 || nombre.left(tabla.size()).compare(tabla, Qt::CaseInsensitive) != 0)
             continue; // not one of ours
@@ -240,7 +240,7 @@ std::vector<DefinicionIndice> Conexion::IndicesTabla(const QString& tabla) {
                                               "WHERE key = 1 ORDER BY seqno"),
                                true));
         EnlazaTexto(info, 1, nombre);
-        while (sqlite3_step(info) == SQLITE_ROW) {
+        while (Fila(info)) {
             if (sqlite3_column_int(info, 2) < 0) {
                 ind.requerido = true;
                 continue;

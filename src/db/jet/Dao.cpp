@@ -322,7 +322,7 @@ Traduccion QueryDef::ConValores() const {
 
 int QueryDefs::Count() {
     Sentencia st(conexion_->Prepara(QStringLiteral("SELECT COUNT(*) FROM main.MSysConsultas"), true));
-    sqlite3_step(st);
+    if (!conexion_->Fila(st)) return 0;
     return sqlite3_column_int(st, 0);
 }
 
@@ -330,7 +330,7 @@ QueryDef QueryDefs::operator[](int indice) {
     Sentencia st(conexion_->Prepara(
         QStringLiteral("SELECT nombre, sql FROM main.MSysConsultas ORDER BY rowid LIMIT 1 OFFSET ?1"), true));
     sqlite3_bind_int(st, 1, indice);
-    if (indice < 0 || sqlite3_step(st) != SQLITE_ROW)
+    if (indice < 0 || !conexion_->Fila(st))
         throw ErrorMotor(NumeroError::ElementoNoEncontrado, QString::number(indice));
     QueryDef q;
     q.nombre_ = TextoColumna(st, 0);
