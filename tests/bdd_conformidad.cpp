@@ -850,6 +850,41 @@ TEST_F(BddConformidad, AgregadosDeDominio) {
     });
 }
 
+// What a domain aggregate could not find is named in the error, as the engine names it elsewhere.
+TEST_F(BddConformidad, ErrorDeUnAgregadoDeDominioNombraLoQueFalta) {
+    struct Caso {
+        const char* nombre;
+        const char* sql;
+        long numero;
+        const char* nombrado;
+    };
+    const Caso casos[] = {
+        {"dominio", "UPDATE ART SET STOCK = DCount('*', 'NOEXISTE')", NumeroError::TablaNoEncontrada, "NOEXISTE"},
+        {"campo", "UPDATE ART SET STOCK = DSum('NOEXISTE2', 'ART')", NumeroError::ParametrosInsuficientes, "NOEXISTE2"},
+        {"función",
+         "UPDATE ART SET STOCK = DCount('*', 'ART', 'NoExiste3(1)')",
+         NumeroError::FuncionNoDefinida,
+         "NoExiste3"},
+        {"dentro de otro",
+         "UPDATE ART SET STOCK = DCount('*', 'ART', 'DCount(''*'', ''NOEXISTE4'') = 0')",
+         NumeroError::TablaNoEncontrada,
+         "NOEXISTE4"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        long numero = 0;
+        QString texto;
+        try {
+            bd->Execute(QString::fromUtf8(c.sql), dbFailOnError);
+        } catch (const ErrorMotor& e) {
+            numero = e.Numero();
+            texto = e.Descripcion();
+        }
+        EXPECT_EQ(numero, c.numero);
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.nombrado))) << texto.toStdString();
+    }
+}
+
 TEST_F(BddConformidad, FuncionesMatematicas) {
     Valores({
         {"Atn da pi", "SELECT Round(4 * Atn(1), 10)", 3.1415926536},

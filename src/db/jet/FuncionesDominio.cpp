@@ -43,13 +43,14 @@ std::optional<QString> ConsultaDe(sqlite3* db, const QString& nombre) {
 QString DominioDe(sqlite3* db, QString nombre) {
     nombre = nombre.trimmed();
     if (nombre.startsWith(u'[') && nombre.endsWith(u']')) nombre = nombre.mid(1, nombre.size() - 2);
-    if (!NombreValido(nombre) || nombre.isEmpty()) throw Fallo{NumeroError::NombreNoValido};
+    if (!NombreValido(nombre) || nombre.isEmpty())
+        throw Fallo{NumeroError::NombreNoValido, TextoError(NumeroError::NombreNoValido, nombre)};
     if (!nombre.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive) &&
         !nombre.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) {
         if (const auto t = TablaDe(db, nombre)) return u'[' + *t + u']';
         if (ConsultaDe(db, nombre)) return u'[' + nombre + u']';
     }
-    throw Fallo{NumeroError::TablaNoEncontrada};
+    throw Fallo{NumeroError::TablaNoEncontrada, TextoError(NumeroError::TablaNoEncontrada, nombre)};
 }
 
 // The fields of a table with the types its declared columns keep, so the query's arithmetic,
@@ -82,7 +83,7 @@ QString Expresion(const QString& jet) {
     try {
         TraduceExpresion(jet, false);
     } catch (const ErrorMotor& e) {
-        throw Fallo{e.Numero()};
+        throw Fallo{e.Numero(), e.Descripcion()};
     }
     return u'(' + jet + u')';
 }
@@ -131,7 +132,7 @@ void Consulta(const Args& a, const char* agregado, bool conDominio) {
             {},
             [db](const QString& t) { return CamposDe(db, t); });
     } catch (const ErrorMotor& e) {
-        throw Fallo{e.Numero()};
+        throw Fallo{e.Numero(), e.Descripcion()};
     }
     // A saved query may name another file or ask for parameters: neither can be given here.
     if (tr.clase != ClaseSQL::Seleccion || !tr.referencias.empty()) throw Fallo{NumeroError::NoAdmitido};
@@ -145,9 +146,12 @@ void Consulta(const Args& a, const char* agregado, bool conDominio) {
     if (rc != SQLITE_OK || !st) {
         // The names were checked by the translation; a field it does not know is, as in Jet,
         // a parameter without a value.
-        static const QRegularExpression sinColumna(QStringLiteral("^no such column: "));
-        const bool columna = sinColumna.match(QString::fromUtf8(sqlite3_errmsg(db))).hasMatch();
-        throw Fallo{columna ? NumeroError::ParametrosInsuficientes : NumeroError::ErrorSintaxis};
+        static const QRegularExpression sinColumna(QStringLiteral("^no such column: (.*)$"));
+        const QString detalle = QString::fromUtf8(sqlite3_errmsg(db));
+        if (const auto m = sinColumna.match(detalle); m.hasMatch())
+            throw Fallo{NumeroError::ParametrosInsuficientes,
+                        TextoError(NumeroError::ParametrosInsuficientes, m.captured(1))};
+        throw Fallo{NumeroError::ErrorSintaxis, TextoError(NumeroError::ErrorSintaxis, detalle)};
     }
     if (!QByteArray(resto).trimmed().isEmpty() || !sqlite3_stmt_readonly(st.get()))
         throw Fallo{NumeroError::NoAdmitido};
@@ -155,11 +159,12 @@ void Consulta(const Args& a, const char* agregado, bool conDominio) {
     const long antes = std::exchange(ranura->numero, 0);
     const int paso = sqlite3_step(st.get());
     const long numero = std::exchange(ranura->numero, antes);
+    QString texto = std::exchange(ranura->texto, {});
     if (paso == SQLITE_ROW) return sqlite3_result_value(a.ctx, sqlite3_column_value(st.get(), 0));
     if (paso == SQLITE_DONE) return a.DevuelveNulo();
     // The inner statement's own error: the one a function of it left, else the storage's.
     const int codigo = sqlite3_extended_errcode(db) & 0xff;
-    if (numero != 0) throw Fallo{numero};
+    if (numero != 0) throw Fallo{numero, std::move(texto)};
     throw Fallo{codigo == SQLITE_BUSY || codigo == SQLITE_LOCKED ? NumeroError::Bloqueado : NumeroError::ErrorSintaxis};
 }
 

@@ -59,14 +59,16 @@ const FuncionJet* BuscaFuncionJet(const QString& nombre);
 // here rather than from the storage's message.
 struct ErrorFuncion {
     long numero = 0;            // 0: none
+    QString texto;              // the engine's text for it, naming what failed; empty: the number's own
     int consultasDeDominio = 0; // domain aggregates running one inside another (bounded)
 };
 
 // For the storage functions: an argument as text, a text result, a failure with an engine error
-// (into the connection's slot, and the engine's Spanish text as the storage's message).
+// (into the connection's slot, and the engine's Spanish text as the storage's message; the
+// number's own text unless one naming what failed is given).
 QString TextoAlmacen(sqlite3_value* v);
 void DevuelveTextoAlmacen(sqlite3_context* ctx, const QString& s);
-void ErrorJetEn(sqlite3_context* ctx, long numero);
+void ErrorJetEn(sqlite3_context* ctx, long numero, const QString& texto = {});
 
 // Two texts in the database's sort order (the JET collation): negative, zero or positive.
 int ComparaTextoJet(const QString& a, const QString& b);
