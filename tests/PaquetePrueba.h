@@ -10,6 +10,7 @@
 
 #include "db/CapaDatos.h"
 #include "motor_apoyo.h"
+#include "PlataformaFallida.h"
 #include "packages/CatalogoPaquetes.h"
 #include "packages/InstalaPaquete.h"
 #include "wizard/frm_Instalacion.h"
@@ -32,6 +33,16 @@ protected:
         ASSERT_NE(fila, nullptr);
         ConstruyeMuestra(*fila, unidad->Host("Paquete"), version);
         QDir().mkpath(unidad->Host("Programas"));
+    }
+    // A fresh drive C whose platform fails where the test says, with the package's sample.
+    PlataformaFallida& PreparaFallida(const char* id) {
+        unidad = std::make_unique<UnidadEmulada>();
+        auto p = std::make_unique<PlataformaFallida>(unidad->Configuracion("Paquete"));
+        PlataformaFallida& fallida = *p;
+        plataforma = std::move(p);
+        ConstruyeMuestra(*BuscaPaquete(QString::fromUtf8(id)), unidad->Host("Paquete"), "100");
+        QDir().mkpath(unidad->Host("Programas"));
+        return fallida;
     }
     // One run of the wizard from its load to the finish screen (or the error that stops it);
     // carpeta, when given, is typed into the folder box on the folder screen.

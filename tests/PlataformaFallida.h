@@ -47,6 +47,15 @@ public:
     // Calls of the chosen kind seen so far.
     int Vistas() const { return vistas_; }
 
+    // What a kill does to the run: it stops there, and nothing of the installer catches it.
+    struct Muerte {};
+    // The run dies at its first batch-file start.
+    bool muereAlLanzar = false;
+    void LanzaProceso(const QString& ruta) override {
+        if (muereAlLanzar) throw Muerte{};
+        PlataformaRegistro::LanzaProceso(ruta);
+    }
+
     void CreaCarpeta(const QString& ruta) override {
         if (Toca(TipoLlamada::CreaCarpeta)) throw Error();
         PlataformaRegistro::CreaCarpeta(ruta);

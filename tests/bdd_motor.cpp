@@ -511,3 +511,57 @@ TEST_F(BddMotor, OtroProcesoLeeLoMismo) {
     EXPECT_EQ(salida, QStringLiteral("M\na\\tb\\r\\nc\\\\d\n"))
         << "a value's line breaks, tabs and backslashes escaped";
 }
+
+// A statement is read with the tables and saved queries as they are when it runs, whoever
+// changed them since the statement before: this connection, inside a transaction or not, or
+// another one.
+TEST_F(BddMotor, CadaSentenciaVeElEsquemaDeAhora) {
+    struct Caso {
+        const char* nombre;
+        bool otraConexion;
+        bool enTransaccion;
+    };
+    const Caso casos[] = {
+        {"esta conexión", false, false},
+        {"esta conexión, en una transacción", false, true},
+        {"otra conexión", true, false},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString nombre = QStringLiteral("VISTO%1.MDB").arg(n++);
+        auto bd = Nueva(nombre);
+        bd->Execute(QStringLiteral("CREATE TABLE U (X LONG)"));
+        bd->Execute(QStringLiteral("INSERT INTO U (X) VALUES (1)"));
+        bd->Execute(QStringLiteral("CREATE TABLE T (B YESNO)"));
+        bd->CreateQueryDef(QStringLiteral("Q"), QStringLiteral("SELECT X AS V FROM U"));
+        auto lee = [&](const QString& sql) { return bd->OpenRecordset(sql)->Fields()[0].Value().toInt(); };
+        // What this connection has looked up so far.
+        EXPECT_EQ(lee(QStringLiteral("SELECT V FROM Q")), 1);
+        bd->Execute(QStringLiteral("INSERT INTO T (B) VALUES (5)"));
+        EXPECT_EQ(lee(QStringLiteral("SELECT COUNT(*) FROM T WHERE B = -1")), 1) << "a Yes/No field keeps -1";
+        bd->Execute(QStringLiteral("DELETE FROM T"));
+
+        auto otra = c.otraConexion ? Abre(nombre) : bd;
+        auto cambia = [&] {
+            otra->QueryDefs().Delete(QStringLiteral("Q"));
+            otra->CreateQueryDef(QStringLiteral("Q"), QStringLiteral("SELECT X + 1 AS V FROM U"));
+            otra->Execute(QStringLiteral("DROP TABLE T"));
+            otra->Execute(QStringLiteral("CREATE TABLE T (B LONG)"));
+        };
+        auto comprueba = [&] {
+            EXPECT_EQ(lee(QStringLiteral("SELECT V FROM Q")), 2) << "the query's new text";
+            bd->Execute(QStringLiteral("INSERT INTO T (B) VALUES (5)"));
+            EXPECT_EQ(lee(QStringLiteral("SELECT COUNT(*) FROM T WHERE B = 5")), 1) << "the field's new type";
+        };
+        if (c.enTransaccion) {
+            bd->EnTransaccion([&] {
+                cambia();
+                comprueba();
+            });
+        } else {
+            cambia();
+            comprueba();
+        }
+    }
+}

@@ -34,11 +34,7 @@ protected:
 
     // A fresh machine with the product installed; the Nth call of `tipo` will fail.
     void Maquina(TipoLlamada tipo, int n) {
-        unidad = std::make_unique<UnidadEmulada>();
-        auto p = std::make_unique<PlataformaFallida>(unidad->Configuracion("Paquete"));
-        fallida = p.get();
-        plataforma = std::move(p);
-        ConstruyeMuestra(*BuscaPaquete(kId), unidad->Host("Paquete"), "100");
+        fallida = &PreparaFallida(kId);
         PonAjuste("ALDER", "BDD", "RUTABDDCOMERCIAL", "C:\\Programas\\Alder\\BDD");
         EscribeHost(unidad->Host("Programas/Alder/ALDER.EXE"), "MZ programa anterior");
         fallida->FallaEn(tipo, n);

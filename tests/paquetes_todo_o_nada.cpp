@@ -45,11 +45,7 @@ protected:
 
     // BIRCH installed with its programs, a customer's agenda and two terminal copies.
     void Instala(TipoLlamada tipo, int n) {
-        unidad = std::make_unique<UnidadEmulada>();
-        auto p = std::make_unique<PlataformaFallida>(unidad->Configuracion("Paquete"));
-        fallida = p.get();
-        plataforma = std::move(p);
-        ConstruyeMuestra(*BuscaPaquete(kBirch), unidad->Host("Paquete"), "100");
+        fallida = &PreparaFallida(kBirch);
         PonAjuste("BRAMBLE", "BDD", "RUTABDDEMPRESA", "C:\\Programas\\Birch\\BDD");
         for (const char* programa : {"BIRCH.exe", "BRAMBLE.exe", "WILLOW/WILLOW.exe"})
             EscribeHost(unidad->Host(QString("Programas/Birch/") + programa), QByteArray("MZ anterior ") + programa);
@@ -112,6 +108,35 @@ TEST_F(TodoONadaPrueba, CadaLlamadaQueFallaDejaLaMaquinaComoEstaba) {
             EXPECT_FALSE(HayDiario());
         }
         EXPECT_GT(fallos, 0) << nombre << ": the script makes no such call";
+    }
+}
+
+// Killed once the run is committed but before its deferred batch files start: the next run
+// (with or without all-or-nothing) starts them, although their markers are installed.
+TEST_F(TodoONadaPrueba, LotesAplazadosDeUnaEjecucionMuertaTrasConfirmar) {
+    const char* const kCrw10 = " PREINSTALACION CRW10";
+    const QStringList lotes{"C:\\Paquete\\Ejecuta_REGISTRO_CRW10_CarpetaComunes.bat",
+                            "C:\\Paquete\\REGISTRO_CRW10.bat"};
+    for (const bool siguienteTodoONada : {true, false}) {
+        SCOPED_TRACE(siguienteTodoONada ? "la siguiente, todo o nada" : "la siguiente, normal");
+        fallida = &PreparaFallida(kCrw10);
+        todoONada = true;
+        fallida->muereAlLanzar = true;
+        EXPECT_THROW(Ejecuta(kCrw10), PlataformaFallida::Muerte)
+            << interfaz->TextosMensajes().join(" | ").toStdString();
+        EXPECT_FALSE(HayDiario()) << "the run was committed";
+        ASSERT_TRUE(QFileInfo::exists(unidad->Host(kSistema + "/objectfactory.dll")));
+
+        fallida->muereAlLanzar = false;
+        todoONada = siguienteTodoONada;
+        Ejecuta(kCrw10);
+        ASSERT_EQ(f->PantallaActual, Pantalla::Fin) << interfaz->TextosMensajes().join(" | ").toStdString();
+        EXPECT_EQ(fallida->lanzados, lotes);
+
+        // Started once: a third run has nothing due.
+        fallida->lanzados.clear();
+        Ejecuta(kCrw10);
+        EXPECT_TRUE(fallida->lanzados.isEmpty()) << fallida->lanzados.join(" ").toStdString();
     }
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "db/jet/ValoresJet.h"
+
 namespace {
 
 QString EscapaTsv(const QString& valor) {
@@ -26,21 +28,6 @@ QString EscapaTsv(const QString& valor) {
             s += c;
     }
     return s;
-}
-
-bool EsEntero(int tipo) {
-    switch (tipo) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-        case QMetaType::UChar: return true;
-        default: return false;
-    }
 }
 
 bool EsNulo(const QVariant& v) { return !v.isValid() || v.isNull(); }
@@ -121,7 +108,7 @@ QString SalidaTabla::TextoTsv(const QVariant& v) {
 QByteArray SalidaTabla::Json(const QVariant& v) {
     if (EsNulo(v)) return "null";
     if (v.typeId() == QMetaType::Bool) return v.toBool() ? "true" : "false";
-    if (EsEntero(v.typeId())) return v.toString().toUtf8();
+    if (jet::EsTipoEntero(v.typeId())) return v.toString().toUtf8();
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
         return std::isfinite(v.toDouble()) ? TextoComun(v).toUtf8() : QByteArray("null");
     return CadenaJson(TextoComun(v));

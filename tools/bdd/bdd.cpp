@@ -20,6 +20,7 @@
 #include "db/mod_SQL_DAO.h"
 #include "db/mod_SQL_COMUN.h"
 #include "platform/ErrorPlataforma.h"
+#include "platform/EscrituraAtomica.h"
 #include "platform/FinPrograma.h"
 #include "platform/PlataformaPosix.h"
 #include "platform/PrefijoWine.h"
@@ -108,9 +109,9 @@ void Escribe(const QString& linea) {
     std::cout.write(utf8.constData(), utf8.size()).put('\n');
 }
 
-// One line on the terminal that a long repair or import keeps up to date (table, rows so far);
-// nothing when the standard error is not a terminal. It is told only every few thousand rows,
-// so a small file never shows it.
+// One line on the terminal that a long operation keeps up to date; nothing when the standard
+// error is not a terminal. A repair or import tells it the table and its rows so far, only every
+// few thousand rows, so a small file never shows it.
 class LineaAvance {
 public:
     LineaAvance() : terminal_(isatty(STDERR_FILENO) == 1) {}
@@ -118,11 +119,13 @@ public:
     LineaAvance(const LineaAvance&) = delete;
     LineaAvance& operator=(const LineaAvance&) = delete;
 
-    void operator()(const QString& tabla, long filas) {
+    bool EnTerminal() const { return terminal_; }
+    void Escribe(const QString& texto) {
         if (!terminal_) return;
-        std::cerr << "\r\033[K" << tabla.toStdString() << ": " << filas << " filas" << std::flush;
+        std::cerr << "\r\033[K" << texto.toStdString() << std::flush;
         escrita_ = true;
     }
+    void operator()(const QString& tabla, long filas) { Escribe(QStringLiteral("%1: %2 filas").arg(tabla).arg(filas)); }
     // Clears the line before other output.
     void Borra() {
         if (escrita_) std::cerr << "\r\033[K" << std::flush;
@@ -178,7 +181,7 @@ class ProgresoFichero {
 public:
     ProgresoFichero(QString titulo, QString rutaHost, qint64 original)
         : titulo_(std::move(titulo)), ruta_(std::move(rutaHost)), original_(original) {
-        if (::isatty(STDERR_FILENO)) hilo_ = std::thread([this] { Muestra(); });
+        if (linea_.EnTerminal()) hilo_ = std::thread([this] { Muestra(); });
     }
     ~ProgresoFichero() {
         {
@@ -196,17 +199,26 @@ private:
         if (cv_.wait_for(cerrojo, 1s, [this] { return fin_; })) return;
         const auto mb = [](qint64 bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', 1); };
         do {
-            std::cerr << '\r'
-                      << QStringLiteral("%1: %2 MB escritos (el original tiene %3 MB)")
-                             .arg(titulo_, mb(QFileInfo(ruta_).size()), mb(original_))
-                             .toStdString()
-                      << std::flush;
+            linea_.Escribe(QStringLiteral("%1: %2 MB escritos (el original tiene %3 MB)")
+                               .arg(titulo_, mb(Escritos()), mb(original_)));
         } while (!cv_.wait_for(cerrojo, 500ms, [this] { return fin_; }));
-        std::cerr << '\n';
+        linea_.Borra();
+    }
+
+    // The file is written under a temporary name beside it and renamed into place at the end.
+    qint64 Escritos() const {
+        const QFileInfo destino(ruta_);
+        if (destino.exists()) return destino.size();
+        const QString prefijo = QFile::decodeName(PrefijoTemporal(QFile::encodeName(destino.fileName())));
+        qint64 mayor = 0;
+        for (const QFileInfo& f : destino.dir().entryInfoList(QDir::Files | QDir::Hidden))
+            if (f.fileName().startsWith(prefijo)) mayor = std::max(mayor, f.size());
+        return mayor;
     }
 
     QString titulo_, ruta_;
     qint64 original_;
+    LineaAvance linea_;
     std::mutex m_;
     std::condition_variable cv_;
     bool fin_ = false;

@@ -110,6 +110,9 @@ void Conexion::Cierra() {
     const auto abiertos = recordsets_;
     for (Recordset* rs : abiertos) rs->Close();
     recordsets_.clear();
+    sqlite3_finalize(versionEsquema_);
+    versionEsquema_ = nullptr;
+    visto_ = {};
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -264,14 +267,65 @@ void Conexion::EjecutaInterno(const QString& sql) {
     if (rc != SQLITE_OK) LanzaAlmacen(rc);
 }
 
+namespace {
+
+// The value kept under a key, looked up once; a lookup that raises keeps nothing.
+template <class Valor, class Busca>
+const Valor& Recuerda(std::map<QString, Valor>& visto, const QString& clave, Busca busca) {
+    if (const auto it = visto.find(clave); it != visto.end()) return it->second;
+    return visto.emplace(clave, busca()).first->second;
+}
+
+// Outside a transaction the file's header says whether anyone committed since: its change
+// counter moves with every commit, its schema cookie with every change of definitions. It is
+// read without the storage's lock: a commit under way is either seen (what was seen is then
+// read again, properly) or not yet (as if the statement had run just before it).
+std::optional<std::array<qint64, 2>> MarcaDeCabecera(sqlite3* db) {
+    sqlite3_file* f = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+        return std::nullopt;
+    unsigned char b[20];
+    if (f->pMethods->xRead(f, b, sizeof b, 24) != SQLITE_OK) return std::nullopt;
+    auto entero = [&](int i) {
+        return static_cast<qint64>((quint32(b[i]) << 24) | (quint32(b[i + 1]) << 16) | (quint32(b[i + 2]) << 8) |
+                                   quint32(b[i + 3]));
+    };
+    return std::array<qint64, 2>{entero(0), entero(16)};
+}
+
+} // namespace
+
+void Conexion::RenuevaEsquemaVisto() {
+    if (jet_) return; // a real Jet file is read as it was when opened: what was seen stays true
+    std::array<qint64, 3> marca{-1, -1, sqlite3_total_changes64(db_)};
+    const auto cabecera = sqlite3_get_autocommit(db_) ? MarcaDeCabecera(db_) : std::nullopt;
+    if (cabecera) {
+        marca[0] = (*cabecera)[0];
+        marca[1] = (*cabecera)[1];
+    } else {
+        // Inside a transaction this connection's own changes are not in the file yet: the
+        // storage's schema version counts them.
+        Interno in(*this);
+        if (!versionEsquema_) {
+            const int rc = sqlite3_prepare_v3(
+                db_, "PRAGMA main.schema_version", -1, SQLITE_PREPARE_PERSISTENT, &versionEsquema_, nullptr);
+            if (rc != SQLITE_OK) LanzaAlmacen(rc);
+        }
+        marca[1] = Fila(versionEsquema_) ? sqlite3_column_int64(versionEsquema_, 0) : -1;
+        sqlite3_reset(versionEsquema_);
+    }
+    if (marca != visto_.marca || marca[1] < 0) visto_ = {.marca = marca};
+}
+
 Traduccion Conexion::Traduce(const QString& jet) {
     Vigente();
+    RenuevaEsquemaVisto();
     return TraduceSQL(
         jet,
-        [this](const QString& n) { return Consulta(n); },
+        [this](const QString& n) { return Recuerda(visto_.consultas, n, [&] { return Consulta(n); }); },
         QStringLiteral("ext%1_").arg(siguienteAlias_++),
         [this](const ReferenciaBase& ref, const QString& n) { return ConsultaAjena(ref, n); },
-        [this](const QString& tabla) { return CamposTabla(tabla); });
+        [this](const QString& tabla) { return Recuerda(visto_.campos, tabla, [&] { return CamposTabla(tabla); }); });
 }
 
 // Only the query's text is read here; the file's password is checked when the statement

@@ -8,7 +8,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -88,7 +90,8 @@ public:
     // (a lock held past the wait included) is the storage's error, never an empty answer.
     bool Fila(sqlite3_stmt* st) const;
 
-    // Translates with this database's saved queries and a fresh alias prefix.
+    // Translates with this database's saved queries and a fresh alias prefix. The fields and
+    // saved queries it looks up are kept until the file changes (see EsquemaVisto).
     Traduccion Traduce(const QString& jet);
     std::optional<QString> ConsultaAjena(const ReferenciaBase& ref, const QString& nombre);
     std::optional<QString> Consulta(const QString& nombre);
@@ -133,6 +136,20 @@ private:
     void Prepara();
     void CompruebaFormato(const QString& esquema, const QString& ruta);
     void CompruebaClave(const QString& esquema, const std::optional<QString>& clave, const QString& ruta);
+    // Forgets what translations looked up when the file may have changed since.
+    void RenuevaEsquemaVisto();
+
+    // What translations looked up, valid while the file's mark stays the same: outside a
+    // transaction the change counter and schema cookie of its header (any commit, this
+    // connection's or another process's), inside one the storage's schema version; and the rows
+    // this connection changed (its own writes not yet committed).
+    struct EsquemaVisto {
+        std::array<qint64, 3> marca{-1, -1, -1};
+        std::map<QString, std::vector<DefinicionCampo>> campos;
+        std::map<QString, std::optional<QString>> consultas;
+    };
+    EsquemaVisto visto_;
+    sqlite3_stmt* versionEsquema_ = nullptr;
 
     sqlite3* db_ = nullptr;
     QString nombre_;

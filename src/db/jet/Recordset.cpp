@@ -25,22 +25,15 @@ void Enlaza(sqlite3_stmt* st, int indice, const QVariant& v, int tipo) {
         sqlite3_bind_null(st, indice);
         return;
     }
+    if (EsTipoEntero(v.typeId())) {
+        if (tipo == Tipo::dbBoolean)
+            sqlite3_bind_int(st, indice, v.toLongLong() != 0 ? -1 : 0);
+        else
+            sqlite3_bind_int64(st, indice, v.toLongLong());
+        return;
+    }
     switch (v.typeId()) {
         case QMetaType::Bool: sqlite3_bind_int(st, indice, v.toBool() ? -1 : 0); return;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::UChar:
-        case QMetaType::SChar:
-            if (tipo == Tipo::dbBoolean)
-                sqlite3_bind_int(st, indice, v.toLongLong() != 0 ? -1 : 0);
-            else
-                sqlite3_bind_int64(st, indice, v.toLongLong());
-            return;
         case QMetaType::Double:
         case QMetaType::Float: {
             // Stored as the field keeps it: currency with four decimals, Yes/No as -1 or 0.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 #include <optional>
 
@@ -33,6 +34,22 @@ std::optional<qint64> EscalaMoneda(double valor);
 double ValorMoneda(qint64 escalado);
 // A number as currency keeps it (rounded to four decimals); nothing when out of range.
 std::optional<double> RedondeaMoneda(double valor);
+
+// Whether a QVariant type holds a whole number (of any width, signed or not).
+constexpr bool EsTipoEntero(int tipo) {
+    switch (tipo) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar: return true;
+        default: return false;
+    }
+}
 
 // A number as Jet writes it in text: no exponent for ordinary sizes, no trailing zeros.
 QString TextoNumero(double valor);
