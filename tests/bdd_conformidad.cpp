@@ -633,6 +633,11 @@ TEST_F(BddConformidad, FuncionesComoJet) {
         {"intervalo desconocido", "UPDATE ART SET F = DateAdd('x', 1, F)", NumeroError::ArgumentoNoValido},
         {"CInt desbordado", "UPDATE ART SET STOCK = CInt(40000)", NumeroError::Desbordamiento},
         {"texto que no es número", "UPDATE ART SET STOCK = Abs('abc')", NumeroError::TiposNoCoinciden},
+        // Left out on purpose: no Decimal type, no arrays, nothing of the host's environment.
+        {"CDec", "UPDATE ART SET STOCK = CDec(1)", NumeroError::FuncionNoDefinida},
+        {"NPV", "UPDATE ART SET STOCK = NPV(0.1, STOCK)", NumeroError::FuncionNoDefinida},
+        {"Environ", "UPDATE ART SET DESCR = Environ('PATH')", NumeroError::FuncionNoDefinida},
+        {"forma con dólar", "UPDATE ART SET DESCR = Left$(DESCR, 1)", NumeroError::ErrorSintaxis},
     });
 }
 
@@ -690,6 +695,197 @@ TEST_F(BddConformidad, TextosComparadosYConvertidos) {
         {"AscW de un texto vacío", "UPDATE ART SET CANT = AscW('')", NumeroError::ArgumentoNoValido},
         {"Chr fuera de la página de códigos", "UPDATE ART SET DESCR = Chr(256)", NumeroError::ArgumentoNoValido},
     });
+}
+
+// The answer depends on the argument's type, which a stored value alone does not tell: a date
+// and a currency are kept as plain values (VarType and TypeName were refused with 3085).
+TEST_F(BddConformidad, TipoDeUnValor) {
+    Valores({
+        {"VarType de una fecha", "SELECT VarType(F) FROM ART", 7},
+        {"VarType de una moneda", "SELECT VarType(PRECIO) FROM ART", 6},
+        {"VarType de un Sí/No", "SELECT VarType(ACTIVO) FROM ART", 11},
+        {"VarType de un entero", "SELECT VarType(CANT) FROM ART", 2},
+        {"VarType de un entero largo", "SELECT VarType(STOCK) FROM ART", 3},
+        {"VarType de un texto", "SELECT VarType(CODIGO) FROM ART", 8},
+        {"VarType de un campo vacío es Null", "SELECT VarType(B) FROM ART", 1},
+        {"VarType de Null", "SELECT VarType(Null)", 1},
+        {"VarType de una fecha escrita", "SELECT VarType(#1/31/2024#)", 7},
+        {"VarType de Date()", "SELECT VarType(Date())", 7},
+        {"VarType de un decimal", "SELECT VarType(1.5)", 5},
+        {"VarType de CCur", "SELECT VarType(CCur(1))", 6},
+        {"VarType a través de una subconsulta", "SELECT VarType(X) FROM (SELECT F AS X FROM ART)", 7},
+        {"TypeName de una fecha", "SELECT TypeName(F) FROM ART", QStringLiteral("Date")},
+        {"TypeName de una moneda", "SELECT TypeName(PRECIO) FROM ART", QStringLiteral("Currency")},
+        {"TypeName de un Sí/No", "SELECT TypeName(ACTIVO) FROM ART", QStringLiteral("Boolean")},
+        {"TypeName de un byte", "SELECT TypeName(CByte(3))", QStringLiteral("Byte")},
+        {"TypeName de un texto", "SELECT TypeName(DESCR) FROM ART", QStringLiteral("String")},
+        {"TypeName de Null", "SELECT TypeName(Null)", QStringLiteral("Null")},
+        {"IsDate de un campo de fecha", "SELECT IsDate(F) FROM ART", -1},
+        {"IsDate de un texto de fecha", "SELECT IsDate('31/01/2024')", -1},
+        {"IsDate de un texto cualquiera", "SELECT IsDate('Hello')", 0},
+        {"IsDate de un número", "SELECT IsDate(5)", 0},
+        {"IsDate de Null", "SELECT IsDate(Null)", 0},
+        {"IsNumeric de un texto entero", "SELECT IsNumeric('53')", -1},
+        {"IsNumeric de un texto con decimales", "SELECT IsNumeric('459.95')", -1},
+        {"IsNumeric de un texto con letras", "SELECT IsNumeric('45 Help')", 0},
+        {"IsNumeric con miles y blancos", "SELECT IsNumeric(' 1,234.5 ')", -1},
+        {"IsNumeric hexadecimal", "SELECT IsNumeric('&HFF')", -1},
+        {"IsNumeric de un texto vacío", "SELECT IsNumeric('')", 0},
+        {"IsNumeric de un texto que no es una cifra", "SELECT IsNumeric('nan')", 0},
+        {"IsNumeric con exponente", "SELECT IsNumeric('-1.5e3')", -1},
+        {"IsNumeric de un campo numérico", "SELECT IsNumeric(STOCK) FROM ART", -1},
+        {"IsNumeric de una fecha", "SELECT IsNumeric(F) FROM ART", 0},
+        {"IsNumeric de un código", "SELECT IsNumeric(CODIGO) FROM ART", 0},
+        {"IsNumeric de Null", "SELECT IsNumeric(Null)", 0},
+        {"IsEmpty de Null", "SELECT IsEmpty(Null)", 0},
+        {"IsError de un valor", "SELECT IsError(1)", 0},
+        {"IsArray de un valor", "SELECT IsArray(CODIGO) FROM ART", 0},
+        {"IsObject de Null", "SELECT IsObject(Null)", 0},
+    });
+    Errores({
+        {"VarType sin argumento", "UPDATE ART SET CANT = VarType()", NumeroError::ErrorSintaxis},
+        {"IsDate con dos argumentos", "UPDATE ART SET CANT = IsDate(F, 1)", NumeroError::ErrorSintaxis},
+    });
+}
+
+// DLookup, DCount, DSum, ...: a query of their own over a table or saved query, read from three
+// texts that may come from anywhere, so only one expression, one name and one criterion pass.
+TEST_F(BddConformidad, AgregadosDeDominio) {
+    bd->Execute(
+        QStringLiteral("INSERT INTO ART (CODIGO, CANT, STOCK, PRECIO, DESCR, F) "
+                       "VALUES ('B2', 2, 50, 0.2, 'tuerca', #3/1/2024#)"));
+    bd->Execute(QStringLiteral("INSERT INTO ART (CODIGO, CANT, STOCK, DESCR) VALUES ('C3', 6, 30, 'arandela')"));
+    bd->CreateQueryDef(QStringLiteral("Q_CARAS"), QStringLiteral("SELECT CODIGO, STOCK FROM ART WHERE STOCK >= 50"));
+    bd->CreateQueryDef(QStringLiteral("Q_BUCLE"), QStringLiteral("SELECT DLookup('N', 'Q_BUCLE') AS N FROM ART"));
+    bd->CreateQueryDef(QStringLiteral("Q_PIDE"),
+                       QStringLiteral("PARAMETERS M LONG; SELECT STOCK FROM ART WHERE STOCK > M"));
+    Valores({
+        {"DLookup", "SELECT DLookup('DESCR', 'ART', 'CODIGO = ''B2''')", QStringLiteral("tuerca")},
+        {"DLookup sin filas es Null", "SELECT DLookup('DESCR', 'ART', 'CODIGO = ''ZZ''')", QVariant()},
+        {"DLookup con una expresión", "SELECT DLookup('STOCK * 2 + CANT', 'ART', 'CODIGO = ''C3''')", 66},
+        {"DLookup con el criterio de cada fila",
+         "SELECT DLookup('DESCR', 'ART', 'CODIGO = ''' & CODIGO & '''') FROM ART WHERE CODIGO = 'A1'",
+         QStringLiteral("tornillo")},
+        {"DLookup con el dominio entre corchetes",
+         "SELECT DLookup('CODIGO', '[ART]', 'STOCK = 30')",
+         QStringLiteral("C3")},
+        {"DLookup con el dominio en minúsculas", "SELECT DLookup('CODIGO', 'art', 'STOCK = 30')", QStringLiteral("C3")},
+        {"DLookup con una fecha en el criterio",
+         "SELECT DLookup('CODIGO', 'ART', 'F > #2/1/2024#')",
+         QStringLiteral("B2")},
+        {"DLookup sobre una consulta guardada",
+         "SELECT DLookup('CODIGO', 'Q_CARAS', 'STOCK < 100')",
+         QStringLiteral("B2")},
+        {"DLookup dentro del criterio de otro",
+         "SELECT DLookup('CODIGO', 'ART', 'STOCK = DMin(''STOCK'', ''ART'')')",
+         QStringLiteral("C3")},
+        {"criterio Null es ninguno", "SELECT DCount('*', 'ART', Null)", 3},
+        {"DCount de filas", "SELECT DCount('*', 'ART')", 3},
+        {"DCount sin filas es cero", "SELECT DCount('*', 'ART', 'STOCK > 1000')", 0},
+        {"DCount no cuenta los Null", "SELECT DCount('F', 'ART')", 2},
+        {"DCount sobre una consulta", "SELECT DCount('*', 'Q_CARAS')", 2},
+        {"DSum", "SELECT DSum('STOCK', 'ART')", 180},
+        {"DSum de moneda es exacta", "SELECT DSum('PRECIO', 'ART') = 0.3", -1},
+        {"DSum sin filas es Null", "SELECT DSum('STOCK', 'ART', 'STOCK > 1000')", QVariant()},
+        {"DAvg", "SELECT DAvg('STOCK', 'ART')", 60.0},
+        {"DMin", "SELECT DMin('STOCK', 'ART')", 30},
+        {"DMax con criterio", "SELECT DMax('STOCK', 'ART', 'CODIGO <> ''A1''')", 50},
+        {"DMin de un texto en el orden de Jet", "SELECT DMin('DESCR', 'ART')", QStringLiteral("arandela")},
+        {"DFirst", "SELECT DFirst('CODIGO', 'Q_CARAS')", QStringLiteral("A1")},
+        {"DLast", "SELECT DLast('CODIGO', 'Q_CARAS')", QStringLiteral("B2")},
+        {"DVar", "SELECT DVar('STOCK', 'ART')", 1300.0},
+        {"DVarP", "SELECT Round(DVarP('STOCK', 'ART'), 4)", 866.6667},
+        {"DStDev", "SELECT Round(DStDev('STOCK', 'ART'), 4)", 36.0555},
+        {"DStDevP", "SELECT Round(DStDevP('STOCK', 'ART'), 4)", 29.4392},
+        {"DMax de una fecha con CDate", "SELECT CDate(DMax('F', 'ART'))", Fecha(2024, 3, 1)},
+        {"Eval de una suma", "SELECT Eval('1 + 1')", 2},
+        {"Eval de un texto", "SELECT Eval('UCase(''abc'') & Chr(33)')", QStringLiteral("ABC!")},
+        {"Eval de una expresión hecha en cada fila", "SELECT Eval(STOCK & ' * 2') FROM ART WHERE CODIGO = 'A1'", 200},
+        {"Eval de un agregado de dominio", "SELECT Eval('DCount(''*'', ''ART'')')", 3},
+    });
+    Errores({
+        {"dominio que no existe", "UPDATE ART SET STOCK = DCount('*', 'NOEXISTE')", NumeroError::TablaNoEncontrada},
+        {"tabla del motor", "UPDATE ART SET DESCR = DLookup('sql', 'MSysConsultas')", NumeroError::TablaNoEncontrada},
+        {"tabla del almacén",
+         "UPDATE ART SET DESCR = DLookup('name', 'sqlite_master')",
+         NumeroError::TablaNoEncontrada},
+        {"dominio con otra instrucción",
+         "UPDATE ART SET STOCK = DCount('*', 'ART; DELETE FROM ART')",
+         NumeroError::TablaNoEncontrada},
+        {"dominio de otro fichero",
+         "UPDATE ART SET STOCK = DCount('*', '[;database=C:\\otra.mdb].ART')",
+         NumeroError::NombreNoValido},
+        {"criterio que cierra el paréntesis",
+         "UPDATE ART SET STOCK = DCount('*', 'ART', 'STOCK = 0) OR (1 = 1')",
+         NumeroError::ErrorSintaxis},
+        {"criterio que añade otra consulta",
+         "UPDATE ART SET DESCR = DLookup('DESCR', 'ART', '1 = 1) UNION SELECT sql FROM MSysConsultas WHERE (1 = 1')",
+         NumeroError::NoAdmitido},
+        {"criterio con otra instrucción",
+         "UPDATE ART SET STOCK = DCount('*', 'ART', 'STOCK > 0; DELETE FROM ART')",
+         NumeroError::ErrorSintaxis},
+        {"expresión con una subconsulta",
+         "UPDATE ART SET STOCK = DLookup('(SELECT Max(STOCK) FROM ART)', 'ART')",
+         NumeroError::NoAdmitido},
+        {"criterio con una función desconocida",
+         "UPDATE ART SET STOCK = DCount('*', 'ART', 'NoExiste(STOCK) = 1')",
+         NumeroError::FuncionNoDefinida},
+        {"criterio con una función del almacén",
+         "UPDATE ART SET STOCK = DCount('*', 'ART', 'sqlite_version() = 1')",
+         NumeroError::FuncionNoDefinida},
+        {"campo que no existe", "UPDATE ART SET STOCK = DSum('NOEXISTE', 'ART')", NumeroError::ParametrosInsuficientes},
+        {"consulta con parámetros",
+         "UPDATE ART SET STOCK = DSum('STOCK', 'Q_PIDE')",
+         NumeroError::ParametrosInsuficientes},
+        {"error dentro del criterio",
+         "UPDATE ART SET STOCK = DCount('*', 'ART', 'CInt(40000) = 1')",
+         NumeroError::Desbordamiento},
+        {"una consulta que se llama a sí misma",
+         "UPDATE ART SET STOCK = DLookup('N', 'Q_BUCLE')",
+         NumeroError::ConsultaCompleja},
+        {"todas las filas fuera de DCount", "UPDATE ART SET STOCK = DLookup('*', 'ART')", NumeroError::ErrorSintaxis},
+        {"expresión Null", "UPDATE ART SET STOCK = DSum(Null, 'ART')", NumeroError::UsoNoValidoNulo},
+        {"argumentos de menos", "UPDATE ART SET STOCK = DSum('STOCK')", NumeroError::ErrorSintaxis},
+        {"Eval de dos instrucciones", "UPDATE ART SET STOCK = Eval('1; DELETE FROM ART')", NumeroError::ErrorSintaxis},
+        {"Eval de una consulta", "UPDATE ART SET STOCK = Eval('(SELECT Count(*) FROM ART)')", NumeroError::NoAdmitido},
+        {"Eval de un campo", "UPDATE ART SET STOCK = Eval('STOCK')", NumeroError::ParametrosInsuficientes},
+        {"Eval de Null", "UPDATE ART SET STOCK = Eval(Null)", NumeroError::UsoNoValidoNulo},
+    });
+}
+
+// What a domain aggregate could not find is named in the error, as the engine names it elsewhere.
+TEST_F(BddConformidad, ErrorDeUnAgregadoDeDominioNombraLoQueFalta) {
+    struct Caso {
+        const char* nombre;
+        const char* sql;
+        long numero;
+        const char* nombrado;
+    };
+    const Caso casos[] = {
+        {"dominio", "UPDATE ART SET STOCK = DCount('*', 'NOEXISTE')", NumeroError::TablaNoEncontrada, "NOEXISTE"},
+        {"campo", "UPDATE ART SET STOCK = DSum('NOEXISTE2', 'ART')", NumeroError::ParametrosInsuficientes, "NOEXISTE2"},
+        {"función",
+         "UPDATE ART SET STOCK = DCount('*', 'ART', 'NoExiste3(1)')",
+         NumeroError::FuncionNoDefinida,
+         "NoExiste3"},
+        {"dentro de otro",
+         "UPDATE ART SET STOCK = DCount('*', 'ART', 'DCount(''*'', ''NOEXISTE4'') = 0')",
+         NumeroError::TablaNoEncontrada,
+         "NOEXISTE4"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        long numero = 0;
+        QString texto;
+        try {
+            bd->Execute(QString::fromUtf8(c.sql), dbFailOnError);
+        } catch (const ErrorMotor& e) {
+            numero = e.Numero();
+            texto = e.Descripcion();
+        }
+        EXPECT_EQ(numero, c.numero);
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.nombrado))) << texto.toStdString();
+    }
 }
 
 TEST_F(BddConformidad, FuncionesMatematicas) {
@@ -761,11 +957,47 @@ TEST_F(BddConformidad, NombresYFormatosDeFechasYNumeros) {
         {"FormatNumber entre paréntesis", "SELECT FormatNumber(-1234.5, 1, -1, -1)", QStringLiteral("(1,234.5)")},
         {"FormatNumber sin miles", "SELECT FormatNumber(1234.5, 2, -1, 0, 0)", QStringLiteral("1234.50")},
         {"FormatPercent", "SELECT FormatPercent(0.256)", QStringLiteral("25.60%")},
+        {"FormatCurrency", "SELECT FormatCurrency(1234.5)", QStringLiteral("1,234.50 €")},
+        {"FormatCurrency negativo", "SELECT FormatCurrency(-1234.5)", QStringLiteral("-1,234.50 €")},
+        {"FormatCurrency entre paréntesis", "SELECT FormatCurrency(-5, 0, -1, -1)", QStringLiteral("(5 €)")},
+        {"FormatCurrency de una moneda", "SELECT FormatCurrency(PRECIO) FROM ART", QStringLiteral("0.10 €")},
+        {"Format Currency como FormatCurrency", "SELECT Format(1234.5, 'Currency')", QStringLiteral("1,234.50 €")},
+        {"Format Currency negativo", "SELECT Format(-0.5, 'Currency')", QStringLiteral("-0.50 €")},
+        {"Partition primer intervalo", "SELECT Partition(0, 0, 99, 5)", QStringLiteral("  0:  4")},
+        {"Partition último intervalo", "SELECT Partition(97, 0, 99, 5)", QStringLiteral(" 95: 99")},
+        {"Partition antes del primero", "SELECT Partition(-3, 0, 99, 5)", QStringLiteral("   : -1")},
+        {"Partition tras el último", "SELECT Partition(150, 0, 99, 5)", QStringLiteral("100:   ")},
+        {"Partition con el último intervalo corto",
+         "SELECT Partition(1005, 100, 1010, 20)",
+         QStringLiteral("1000:1010")},
+        {"Partition de intervalo uno", "SELECT Partition(100, 0, 1000, 1)", QStringLiteral(" 100: 100")},
+        {"Partition de un campo", "SELECT Partition(STOCK, 0, 500, 50) FROM ART", QStringLiteral("100:149")},
+        {"Partition con Null es Null", "SELECT Partition(Null, 0, 10, 1)", QVariant()},
+        {"RGB", "SELECT RGB(255, 0, 0)", 255},
+        {"RGB azul", "SELECT RGB(0, 0, 255)", 16711680},
+        {"RGB gris", "SELECT RGB(128, 128, 128)", 8421504},
+        {"RGB por encima de 255", "SELECT RGB(300, 0, 0)", 255},
+        {"QBColor rojo", "SELECT QBColor(4)", 128},
+        {"QBColor blanco brillante", "SELECT QBColor(15)", 16777215},
     });
     Errores({
         {"MonthName fuera de rango", "UPDATE ART SET DESCR = MonthName(13)", NumeroError::ArgumentoNoValido},
         {"WeekdayName fuera de rango", "UPDATE ART SET DESCR = WeekdayName(0)", NumeroError::ArgumentoNoValido},
         {"FormatDateTime de un texto", "UPDATE ART SET DESCR = FormatDateTime('nada')", NumeroError::TiposNoCoinciden},
+        {"FormatCurrency con decimales negativos",
+         "UPDATE ART SET DESCR = FormatCurrency(1, -2)",
+         NumeroError::ArgumentoNoValido},
+        {"Partition con el fin antes del inicio",
+         "UPDATE ART SET DESCR = Partition(5, 10, 10, 1)",
+         NumeroError::ArgumentoNoValido},
+        {"Partition con intervalo cero",
+         "UPDATE ART SET DESCR = Partition(5, 0, 10, 0)",
+         NumeroError::ArgumentoNoValido},
+        {"RGB negativo", "UPDATE ART SET STOCK = RGB(-1, 0, 0)", NumeroError::ArgumentoNoValido},
+        {"QBColor fuera de la paleta", "UPDATE ART SET STOCK = QBColor(16)", NumeroError::ArgumentoNoValido},
+        {"Partition con inicio negativo",
+         "UPDATE ART SET DESCR = Partition(5, -1, 10, 1)",
+         NumeroError::ArgumentoNoValido},
         {"FormatDateTime de clase desconocida",
          "UPDATE ART SET DESCR = FormatDateTime(F, 5)",
          NumeroError::ArgumentoNoValido},

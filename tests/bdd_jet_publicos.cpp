@@ -77,6 +77,24 @@ TEST_F(JetPublico, TextoUnicodeComprimidoYCompleto) {
     }
 }
 
+// A domain aggregate over a real file's table reads it again while the outer query is part-way
+// through the same table.
+TEST_F(JetPublico, AgregadosDeDominioSobreUnFicheroReal) {
+    auto bd = Abre(Publico(QStringLiteral("testUnicodeCompV2003.mdb")));
+    EXPECT_EQ(bd->OpenRecordset(QStringLiteral("SELECT DLookup('Unicode', 'Table', 'ID = 3')"))->Fields()[0].Value(),
+              QVariant(QStringLiteral("Мир")));
+    EXPECT_EQ(bd->OpenRecordset(QStringLiteral("SELECT DCount('*', 'Table')"))->Fields()[0].Value(),
+              bd->OpenRecordset(QStringLiteral("SELECT Count(*) FROM [Table]"))->Fields()[0].Value());
+    auto rs = bd->OpenRecordset(
+        QStringLiteral("SELECT ID, Unicode, DLookup('Unicode', 'Table', 'ID = ' & ID) FROM [Table] ORDER BY ID"));
+    int filas = 0;
+    for (; !rs->Eof(); rs->MoveNext(), ++filas) {
+        SCOPED_TRACE(rs->Fields()[0].Value().toInt());
+        EXPECT_EQ(rs->Fields()[2].Value(), rs->Fields()[1].Value());
+    }
+    EXPECT_GE(filas, 5);
+}
+
 TEST_F(JetPublico, CamposNumericosYMemo) {
     auto bd = Abre(Publico(QStringLiteral("fixedNumericTestV2000.mdb")));
     auto rs = bd->OpenRecordset(QStringLiteral("test"));

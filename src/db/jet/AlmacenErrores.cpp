@@ -62,7 +62,9 @@ void Conexion::LanzaAlmacen(int rc) const {
     int codigo = rc;
     if (db_ && (sqlite3_extended_errcode(db_) & 0xff) == (rc & 0xff)) codigo = sqlite3_extended_errcode(db_);
     const long propio = std::exchange(errorFuncion_.numero, 0);
-    if ((codigo & 0xff) == SQLITE_ERROR && propio != 0) throw ErrorMotor(propio); // nothing of the storage to add
+    const QString textoPropio = std::exchange(errorFuncion_.texto, {});
+    if ((codigo & 0xff) == SQLITE_ERROR && propio != 0) // nothing of the storage to add
+        throw textoPropio.isEmpty() ? ErrorMotor(propio) : ErrorMotor(std::vector<ErrorJet>{{propio, textoPropio}});
     const QString detalle = db_ ? Mensaje(db_) : QString::fromUtf8(sqlite3_errstr(rc));
     if (codigo == SQLITE_CONSTRAINT_NOTNULL) {
         // A primary-key field is refused as the key's, any other required field as its own.

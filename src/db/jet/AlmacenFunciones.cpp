@@ -183,7 +183,8 @@ void RegistraFunciones(sqlite3* db, ErrorFuncion* ranura) {
         if (!f.funcion) continue; // written as the storage's own syntax or aggregate
         // The translation has checked the count; one registration takes any number.
         const bool variable = f.maximo == kArgumentosSinLimite;
-        for (int n = variable ? -1 : f.minimo; n <= (variable ? -1 : f.maximo); ++n) {
+        const int tipo = f.pideTipo ? 1 : 0; // the type code comes after the arguments
+        for (int n = variable ? -1 : f.minimo + tipo; n <= (variable ? -1 : f.maximo + tipo); ++n) {
             const auto registraUna = [&](const char* nombre) {
                 if (f.clase == ClaseFuncion::Agregado)
                     sqlite3_create_function_v2(

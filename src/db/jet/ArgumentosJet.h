@@ -20,6 +20,7 @@ namespace jet::funciones {
 // A value that Jet refuses in an expression: the function fails with this engine error.
 struct Fallo {
     long numero;
+    QString texto = {}; // empty: the number's own text
 };
 
 [[noreturn]] inline void NoCoinciden() { throw Fallo{NumeroError::TiposNoCoinciden}; }
@@ -118,7 +119,7 @@ void Llama(sqlite3_context* ctx, int n, sqlite3_value** v) {
     try {
         F(a);
     } catch (const Fallo& f) {
-        ErrorJetEn(ctx, f.numero);
+        ErrorJetEn(ctx, f.numero, f.texto);
     }
 }
 
@@ -151,6 +152,7 @@ std::span<const FuncionJet> FuncionesFecha();
 std::span<const FuncionJet> FuncionesConversion();
 std::span<const FuncionJet> FuncionesAgregado();
 std::span<const FuncionJet> FuncionesFinancieras();
+std::span<const FuncionJet> FuncionesDominio();
 std::span<const FuncionJet> FuncionesOperadores();
 
 } // namespace jet::funciones

@@ -1,6 +1,7 @@
 // Jet's conversions, Format, and the functions that decide on a value (IIf, IsNull, Nz).
 #include "db/jet/ArgumentosJet.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -99,6 +100,8 @@ QString FormatoConNombre(const QString& f) {
         {"Fixed", "0.00"},
         {"Standard", "#,##0.00"},
         {"Percent", "0.00%"},
+        {"Currency", "#,##0.00 €"}, // the regional sign, after the amount
+        {"Euro", "#,##0.00 €"},
         {"General Number", ""},
     };
     for (const auto& fila : filas)
@@ -338,6 +341,8 @@ void DevuelveConMascara(const Args& a, const QString& sufijo) {
 
 void FormatNumber(const Args& a) { DevuelveConMascara(a, QString()); }
 void FormatPercent(const Args& a) { DevuelveConMascara(a, QStringLiteral("%")); }
+// The mask of the named format Currency, with FormatNumber's arguments.
+void FormatCurrency(const Args& a) { DevuelveConMascara(a, QStringLiteral(" €")); }
 
 // CByte and CSng: the whole numbers 0-255, and a Double kept to Single precision.
 void CByte(const Args& a) { EnteroEnRango(a, 0, 255); }
@@ -378,6 +383,105 @@ void Switch(const Args& a) {
     a.DevuelveNulo();
 }
 
+// ---- The type of a value ----
+// These get the first argument's DAO type code as their last argument (pideTipo): a date or a
+// currency is stored as a plain number or text, and only the translation knows which it is.
+
+// VarType's code and TypeName's name of each DAO type, then of what the storage holds when the
+// type is not known.
+struct TipoVariante {
+    int dao;
+    int codigo;
+    const char* nombre;
+};
+constexpr TipoVariante kTiposVariante[] = {
+    {Tipo::dbBoolean, 11, "Boolean"},
+    {Tipo::dbByte, 17, "Byte"},
+    {Tipo::dbInteger, 2, "Integer"},
+    {Tipo::dbLong, 3, "Long"},
+    {Tipo::dbCurrency, 6, "Currency"},
+    {Tipo::dbSingle, 4, "Single"},
+    {Tipo::dbDouble, 5, "Double"},
+    {Tipo::dbDate, 7, "Date"},
+    {Tipo::dbBinary, 8209, "Byte()"},
+    {Tipo::dbText, 8, "String"},
+    {Tipo::dbLongBinary, 8209, "Byte()"},
+    {Tipo::dbMemo, 8, "String"},
+    {Tipo::dbGUID, 8, "String"},
+};
+constexpr TipoVariante kNulo{0, 1, "Null"};
+constexpr TipoVariante kTexto{Tipo::dbText, 8, "String"};
+
+int TipoPedido(const Args& a) { return static_cast<int>(sqlite3_value_int(a.v[a.n - 1])); }
+
+const TipoVariante& VarianteDe(const Args& a) {
+    if (a.Nulo(0)) return kNulo;
+    int dao = TipoPedido(a);
+    if (dao == 0) {
+        switch (a.Clase(0)) {
+            case SQLITE_INTEGER: dao = Tipo::dbLong; break;
+            case SQLITE_FLOAT: dao = Tipo::dbDouble; break;
+            case SQLITE_BLOB: dao = Tipo::dbLongBinary; break;
+            default: dao = Tipo::dbText; break;
+        }
+    }
+    for (const auto& t : kTiposVariante)
+        if (t.dao == dao) return t;
+    return kTexto;
+}
+
+void VarType(const Args& a) { a.DevuelveEntero(VarianteDe(a).codigo); }
+void TypeName(const Args& a) { a.Devuelve(QString::fromLatin1(VarianteDe(a).nombre)); }
+
+bool EsNumerico(int dao) { return dao >= Tipo::dbBoolean && dao <= Tipo::dbDouble; }
+
+// A text reads as a number when Val would not stop early: blanks around it, a sign, thousands
+// separators, decimals, an exponent, or &H / &O for hexadecimal and octal.
+bool TextoNumerico(QString s) {
+    s = s.trimmed();
+    if (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) ||
+        s.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
+        bool ok = false;
+        s.mid(2).toLongLong(&ok, s[1].toUpper() == u'H' ? 16 : 8);
+        return ok && s.size() > 2;
+    }
+    const qsizetype punto = s.indexOf(u'.');
+    if (punto >= 0 && s.lastIndexOf(u',') > punto) return false; // a separator among the decimals
+    s.remove(u',');
+    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?$"));
+    return numero.match(s).hasMatch();
+}
+
+void IsNumeric(const Args& a) {
+    if (a.Nulo(0)) return a.DevuelveEntero(0);
+    const int dao = TipoPedido(a);
+    bool si;
+    if (dao != 0)
+        si = EsNumerico(dao) || ((dao == Tipo::dbText || dao == Tipo::dbMemo) && TextoNumerico(a.Texto(0)));
+    else
+        si = a.Clase(0) == SQLITE_INTEGER || a.Clase(0) == SQLITE_FLOAT ||
+             (a.Clase(0) == SQLITE_TEXT && TextoNumerico(a.Texto(0)));
+    a.DevuelveEntero(si ? -1 : 0);
+}
+
+// A date, or a text that reads as one; a number is not a date.
+void IsDate(const Args& a) {
+    if (a.Nulo(0)) return a.DevuelveEntero(0);
+    const int dao = TipoPedido(a);
+    bool si;
+    if (dao == Tipo::dbDate)
+        si = true;
+    else if (dao == 0 || dao == Tipo::dbText || dao == Tipo::dbMemo)
+        si = a.Clase(0) == SQLITE_TEXT && DiaDeTexto(a.Texto(0)).has_value();
+    else
+        si = false;
+    a.DevuelveEntero(si ? -1 : 0);
+}
+
+// A query's values are never Empty, an error value, an array or an object (an error in the
+// argument fails the statement instead): these answer False, Null included.
+void Falso(const Args& a) { a.DevuelveEntero(0); }
+
 constexpr FuncionJet kFunciones[] = {
     // clang-format off
     {.nombre = "IIf", .almacen = "", .minimo = 3, .maximo = 3, .clase = C::Condicional},
@@ -395,6 +499,7 @@ constexpr FuncionJet kFunciones[] = {
     {.nombre = "Format", .almacen = "jet_format", .minimo = 1, .maximo = 2, .funcion = Llama<Format, false>, .tipo = Tipo::dbText},
     {.nombre = "FormatDateTime", .almacen = "jet_formatdatetime", .minimo = 1, .maximo = 2, .funcion = Llama<FormatDateTime>, .tipo = Tipo::dbText},
     {.nombre = "FormatNumber", .almacen = "jet_formatnumber", .minimo = 1, .maximo = 5, .funcion = Llama<FormatNumber>, .tipo = Tipo::dbText},
+    {.nombre = "FormatCurrency", .almacen = "jet_formatcurrency", .minimo = 1, .maximo = 5, .funcion = Llama<FormatCurrency>, .tipo = Tipo::dbText},
     {.nombre = "FormatPercent", .almacen = "jet_formatpercent", .minimo = 1, .maximo = 5, .funcion = Llama<FormatPercent>, .tipo = Tipo::dbText},
     {.nombre = "CByte", .almacen = "jet_cbyte", .minimo = 1, .maximo = 1, .funcion = Llama<CByte>, .tipo = Tipo::dbByte},
     {.nombre = "CSng", .almacen = "jet_csng", .minimo = 1, .maximo = 1, .funcion = Llama<CSng>, .tipo = Tipo::dbSingle},
@@ -404,6 +509,14 @@ constexpr FuncionJet kFunciones[] = {
     {.nombre = "Oct", .almacen = "jet_oct", .minimo = 1, .maximo = 1, .funcion = Llama<Oct>, .tipo = Tipo::dbText},
     {.nombre = "Choose", .almacen = "jet_choose", .minimo = 2, .maximo = kArgumentosSinLimite, .funcion = Llama<Choose, false>},
     {.nombre = "Switch", .almacen = "jet_switch", .minimo = 2, .maximo = kArgumentosSinLimite, .funcion = Llama<Switch, false>},
+    {.nombre = "VarType", .almacen = "jet_vartype", .minimo = 1, .maximo = 1, .funcion = Llama<VarType, false>, .tipo = Tipo::dbInteger, .pideTipo = true},
+    {.nombre = "TypeName", .almacen = "jet_typename", .minimo = 1, .maximo = 1, .funcion = Llama<TypeName, false>, .tipo = Tipo::dbText, .pideTipo = true},
+    {.nombre = "IsNumeric", .almacen = "jet_isnumeric", .minimo = 1, .maximo = 1, .funcion = Llama<IsNumeric, false>, .tipo = Tipo::dbBoolean, .pideTipo = true},
+    {.nombre = "IsDate", .almacen = "jet_isdate", .minimo = 1, .maximo = 1, .funcion = Llama<IsDate, false>, .tipo = Tipo::dbBoolean, .pideTipo = true},
+    {.nombre = "IsEmpty", .almacen = "jet_isempty", .minimo = 1, .maximo = 1, .funcion = Llama<Falso, false>, .tipo = Tipo::dbBoolean},
+    {.nombre = "IsError", .almacen = "jet_iserror", .minimo = 1, .maximo = 1, .funcion = Llama<Falso, false>, .tipo = Tipo::dbBoolean},
+    {.nombre = "IsArray", .almacen = "jet_isarray", .minimo = 1, .maximo = 1, .funcion = Llama<Falso, false>, .tipo = Tipo::dbBoolean},
+    {.nombre = "IsObject", .almacen = "jet_isobject", .minimo = 1, .maximo = 1, .funcion = Llama<Falso, false>, .tipo = Tipo::dbBoolean},
     // clang-format on
 };
 

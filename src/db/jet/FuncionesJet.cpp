@@ -18,9 +18,12 @@ void DevuelveTextoAlmacen(sqlite3_context* ctx, const QString& s) {
     sqlite3_result_text(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
 }
 
-void ErrorJetEn(sqlite3_context* ctx, long numero) {
-    if (auto* ranura = static_cast<ErrorFuncion*>(sqlite3_user_data(ctx))) ranura->numero = numero;
-    const QByteArray m = TextoError(numero).toUtf8();
+void ErrorJetEn(sqlite3_context* ctx, long numero, const QString& texto) {
+    if (auto* ranura = static_cast<ErrorFuncion*>(sqlite3_user_data(ctx))) {
+        ranura->numero = numero;
+        ranura->texto = texto;
+    }
+    const QByteArray m = (texto.isEmpty() ? TextoError(numero) : texto).toUtf8();
     sqlite3_result_error(ctx, m.constData(), static_cast<int>(m.size()));
 }
 
@@ -53,6 +56,7 @@ std::span<const FuncionJet> FuncionesJet() {
                                    funciones::FuncionesConversion(),
                                    funciones::FuncionesAgregado(),
                                    funciones::FuncionesFinancieras(),
+                                   funciones::FuncionesDominio(),
                                    funciones::FuncionesOperadores()})
             v.insert(v.end(), familia.begin(), familia.end());
         return v;

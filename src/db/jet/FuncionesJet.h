@@ -1,6 +1,6 @@
 // The functions Jet SQL can call: one table from each Jet name to the storage function that
 // implements it, kept as one table per family (text, number, date and time, conversion,
-// aggregate, financial) and the operators the translation writes. A name outside the table is
+// aggregate, financial, domain) and the operators the translation writes. A name outside the table is
 // an engine error; nothing else of the storage's own functions can be reached from Jet SQL.
 #pragma once
 
@@ -43,6 +43,9 @@ struct FuncionJet {
     int tipo = 0;                        // fixed by the function
     int tipoDeArgumentos = 0;            // 1: the first argument's; 2: the one the first two share
     const char* almacenMoneda = nullptr; // the storage function used when that argument is currency
+    // The translation passes the first argument's DAO type code (0: not known) as one more,
+    // last, argument: the answer depends on the type, not only on the stored value.
+    bool pideTipo = false;
 };
 
 // Every function the storage gets from the engine, Jet's and the operators', every family in turn.
@@ -55,14 +58,17 @@ const FuncionJet* BuscaFuncionJet(const QString& nombre);
 // the error they fail with: the statement fails in the storage, and the engine reads the number
 // here rather than from the storage's message.
 struct ErrorFuncion {
-    long numero = 0; // 0: none
+    long numero = 0;            // 0: none
+    QString texto;              // the engine's text for it, naming what failed; empty: the number's own
+    int consultasDeDominio = 0; // domain aggregates running one inside another (bounded)
 };
 
 // For the storage functions: an argument as text, a text result, a failure with an engine error
-// (into the connection's slot, and the engine's Spanish text as the storage's message).
+// (into the connection's slot, and the engine's Spanish text as the storage's message; the
+// number's own text unless one naming what failed is given).
 QString TextoAlmacen(sqlite3_value* v);
 void DevuelveTextoAlmacen(sqlite3_context* ctx, const QString& s);
-void ErrorJetEn(sqlite3_context* ctx, long numero);
+void ErrorJetEn(sqlite3_context* ctx, long numero, const QString& texto = {});
 
 // Two texts in the database's sort order (the JET collation): negative, zero or positive.
 int ComparaTextoJet(const QString& a, const QString& b);

@@ -69,6 +69,55 @@ void Rnd(const Args& a) {
     a.Devuelve(QRandomGenerator::global()->generateDouble());
 }
 
+// Partition(number, start, stop, interval): the range "lower:upper" that holds the number, both
+// ends padded with blanks to the width of stop + 1 so that the texts sort as the numbers do.
+void Partition(const Args& a) {
+    const qint64 n = a.Entero(0), inicio = a.Entero(1), fin = a.Entero(2), paso = a.Entero(3);
+    if (inicio < 0 || fin <= inicio || paso < 1 || fin > 2147483646) ArgumentoNoValido();
+    const int ancho = static_cast<int>(QString::number(fin + 1).size());
+    const auto lado = [&](std::optional<qint64> v) {
+        return v ? QStringLiteral("%1").arg(*v, ancho) : QString(ancho, u' ');
+    };
+    if (n < inicio) return a.Devuelve(lado({}) + u':' + lado(inicio - 1));
+    if (n > fin) return a.Devuelve(lado(fin + 1) + u':' + lado({}));
+    const qint64 bajo = inicio + (n - inicio) / paso * paso;
+    a.Devuelve(lado(bajo) + u':' + lado(std::min(bajo + paso - 1, fin)));
+}
+
+// RGB(red, green, blue): a colour as Windows keeps it, red in the low byte; above 255 is 255.
+void RGB(const Args& a) {
+    qint64 color = 0;
+    for (int i = 2; i >= 0; --i) {
+        const qint64 v = a.Entero(i);
+        if (v < 0) ArgumentoNoValido();
+        color = color * 256 + std::min<qint64>(v, 255);
+    }
+    a.DevuelveEntero(color);
+}
+
+// QBColor(n): the sixteen colours of the old console palette, as RGB values.
+void QBColor(const Args& a) {
+    static constexpr qint64 kColores[] = {0x000000,
+                                          0x800000,
+                                          0x008000,
+                                          0x808000,
+                                          0x000080,
+                                          0x800080,
+                                          0x008080,
+                                          0xC0C0C0,
+                                          0x808080,
+                                          0xFF0000,
+                                          0x00FF00,
+                                          0xFFFF00,
+                                          0x0000FF,
+                                          0xFF00FF,
+                                          0x00FFFF,
+                                          0xFFFFFF};
+    const qint64 n = a.Entero(0);
+    if (n < 0 || n > 15) ArgumentoNoValido();
+    a.DevuelveEntero(kColores[n]);
+}
+
 constexpr FuncionJet kFunciones[] = {
     // clang-format off
     {.nombre = "Int", .almacen = "jet_int", .minimo = 1, .maximo = 1, .funcion = Llama<Int>, .tipoDeArgumentos = 1},
@@ -83,6 +132,9 @@ constexpr FuncionJet kFunciones[] = {
     {.nombre = "Exp", .almacen = "jet_exp", .minimo = 1, .maximo = 1, .funcion = Llama<Matematica<std::exp>>, .tipo = Tipo::dbDouble},
     {.nombre = "Log", .almacen = "jet_log", .minimo = 1, .maximo = 1, .funcion = Llama<Log>, .tipo = Tipo::dbDouble},
     {.nombre = "Sqr", .almacen = "jet_sqr", .minimo = 1, .maximo = 1, .funcion = Llama<Sqr>, .tipo = Tipo::dbDouble},
+    {.nombre = "Partition", .almacen = "jet_partition", .minimo = 4, .maximo = 4, .funcion = Llama<Partition>, .tipo = Tipo::dbText},
+    {.nombre = "RGB", .almacen = "jet_rgb", .minimo = 3, .maximo = 3, .funcion = Llama<RGB>, .tipo = Tipo::dbLong},
+    {.nombre = "QBColor", .almacen = "jet_qbcolor", .minimo = 1, .maximo = 1, .funcion = Llama<QBColor>, .tipo = Tipo::dbLong},
     {.nombre = "Rnd", .almacen = "jet_rnd", .minimo = 0, .maximo = 1, .funcion = Llama<Rnd>, .determinista = false, .tipo = Tipo::dbSingle},
     // clang-format on
 };

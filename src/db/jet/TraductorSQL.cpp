@@ -778,6 +778,7 @@ private:
         // Min and Max of a text take Jet's order from their argument.
         for (const auto& a : args) partes << (f->clase == ClaseFuncion::Agregado ? Ordenada(Valor(a)) : Valor(a)).sql;
         const int primero = args.empty() ? 0 : args[0].tipo;
+        if (f->pideTipo) partes << QString::number(primero);
         // Sum and Avg of currency have exact versions of their own.
         const bool moneda = f->almacenMoneda && primero == Tipo::dbCurrency;
         Pieza p{QString::fromLatin1(moneda ? f->almacenMoneda : f->almacen) + u'(' + partes.join(QStringLiteral(", ")) +
