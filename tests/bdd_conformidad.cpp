@@ -820,7 +820,7 @@ TEST_F(BddConformidad, AgregadosDeDominio) {
          NumeroError::ErrorSintaxis},
         {"criterio que añade otra consulta",
          "UPDATE ART SET DESCR = DLookup('DESCR', 'ART', '1 = 1) UNION SELECT sql FROM MSysConsultas WHERE (1 = 1')",
-         NumeroError::NoAdmitido},
+         NumeroError::ErrorSintaxis},
         {"criterio con otra instrucción",
          "UPDATE ART SET STOCK = DCount('*', 'ART', 'STOCK > 0; DELETE FROM ART')",
          NumeroError::ErrorSintaxis},

@@ -314,6 +314,23 @@ TEST(BddTraductor, AnidamientoProfundoEsDemasiadoComplejo) {
     }
 }
 
+// A statement or expression longer than Jet reads is too complex, before any of it is read.
+TEST(BddTraductor, UnaSentenciaMasLargaQueLaDeJetEsDemasiadoCompleja) {
+    const auto conTexto = [](qsizetype largo) {
+        const QString inicio = QStringLiteral("SELECT '"), fin = QStringLiteral("' FROM T");
+        return inicio + QString(largo - inicio.size() - fin.size(), u'x') + fin;
+    };
+    EXPECT_EQ(ErrorDe(conTexto(64000)), 0);
+    EXPECT_EQ(ErrorDe(conTexto(64001)), NumeroError::ConsultaCompleja);
+    long error = 0;
+    try {
+        TraduceExpresion(QStringLiteral("'") + QString(64000, u'x') + u'\'');
+    } catch (const ErrorMotor& e) {
+        error = e.Numero();
+    }
+    EXPECT_EQ(error, NumeroError::ConsultaCompleja);
+}
+
 TEST(BddTraductor, FechasJet) {
     const std::pair<const char*, const char*> casos[] = {
         {"1/2/2024", "2024-01-02 00:00:00"},

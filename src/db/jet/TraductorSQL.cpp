@@ -19,6 +19,13 @@ namespace jet {
 
 namespace {
 
+// Jet reads a statement of about 64,000 characters at most; past that it is too complex, and
+// nothing longer is read at all (a text of megabytes would take seconds just to be split).
+constexpr qsizetype kLongitudMaximaJet = 64000;
+void ExigeLongitudJet(const QString& jet) {
+    if (jet.size() > kLongitudMaximaJet) throw ErrorMotor(NumeroError::ConsultaCompleja);
+}
+
 using namespace sql;
 
 [[noreturn]] void Sintaxis(const QString& detalle) { throw ErrorMotor(NumeroError::ErrorSintaxis, detalle); }
@@ -1835,6 +1842,7 @@ std::vector<Token> DeclaraParametros(const std::vector<Token>& t, Contexto& ctx)
 QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bool principal) {
     if (++ctx.profundidad > 16)
         NoAdmite(QStringLiteral("consultas guardadas anidadas en exceso o que se llaman a sí mismas"));
+    ExigeLongitudJet(jet);
     std::vector<Token> t = Tokeniza(jet);
     // One trailing ";" is allowed; anything after a ";" is not.
     while (!t.empty() && EsOp(t.back(), ";")) t.pop_back();
@@ -2007,6 +2015,7 @@ int Traduccion::TipoCalculado(int columna) const {
 
 QString TraduceExpresion(const QString& jet, bool condicion, const QString& tabla,
                          const std::vector<DefinicionCampo>& campos) {
+    ExigeLongitudJet(jet);
     const std::vector<Token> t = Tokeniza(jet);
     if (t.empty()) Sintaxis(QStringLiteral("expresión vacía"));
     ArbolJet arbol;
