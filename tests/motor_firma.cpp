@@ -98,6 +98,17 @@ TEST_F(FirmaPrueba, ClavesYFirmasDeLaHerramientaSeLeen) {
     }
 }
 
+// The key id as the tool prints it: a little-endian number, in hex without leading zeros (one key
+// in sixteen has a zero first digit, so the random keys above seldom show it).
+TEST(IdClave, ComoLoEscribeLaHerramienta) {
+    const std::pair<std::array<std::uint8_t, 8>, const char*> casos[] = {
+        {{0xF2, 0x3C, 0x16, 0x4E, 0x98, 0x26, 0x1F, 0x10}, "101F26984E163CF2"},
+        {{0x5B, 0x2F, 0x61, 0x26, 0x79, 0xCB, 0xD7, 0x0A}, "AD7CB7926612F5B"},
+        {{0x01, 0, 0, 0, 0, 0, 0, 0}, "1"},
+    };
+    for (const auto& [id, texto] : casos) EXPECT_EQ(TextoIdClave(id), QString::fromLatin1(texto));
+}
+
 TEST_F(FirmaPrueba, CadaResultadoDeLaComprobacion) {
     const ParClaves buena = CreaClaves(tmp.path(), "buena");
     const ParClaves segunda = CreaClaves(tmp.path(), "segunda");

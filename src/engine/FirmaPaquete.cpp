@@ -57,10 +57,10 @@ void Copia(std::array<std::uint8_t, N>& destino, const QByteArray& origen, qsize
 } // namespace
 
 QString TextoIdClave(const std::array<std::uint8_t, 8>& id) {
-    // The tool prints the id as a little-endian 64-bit number.
-    QString texto;
-    for (int i = 7; i >= 0; --i) texto += QStringLiteral("%1").arg(id[std::size_t(i)], 2, 16, QLatin1Char('0'));
-    return texto.toUpper();
+    // The tool prints the id as a little-endian 64-bit number in hex, without leading zeros.
+    quint64 numero = 0;
+    for (int i = 7; i >= 0; --i) numero = (numero << 8) | id[std::size_t(i)];
+    return QString::number(numero, 16).toUpper();
 }
 
 std::optional<ClavePublica> LeeClavePublica(const QByteArray& texto, QString& error) {
