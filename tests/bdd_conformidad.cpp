@@ -1110,6 +1110,9 @@ TEST_F(BddConformidad, TopConEmpatesYDistinctRow) {
         {"TOP con WHERE", "SELECT TOP 1 CODIGO FROM ART WHERE CANT < 4 ORDER BY CANT DESC", "C"},
         {"DISTINCT TOP cuenta filas distintas", "SELECT DISTINCT TOP 1 CANT FROM ART ORDER BY CANT DESC", "4"},
         {"TOP de una consulta guardada usada como tabla", "SELECT CODIGO FROM Q_MAYOR", "B1,B2"},
+        {"TOP en una subconsulta",
+         "SELECT CODIGO FROM ART WHERE CODIGO IN (SELECT TOP 2 CODIGO FROM ART ORDER BY CANT) ORDER BY CODIGO",
+         "D1,D2,E"},
         {"combinación sin DISTINCTROW",
          "SELECT ART.CODIGO FROM ART INNER JOIN AF ON ART.CODIGO = AF.CODIGO",
          "B1,B1,C"},
@@ -1473,6 +1476,14 @@ TEST_F(BddConformidad, RespuestasQueDependenDelTipoYDelOrden) {
               "SELECT CODIGO, Count(*) FROM ART GROUP BY CODIGO ORDER BY STOCK",
               NumeroError::FueraDeAgregado},
              {"texto que no es fecha", "SELECT COUNT(*) FROM ART WHERE F < 'ayer'", NumeroError::TiposNoCoinciden},
+             // A bracketed name that names no field is a parameter without a value, never the
+             // text of its name.
+             {"campo entre corchetes que no existe",
+              "SELECT COUNT(*) FROM ART WHERE [NO EXISTE] = 'NO EXISTE'",
+              NumeroError::ParametrosInsuficientes},
+             {"campo entre corchetes que no existe en la lista",
+              "SELECT [NADA] FROM ART",
+              NumeroError::ParametrosInsuficientes},
          }) {
         SCOPED_TRACE(c.nombre);
         long numero = 0;
@@ -1490,6 +1501,9 @@ TEST_F(BddConformidad, RespuestasQueDependenDelTipoYDelOrden) {
         {"UPDATE con una fecha que no lo es",
          "UPDATE ART SET STOCK = 1 WHERE F < 'no es fecha'",
          NumeroError::TiposNoCoinciden},
+        {"UPDATE con un campo entre corchetes que no existe",
+         "UPDATE ART SET STOCK = 0 WHERE [NO EXISTE] = 'NO EXISTE'",
+         NumeroError::ParametrosInsuficientes},
     });
     // A row of one value into a Yes/No or currency field.
     Acciones({

@@ -36,25 +36,27 @@ TEST(BddTraductor, ReescribeLoPropioDeJet) {
          "SELECT \"Nombre completo\", \"MIS DATOS\".rowid FROM \"MIS DATOS\""},
         {"comillas dobles son texto",
          "SELECT * FROM T WHERE A = \"x\"\"y\"",
-         "SELECT *, \"T\".rowid FROM T WHERE A = 'x\"y'"},
-        {"comilla simple doblada", "DELETE FROM T WHERE A = 'O''B'", "DELETE FROM T WHERE A = 'O''B'"},
-        {"delete asterisco", "DELETE * FROM T", "DELETE FROM T"},
-        {"delete tabla punto asterisco", "DELETE T.* FROM T WHERE X=1", "DELETE FROM T WHERE X = 1"},
-        {"true y false", "UPDATE T SET A = True, B = false", "UPDATE T SET A = -1, B = 0"},
-        {"fecha americana", "UPDATE T SET F = #12/31/2024#", "UPDATE T SET F = 45657"},
-        {"fecha ISO con hora", "UPDATE T SET F = #2024-01-05 7:05 PM#", "UPDATE T SET F = 45296.795138888891"},
-        {"concatenación", "UPDATE T SET A = B & 'x'", "UPDATE T SET A = jet_une(B, 'x')"},
-        {"mod", "UPDATE T SET A = B Mod 3", "UPDATE T SET A = jet_mod(B, 3)"},
-        {"punto y coma final", "DELETE FROM T;", "DELETE FROM T"},
-        {"top sin orden", "SELECT TOP 5 A FROM T", "SELECT A, \"T\".rowid FROM T LIMIT 5"},
+         "SELECT *, \"T\".rowid FROM \"T\" WHERE \"A\" = 'x\"y'"},
+        {"comilla simple doblada", "DELETE FROM T WHERE A = 'O''B'", "DELETE FROM \"T\" WHERE \"A\" = 'O''B'"},
+        {"delete asterisco", "DELETE * FROM T", "DELETE FROM \"T\""},
+        {"delete tabla punto asterisco", "DELETE T.* FROM T WHERE X=1", "DELETE FROM \"T\" WHERE \"X\" = 1"},
+        {"true y false", "UPDATE T SET A = True, B = false", "UPDATE \"T\" SET \"A\" = -1, \"B\" = 0"},
+        {"fecha americana", "UPDATE T SET F = #12/31/2024#", "UPDATE \"T\" SET \"F\" = 45657"},
+        {"fecha ISO con hora", "UPDATE T SET F = #2024-01-05 7:05 PM#", "UPDATE \"T\" SET \"F\" = 45296.795138888891"},
+        {"concatenación", "UPDATE T SET A = B & 'x'", "UPDATE \"T\" SET \"A\" = jet_une(\"B\", 'x')"},
+        {"mod", "UPDATE T SET A = B Mod 3", "UPDATE \"T\" SET \"A\" = jet_mod(\"B\", 3)"},
+        {"punto y coma final", "DELETE FROM T;", "DELETE FROM \"T\""},
+        {"top sin orden", "SELECT TOP 5 A FROM T", "SELECT \"A\", \"T\".rowid FROM \"T\" LIMIT 5"},
         {"top con empates",
          "SELECT TOP 5 A FROM T ORDER BY A",
-         "SELECT A, \"T\".rowid FROM T ORDER BY A LIMIT (SELECT COUNT(*) FROM (SELECT RANK() OVER (ORDER BY A) AS "
-         "jet_rango, COUNT(*) OVER () AS jet_total FROM T) WHERE jet_rango <= 5)"},
-        {"tabla!campo", "SELECT T!A FROM T WHERE T!B = 1", "SELECT T.A, \"T\".rowid FROM T WHERE T.B = 1"},
-        {"tabla delante del campo en SET", "UPDATE T SET T.A = 1, [T]!B = 2", "UPDATE T SET A = 1, B = 2"},
-        {"menos menos no abre comentario", "UPDATE T SET A = 1--1", "UPDATE T SET A = 1 - (-1)"},
-        {"insert select", "INSERT INTO T (A) SELECT B FROM U", "INSERT INTO T (A) SELECT B FROM U"},
+         "SELECT \"A\", \"T\".rowid FROM \"T\" ORDER BY \"A\" LIMIT (SELECT COUNT(*) FROM (SELECT RANK() OVER (ORDER "
+         "BY \"A\") AS jet_rango, COUNT(*) OVER () AS jet_total FROM \"T\") WHERE jet_rango <= 5)"},
+        {"tabla!campo",
+         "SELECT T!A FROM T WHERE T!B = 1",
+         "SELECT \"T\".\"A\", \"T\".rowid FROM \"T\" WHERE \"T\".\"B\" = 1"},
+        {"tabla delante del campo en SET", "UPDATE T SET T.A = 1, [T]!B = 2", "UPDATE \"T\" SET \"A\" = 1, \"B\" = 2"},
+        {"menos menos no abre comentario", "UPDATE T SET A = 1--1", "UPDATE \"T\" SET \"A\" = 1 - (-1)"},
+        {"insert select", "INSERT INTO T (A) SELECT B FROM U", "INSERT INTO \"T\" (\"A\") SELECT \"B\" FROM \"U\""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -71,12 +73,12 @@ TEST(BddTraductor, ReferenciasAOtraBaseDeDatos) {
     ASSERT_EQ(tr.referencias.size(), 1u) << "the same file and password share one alias";
     EXPECT_EQ(tr.referencias[0].ruta, QStringLiteral("C:\\Mis datos\\M.MDB"));
     EXPECT_EQ(tr.referencias[0].clave, QStringLiteral("abc"));
-    EXPECT_EQ(tr.sql, QStringLiteral("select * from ext0.\"T\" WHERE X IN (SELECT X FROM ext0.\"U\")"));
+    EXPECT_EQ(tr.sql, QStringLiteral("SELECT * FROM ext0.\"T\" WHERE \"X\" IN (SELECT \"X\" FROM ext0.\"U\")"));
 
     const auto sinClave = TraduceSQL(QStringLiteral("select * from [;database=D:\\X.MDB].[Mi tabla]"));
     ASSERT_EQ(sinClave.referencias.size(), 1u);
     EXPECT_FALSE(sinClave.referencias[0].clave.has_value());
-    EXPECT_EQ(sinClave.sql, QStringLiteral("select * from ext0.\"Mi tabla\""));
+    EXPECT_EQ(sinClave.sql, QStringLiteral("SELECT * FROM ext0.\"Mi tabla\""));
 }
 
 TEST(BddTraductor, ConsultasGuardadasSeExpandenEnElFrom) {
@@ -86,11 +88,13 @@ TEST(BddTraductor, ConsultasGuardadasSeExpandenEnElFrom) {
         auto it = guardadas.find(n);
         return it == guardadas.end() ? std::nullopt : std::optional<QString>(it->second);
     };
-    EXPECT_EQ(TraduceSQL(QStringLiteral("SELECT B FROM V_ACTIVOS WHERE V_ACTIVOS.B > 1"), busca).sql,
-              QStringLiteral("SELECT B FROM (SELECT * FROM T WHERE A = -1) AS \"V_ACTIVOS\" WHERE V_ACTIVOS.B > 1"));
+    EXPECT_EQ(
+        TraduceSQL(QStringLiteral("SELECT B FROM V_ACTIVOS WHERE V_ACTIVOS.B > 1"), busca).sql,
+        QStringLiteral(
+            "SELECT \"B\" FROM (SELECT * FROM \"T\" WHERE \"A\" = -1) AS \"V_ACTIVOS\" WHERE \"V_ACTIVOS\".\"B\" > 1"));
     // The same name outside a FROM clause is a column, not the query.
     EXPECT_EQ(TraduceSQL(QStringLiteral("SELECT V_ACTIVOS FROM T"), busca).sql,
-              QStringLiteral("SELECT V_ACTIVOS, \"T\".rowid FROM T"));
+              QStringLiteral("SELECT \"V_ACTIVOS\", \"T\".rowid FROM \"T\""));
     const BuscaConsulta circular = [](const QString&) -> std::optional<QString> {
         return QStringLiteral("SELECT * FROM Q");
     };
@@ -120,7 +124,7 @@ TEST(BddTraductor, SeleccionActualizableLlevaLaClave) {
         EXPECT_EQ(tr.sql.contains(QStringLiteral(".rowid")), c.actualizable);
     }
     EXPECT_EQ(TraduceSQL(QStringLiteral("SELECT x.A FROM [Mi T] x WHERE 1=0")).sql,
-              QStringLiteral("SELECT x.A, \"x\".rowid FROM \"Mi T\" x WHERE 1 = 0"));
+              QStringLiteral("SELECT \"x\".\"A\", \"x\".rowid FROM \"Mi T\" AS \"x\" WHERE 1 = 0"));
 }
 
 TEST(BddTraductor, CreateTableConTiposJet) {

@@ -134,6 +134,9 @@ void Conexion::ExigeEscritura() const {
 
 void Conexion::Prepara() {
     sqlite3_extended_result_codes(db_, 1);
+    // Every name is written between double quotes: one that names nothing is an error, never
+    // read back as a text.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_busy_timeout(db_, DBEngine().EsperaBloqueo());
     RegistraFunciones(db_, &errorFuncion_);
     sqlite3_set_authorizer(db_, Autoriza, this);

@@ -8,6 +8,7 @@
 
 #include "GramaticaJet.h"
 #include "db/jet/ErrorMotor.h"
+#include "db/jet/sql/AgrupacionJet.h"
 #include "db/jet/sql/AnalisisJet.h"
 
 // The parser lemon generates from GramaticaJet.y.
@@ -251,5 +252,33 @@ void Analiza(int inicio, const std::vector<Token>& tokens, ArbolJet& arbol) {
 void AnalizaSentencia(const std::vector<Token>& tokens, ArbolJet& arbol) { Analiza(TK_SENTENCIA, tokens, arbol); }
 
 void AnalizaExpresion(const std::vector<Token>& tokens, ArbolJet& arbol) { Analiza(TK_EXPRESION, tokens, arbol); }
+
+namespace {
+
+// Jet reads a statement of about 64,000 characters at most; past that it is too complex, and
+// nothing longer is read at all (a text of megabytes would take seconds just to be split).
+constexpr qsizetype kLongitudMaximaJet = 64000;
+
+void ExigeLongitudJet(const QString& jet) {
+    if (jet.size() > kLongitudMaximaJet) throw ErrorMotor(NumeroError::ConsultaCompleja);
+}
+
+} // namespace
+
+void LeeSentencia(const QString& jet, ArbolJet& arbol) {
+    ExigeLongitudJet(jet);
+    std::vector<Token> t = Tokeniza(jet);
+    while (!t.empty() && EsOp(t.back(), ";")) t.pop_back();
+    if (t.empty()) throw ErrorMotor(NumeroError::InstruccionNoValida);
+    AnalizaSentencia(t, arbol);
+    CompruebaAgrupacion(arbol);
+}
+
+void LeeExpresion(const QString& jet, ArbolJet& arbol) {
+    ExigeLongitudJet(jet);
+    const std::vector<Token> t = Tokeniza(jet);
+    if (t.empty()) throw ErrorMotor(NumeroError::ErrorSintaxis, QStringLiteral("expresión vacía"));
+    AnalizaExpresion(t, arbol);
+}
 
 } // namespace jet::sql

@@ -68,6 +68,9 @@ struct Nodo {
     std::vector<Nodo*> hijos; // owned by the tree
     bool citado = false;      // a name written [between brackets]
     int profundidad = 1;      // of the subtree under it
+    // Set by the resolver: the expression's DAO type (0: not known before it runs).
+    int tipo = 0;
+    bool resuelto = false;
 };
 
 class ArbolJet {
@@ -109,5 +112,11 @@ void Recorre(const Nodo* raiz, Visita&& visita) {
 void AnalizaSentencia(const std::vector<Token>& tokens, ArbolJet& arbol);
 // The same for one expression (a criterion or a default value).
 void AnalizaExpresion(const std::vector<Token>& tokens, ArbolJet& arbol);
+
+// A statement's text read whole: refused when longer than Jet reads (3360) or empty (3129); one
+// or more trailing ";" allowed; then Jet's grouping rule is checked on the tree.
+void LeeSentencia(const QString& jet, ArbolJet& arbol);
+// An expression's text read whole.
+void LeeExpresion(const QString& jet, ArbolJet& arbol);
 
 } // namespace jet::sql
