@@ -1,6 +1,7 @@
 // The one table of Jet's functions, gathered from its families, and what they share.
 #include "db/jet/FuncionesJet.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -65,9 +66,23 @@ std::span<const FuncionJet> FuncionesJet() {
 }
 
 const FuncionJet* BuscaFuncionJet(const QString& nombre) {
-    for (const auto& f : FuncionesJet())
-        if (f.nombre && nombre.compare(QLatin1String(f.nombre), Qt::CaseInsensitive) == 0) return &f;
-    return nullptr;
+    // Every translation looks its functions up several times: the names in Jet's order once,
+    // then a binary search that changes no letter case (no allocation).
+    static const std::vector<const FuncionJet*> ordenadas = [] {
+        std::vector<const FuncionJet*> v;
+        for (const auto& f : FuncionesJet())
+            if (f.nombre) v.push_back(&f);
+        std::stable_sort(v.begin(), v.end(), [](const FuncionJet* a, const FuncionJet* b) {
+            return QLatin1String(a->nombre).compare(QLatin1String(b->nombre), Qt::CaseInsensitive) < 0;
+        });
+        return v;
+    }();
+    const auto it =
+        std::lower_bound(ordenadas.begin(), ordenadas.end(), nombre, [](const FuncionJet* f, const QString& n) {
+            return n.compare(QLatin1String(f->nombre), Qt::CaseInsensitive) > 0;
+        });
+    return it != ordenadas.end() && nombre.compare(QLatin1String((*it)->nombre), Qt::CaseInsensitive) == 0 ? *it
+                                                                                                           : nullptr;
 }
 
 } // namespace jet

@@ -2,6 +2,8 @@
 // storage gives Jet's answer. Jet-only forms (TOP, DISTINCTROW, saved queries, UPDATE and DELETE
 // over joins, parameters) become the storage's equivalents here; everything else the storage
 // would read differently is written out explicitly (Jet's collation, its operators, its dates).
+// Joins of QString pieces are built in one allocation.
+#define QT_USE_QSTRINGBUILDER
 #include "db/jet/sql/ImpresionJet.h"
 
 #include <QDateTime>
