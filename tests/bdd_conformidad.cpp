@@ -637,7 +637,9 @@ TEST_F(BddConformidad, FuncionesComoJet) {
         {"CDec", "UPDATE ART SET STOCK = CDec(1)", NumeroError::FuncionNoDefinida},
         {"NPV", "UPDATE ART SET STOCK = NPV(0.1, STOCK)", NumeroError::FuncionNoDefinida},
         {"Environ", "UPDATE ART SET DESCR = Environ('PATH')", NumeroError::FuncionNoDefinida},
-        {"forma con dólar", "UPDATE ART SET DESCR = Left$(DESCR, 1)", NumeroError::ErrorSintaxis},
+        {"forma con dólar de una función que no está",
+         "UPDATE ART SET DESCR = Environ$('PATH')",
+         NumeroError::FuncionNoDefinida},
     });
 }
 
@@ -684,8 +686,16 @@ TEST_F(BddConformidad, TextosComparadosYConvertidos) {
         {"Chr", "SELECT Chr(62)", QStringLiteral(">")},
         {"Chr en la página de códigos", "SELECT Chr(241)", QStringLiteral("ñ")},
         {"ChrW", "SELECT ChrW(8364)", QStringLiteral("€")},
+        // The text forms: the same work, a text for an answer.
+        {"Left$", "SELECT Left$('abcd', 2)", QStringLiteral("ab")},
+        {"Mid$ de un campo", "SELECT Mid$(DESCR, 2, 3) FROM ART WHERE CODIGO = 'A1'", QStringLiteral("orn")},
+        {"UCase$ en minúsculas", "SELECT ucase$('abc')", QStringLiteral("ABC")},
+        {"Format$", "SELECT Format$(5, '0.00')", QStringLiteral("5.00")},
+        {"Str$ es texto", "SELECT TypeName(Str$(5))", QStringLiteral("String")},
     });
     Errores({
+        {"Left$ de Null", "UPDATE ART SET DESCR = Left$(Null, 1)", NumeroError::UsoNoValidoNulo},
+        {"Date$ no es una función de consulta", "UPDATE ART SET DESCR = Date$()", NumeroError::FuncionNoDefinida},
         {"StrComp con un modo desconocido",
          "UPDATE ART SET CANT = StrComp('a', 'b', 7)",
          NumeroError::ArgumentoNoValido},

@@ -65,7 +65,38 @@ std::span<const FuncionJet> FuncionesJet() {
     return todas;
 }
 
+namespace {
+
+// The functions Jet also writes with $: the same work, a text for an answer, and Null refused.
+constexpr const char* kFormasDeTexto[] = {"Chr",
+                                          "ChrW",
+                                          "Format",
+                                          "Hex",
+                                          "LCase",
+                                          "Left",
+                                          "LTrim",
+                                          "Mid",
+                                          "Oct",
+                                          "Right",
+                                          "RTrim",
+                                          "Space",
+                                          "Str",
+                                          "String",
+                                          "Trim",
+                                          "UCase"};
+
+} // namespace
+
+bool EsFormaDeTexto(const QString& nombre) {
+    if (!nombre.endsWith(u'$')) return false;
+    const QStringView base = QStringView(nombre).chopped(1);
+    for (const char* f : kFormasDeTexto)
+        if (base.compare(QLatin1String(f), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 const FuncionJet* BuscaFuncionJet(const QString& nombre) {
+    if (nombre.endsWith(u'$')) return EsFormaDeTexto(nombre) ? BuscaFuncionJet(nombre.chopped(1)) : nullptr;
     // Every translation looks its functions up several times: the names in Jet's order once,
     // then a binary search that changes no letter case (no allocation).
     static const std::vector<const FuncionJet*> ordenadas = [] {

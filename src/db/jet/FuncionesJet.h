@@ -51,8 +51,11 @@ struct FuncionJet {
 // Every function the storage gets from the engine, Jet's and the operators', every family in turn.
 std::span<const FuncionJet> FuncionesJet();
 
-// The row of a Jet function name (any letter case); nullptr when Jet has no such function.
+// The row of a Jet function name (any letter case); nullptr when Jet has no such function. The
+// text forms (Left$, Mid$, ...) give their function's row.
 const FuncionJet* BuscaFuncionJet(const QString& nombre);
+// Left$, Mid$, ...: a function's text form, whose Null is an error (94) and whose answer is a text.
+bool EsFormaDeTexto(const QString& nombre);
 
 // The slot beside a storage connection where the engine's own functions leave the number of
 // the error they fail with: the statement fails in the storage, and the engine reads the number

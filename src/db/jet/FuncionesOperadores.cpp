@@ -57,6 +57,12 @@ void Une(const Args& a) {
     a.Devuelve((a.Nulo(0) ? QString() : a.Texto(0)) + (a.Nulo(1) ? QString() : a.Texto(1)));
 }
 
+// The text form of a function (Left$, ...): its answer as a text; Null cannot be one.
+void Cadena(const Args& a) {
+    if (a.Nulo(0)) throw Fallo{NumeroError::UsoNoValidoNulo};
+    a.Devuelve(a.Texto(0));
+}
+
 void Divide(const Args& a) {
     const double divisor = a.Numero(1);
     if (divisor == 0) throw Fallo{NumeroError::DivisionPorCero};
@@ -113,6 +119,7 @@ constexpr FuncionJet kFunciones[] = {
     {.almacen = "jet_amoneda", .minimo = 1, .maximo = 1, .funcion = Llama<AMoneda>},
     {.almacen = "jet_asino", .minimo = 1, .maximo = 1, .funcion = Llama<ASiNo>},
     {.almacen = "jet_une", .minimo = 2, .maximo = 2, .funcion = Llama<Une, false>},
+    {.almacen = "jet_cadena", .minimo = 1, .maximo = 1, .funcion = Llama<Cadena, false>},
     {.almacen = "jet_div", .minimo = 2, .maximo = 2, .funcion = Llama<Divide>},
     {.almacen = "jet_divent", .minimo = 2, .maximo = 2, .funcion = Llama<DivideEntero>},
     {.almacen = "jet_mod", .minimo = 2, .maximo = 2, .funcion = Llama<Resto>},

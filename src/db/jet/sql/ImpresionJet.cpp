@@ -229,6 +229,7 @@ Pieza Impresora::Funcion(Nodo* n) {
     const bool moneda = f->almacenMoneda && primero == Tipo::dbCurrency;
     p.sql =
         QString::fromLatin1(moneda ? f->almacenMoneda : f->almacen) + u'(' + partes.join(QStringLiteral(", ")) + u')';
+    if (EsFormaDeTexto(n->texto)) p.sql = QStringLiteral("jet_cadena(") + p.sql + u')';
     return p;
 }
 

@@ -31,6 +31,8 @@ std::vector<Token> Tokeniza(const QString& s) {
         if (EsInicioNombre(c)) {
             qsizetype j = i + 1;
             while (j < n && EsParteNombre(s[j])) ++j;
+            // The text form of a function (Left$, Mid$, ...): the $ belongs to its name.
+            if (j + 1 < n && s[j] == u'$' && s[j + 1] == u'(') ++j;
             t.tipo = Lex::Nombre;
             t.texto = s.mid(i, j - i);
             i = j;

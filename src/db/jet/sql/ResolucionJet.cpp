@@ -258,6 +258,7 @@ int Resolucion::TipoCampo(const QString& tabla, const QString& campo) {
 int Resolucion::TipoLlamada(Nodo* n) {
     const FuncionJet* f = BuscaFuncionJet(n->texto);
     if (!f) return 0;
+    if (EsFormaDeTexto(n->texto)) return Tipo::dbText;
     static const std::vector<Nodo*> ninguno;
     const bool lista = !n->hijos.empty() && n->hijos[0]->clase == ClaseNodo::Lista;
     const auto& args = lista ? n->hijos[0]->hijos : ninguno;
