@@ -56,6 +56,7 @@ TEST(BddTraductor, ReescribeLoPropioDeJet) {
          "SELECT \"T\".\"A\", \"T\".rowid FROM \"T\" WHERE \"T\".\"B\" = 1"},
         {"tabla delante del campo en SET", "UPDATE T SET T.A = 1, [T]!B = 2", "UPDATE \"T\" SET \"A\" = 1, \"B\" = 2"},
         {"menos menos no abre comentario", "UPDATE T SET A = 1--1", "UPDATE \"T\" SET \"A\" = 1 - (-1)"},
+        {"menos ante una fecha de antes de 1900", "UPDATE T SET F = -#1/1/1800#", "UPDATE \"T\" SET \"F\" = -(-36522)"},
         {"insert select", "INSERT INTO T (A) SELECT B FROM U", "INSERT INTO \"T\" (\"A\") SELECT \"B\" FROM \"U\""},
     };
     for (const auto& c : casos) {

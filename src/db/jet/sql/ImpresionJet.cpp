@@ -94,6 +94,7 @@ Pieza ComoFecha(const Pieza& fecha, const Pieza& otro) {
         const auto leida = FechaJet(*otro.cadena);
         if (!leida) throw ErrorMotor(NumeroError::TiposNoCoinciden);
         p = {NumeroDeFecha(*leida), Forma::Numero, true};
+        p.simple = !p.sql.startsWith(u'-');
     } else {
         p = Llamada("jet_cdate", {otro}, Forma::Numero);
     }
@@ -289,6 +290,9 @@ Pieza Impresora::Expresion(Nodo* n) {
             if (!fecha) Sintaxis(QStringLiteral("fecha no válida #%1#").arg(n->texto));
             Pieza p{NumeroDeFecha(*fecha), Forma::Numero, true};
             p.tipo = Tipo::dbDate;
+            // A day before 1899 is negative: behind another minus it goes in parentheses, so
+            // the two never read as a comment.
+            p.simple = !p.sql.startsWith(u'-');
             return p;
         }
         case ClaseNodo::Nulo: return {QStringLiteral("NULL"), Forma::Valor, true};
