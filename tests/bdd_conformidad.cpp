@@ -1214,6 +1214,16 @@ TEST_F(BddConformidad, AlterTable) {
     EXPECT_EQ(td->Fields()[QStringLiteral("STOCK")].Type(), Tipo::dbText);
     EXPECT_EQ(td->Fields()[QStringLiteral("Y")].DefaultValue(), QStringLiteral("\"nuevo\""));
     EXPECT_EQ(td->Fields().Busca(QStringLiteral("B")), -1);
+    // A default that names something is refused, never kept as the text of the name.
+    long numero = 0;
+    try {
+        td->Fields()[QStringLiteral("Y")].SetDefaultValue(QStringLiteral("NADA"));
+    } catch (const ErrorMotor& e) {
+        numero = e.Numero();
+    }
+    EXPECT_NE(numero, 0);
+    EXPECT_EQ(bd->TableDefs()[QStringLiteral("ART")]->Fields()[QStringLiteral("Y")].DefaultValue(),
+              QStringLiteral("\"nuevo\""));
 }
 
 TEST_F(BddConformidad, AutonumericoConInicio) {
