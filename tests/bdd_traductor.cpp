@@ -291,18 +291,19 @@ TEST(BddTraductor, AnidamientoProfundoEsDemasiadoComplejo) {
         const char* nombre;
         const char* abre;   // repeated before the innermost value
         const char* cierra; // repeated after it
+        int admitidas;      // still read and printed (every later walk of the tree that deep)
     };
     const Caso casos[] = {
-        {"paréntesis", "(", ")"},
-        {"not", "NOT ", ""},
-        {"signo menos", "-", ""},
-        {"signo más", "+", ""},
-        {"argumentos de función", "Abs(", ")"},
-        {"subconsultas", "(SELECT ", " FROM T)"},
+        {"paréntesis", "(", ")", 190},
+        {"not", "NOT ", "", 190},
+        {"signo menos", "-", "", 190},
+        {"signo más", "+", "", 190},
+        {"argumentos de función", "Abs(", ")", 95},
+        {"subconsultas", "(SELECT ", " FROM T)", 45},
         // A chain of one operator is as deep as it is long, and took the translation a time that
         // grew with the square of its length.
-        {"sumas encadenadas", "1 + ", ""},
-        {"condiciones encadenadas", "1 = 1 AND ", ""},
+        {"sumas encadenadas", "1 + ", "", 990},
+        {"condiciones encadenadas", "1 = 1 AND ", "", 490},
     };
     const auto anidada = [](const Caso& c, int veces) {
         QString sql = QStringLiteral("SELECT ");
@@ -314,6 +315,7 @@ TEST(BddTraductor, AnidamientoProfundoEsDemasiadoComplejo) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         EXPECT_EQ(ErrorDe(anidada(c, 40)), 0);
+        EXPECT_EQ(ErrorDe(anidada(c, c.admitidas)), 0);
         EXPECT_EQ(ErrorDe(anidada(c, 20000)), NumeroError::ConsultaCompleja);
         EXPECT_EQ(ErrorDe(anidada(c, 100000)), NumeroError::ConsultaCompleja);
     }

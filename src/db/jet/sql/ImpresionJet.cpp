@@ -147,8 +147,17 @@ Pieza Impresora::Compara(const Pieza& izquierda, const QString& op, const Pieza&
 }
 
 Pieza Impresora::Binario(Nodo* n) {
+    // A chain of operators (A + B + C ..., ... AND ...) leans left and is as deep as it is long:
+    // its left spine is walked in a loop, only the right operands by recursion.
+    std::vector<Nodo*> espina;
+    for (Nodo* x = n; x->clase == ClaseNodo::Binario; x = x->hijos[0]) espina.push_back(x);
+    Pieza a = Expresion(espina.back()->hijos[0]);
+    for (auto it = espina.rbegin(); it != espina.rend(); ++it) a = UnBinario(*it, a);
+    return a;
+}
+
+Pieza Impresora::UnBinario(Nodo* n, const Pieza& a) {
     const QString& op = n->texto;
-    const Pieza a = Expresion(n->hijos[0]);
     const Pieza b = Expresion(n->hijos[1]);
     const int tipo = ctx_.res->Tipo(n);
     const auto binario = [&](const char* simbolo) {
@@ -272,6 +281,64 @@ Pieza Impresora::Campo(Nodo* n) {
     return p;
 }
 
+Pieza Impresora::Parentesis(Nodo* n) {
+    const auto& elementos = n->hijos[0]->hijos;
+    if (elementos.size() == 1) {
+        Pieza p = Expresion(elementos[0]);
+        p.sql = u'(' + p.sql + u')';
+        p.simple = true;
+        return p;
+    }
+    Pieza lista{{}, Forma::Lista, true};
+    QStringList partes;
+    for (Nodo* e : elementos) {
+        lista.elementos.push_back(Lee(e, false));
+        partes << lista.elementos.back().sql;
+    }
+    lista.sql = u'(' + partes.join(QStringLiteral(", ")) + u')';
+    return lista;
+}
+
+Pieza Impresora::Unario(Nodo* n) {
+    const Pieza a = Expresion(n->hijos[0]);
+    if (n->texto == QLatin1String("+")) return a;
+    if (n->texto == QLatin1String("NOT")) {
+        if (a.forma == Forma::Condicion) return {QStringLiteral("NOT ") + Operando(a), Forma::Condicion, false};
+        return Llamada("jet_no", {a}, Forma::Numero);
+    }
+    Pieza p{u'-' + Operando(Valor(a)), Forma::Numero, false};
+    p.tipo = a.tipo;
+    return p;
+}
+
+Pieza Impresora::Entre(Nodo* n) {
+    const Pieza a = Expresion(n->hijos[0]);
+    const Pieza desde = ComoFecha(a, Expresion(n->hijos[1]));
+    const Pieza hasta = ComoFecha(a, Expresion(n->hijos[2]));
+    // Jet takes the bounds in either order: the lower one is the lower bound.
+    const QString bajo = Ordenada(Valor(desde)).sql, alto = Ordenada(Valor(hasta)).sql;
+    const QString no = n->texto.isEmpty() ? QString() : QStringLiteral("NOT ");
+    return {Operando(Ordenada(Valor(a))) + u' ' + no + QStringLiteral("BETWEEN min(") + bajo + QStringLiteral(", ") +
+                alto + QStringLiteral(") AND max(") + bajo + QStringLiteral(", ") + alto + u')',
+            Forma::Condicion,
+            false};
+}
+
+Pieza Impresora::EnLista(Nodo* n) {
+    const Pieza a = Expresion(n->hijos[0]);
+    Nodo* lista = n->hijos[1];
+    QString valores;
+    if (lista->clase == ClaseNodo::Subconsulta) {
+        valores = u'(' + ConsultaAnidada(lista->hijos[0]) + u')';
+    } else {
+        QStringList partes;
+        for (Nodo* e : lista->hijos) partes << ComoFecha(a, Lee(e, false)).sql;
+        valores = u'(' + partes.join(QStringLiteral(", ")) + u')';
+    }
+    const QString no = n->texto.isEmpty() ? QString() : QStringLiteral("NOT ");
+    return {Operando(Ordenada(Valor(a))) + u' ' + no + QStringLiteral("IN ") + valores, Forma::Condicion, false};
+}
+
 Pieza Impresora::Expresion(Nodo* n) {
     switch (n->clase) {
         case ClaseNodo::Numero: {
@@ -304,34 +371,8 @@ Pieza Impresora::Expresion(Nodo* n) {
         }
         case ClaseNodo::Nombre:
         case ClaseNodo::Calificado: return Campo(n);
-        case ClaseNodo::Parentesis: {
-            const auto& elementos = n->hijos[0]->hijos;
-            if (elementos.size() == 1) {
-                Pieza p = Expresion(elementos[0]);
-                p.sql = u'(' + p.sql + u')';
-                p.simple = true;
-                return p;
-            }
-            Pieza lista{{}, Forma::Lista, true};
-            QStringList partes;
-            for (Nodo* e : elementos) {
-                lista.elementos.push_back(Lee(e, false));
-                partes << lista.elementos.back().sql;
-            }
-            lista.sql = u'(' + partes.join(QStringLiteral(", ")) + u')';
-            return lista;
-        }
-        case ClaseNodo::Unario: {
-            const Pieza a = Expresion(n->hijos[0]);
-            if (n->texto == QLatin1String("+")) return a;
-            if (n->texto == QLatin1String("NOT")) {
-                if (a.forma == Forma::Condicion) return {QStringLiteral("NOT ") + Operando(a), Forma::Condicion, false};
-                return Llamada("jet_no", {a}, Forma::Numero);
-            }
-            Pieza p{u'-' + Operando(Valor(a)), Forma::Numero, false};
-            p.tipo = a.tipo;
-            return p;
-        }
+        case ClaseNodo::Parentesis: return Parentesis(n);
+        case ClaseNodo::Unario: return Unario(n);
         case ClaseNodo::Binario: return Binario(n);
         case ClaseNodo::Como: {
             const Pieza a = Expresion(n->hijos[0]);
@@ -343,34 +384,8 @@ Pieza Impresora::Expresion(Nodo* n) {
                         (n->texto.isEmpty() ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL")),
                     Forma::Condicion,
                     false};
-        case ClaseNodo::Entre: {
-            const Pieza a = Expresion(n->hijos[0]);
-            const Pieza desde = ComoFecha(a, Expresion(n->hijos[1]));
-            const Pieza hasta = ComoFecha(a, Expresion(n->hijos[2]));
-            // Jet takes the bounds in either order: the lower one is the lower bound.
-            const QString bajo = Ordenada(Valor(desde)).sql, alto = Ordenada(Valor(hasta)).sql;
-            const QString no = n->texto.isEmpty() ? QString() : QStringLiteral("NOT ");
-            return {Operando(Ordenada(Valor(a))) + u' ' + no + QStringLiteral("BETWEEN min(") + bajo +
-                        QStringLiteral(", ") + alto + QStringLiteral(") AND max(") + bajo + QStringLiteral(", ") +
-                        alto + u')',
-                    Forma::Condicion,
-                    false};
-        }
-        case ClaseNodo::En: {
-            const Pieza a = Expresion(n->hijos[0]);
-            Nodo* lista = n->hijos[1];
-            QString valores;
-            if (lista->clase == ClaseNodo::Subconsulta) {
-                valores = u'(' + ConsultaAnidada(lista->hijos[0]) + u')';
-            } else {
-                QStringList partes;
-                for (Nodo* e : lista->hijos) partes << ComoFecha(a, Lee(e, false)).sql;
-                valores = u'(' + partes.join(QStringLiteral(", ")) + u')';
-            }
-            const QString no = n->texto.isEmpty() ? QString() : QStringLiteral("NOT ");
-            return {
-                Operando(Ordenada(Valor(a))) + u' ' + no + QStringLiteral("IN ") + valores, Forma::Condicion, false};
-        }
+        case ClaseNodo::Entre: return Entre(n);
+        case ClaseNodo::En: return EnLista(n);
         case ClaseNodo::Subconsulta: return {u'(' + ConsultaAnidada(n->hijos[0]) + u')', Forma::Valor, true};
         case ClaseNodo::Existe:
             return {QStringLiteral("EXISTS (") + ConsultaAnidada(n->hijos[0]) + u')', Forma::Condicion, false};

@@ -52,6 +52,11 @@ public:
 private:
     Pieza Expresion(Nodo* n);
     Pieza Binario(Nodo* n);
+    Pieza UnBinario(Nodo* n, const Pieza& a);
+    Pieza Parentesis(Nodo* n);
+    Pieza Unario(Nodo* n);
+    Pieza Entre(Nodo* n);
+    Pieza EnLista(Nodo* n);
     Pieza Funcion(Nodo* n);
     Pieza Campo(Nodo* n);
     Pieza Compara(const Pieza& izquierda, const QString& op, const Pieza& derecha);

@@ -307,6 +307,11 @@ int Resolucion::Tipo(Nodo* n) {
             if (n->texto == QLatin1String("NOT")) Tipo(n->hijos[0]);
             break;
         case ClaseNodo::Binario: {
+            // A chain leaning left is typed from its innermost operator out, in a loop.
+            std::vector<Nodo*> espina;
+            for (Nodo* x = n->hijos[0]; x->clase == ClaseNodo::Binario && !x->resuelto; x = x->hijos[0])
+                espina.push_back(x);
+            for (auto it = espina.rbegin(); it != espina.rend(); ++it) Tipo(*it);
             const int a = Tipo(n->hijos[0]), b = Tipo(n->hijos[1]);
             const QString& op = n->texto;
             if (op == QLatin1String("&")) {
