@@ -135,6 +135,10 @@ Pieza Impresora::Lee(Nodo* n, bool condicion) {
 
 QString Impresora::Condicion(Nodo* n) { return Ordenada(Lee(n, true)).sql; }
 
+QString Impresora::Donde(Nodo* n) {
+    return n->clase == ClaseNodo::Vacio ? QString() : QStringLiteral(" WHERE ") + Condicion(n);
+}
+
 QString Impresora::Mostrado(Nodo* n) { return Ordenada(Lee(n, false)).sql; }
 
 Pieza Impresora::Compara(const Pieza& izquierda, const QString& op, const Pieza& derecha) {
@@ -602,7 +606,7 @@ QString Impresora::Seleccion(Nodo* s, Nodo* orden, const OpcionesSeleccion& op) 
     // FROM ... HAVING: the rows the list is read from.
     QString filas;
     if (from->clase != ClaseNodo::Vacio) filas += QStringLiteral(" FROM ") + Tablas(from);
-    if (s->hijos[5]->clase != ClaseNodo::Vacio) filas += QStringLiteral(" WHERE ") + Condicion(s->hijos[5]);
+    filas += Donde(s->hijos[5]);
     QStringList grupo;
     if (s->hijos[6]->clase == ClaseNodo::Lista)
         for (Nodo* g : s->hijos[6]->hijos) grupo << Mostrado(g);
@@ -819,10 +823,8 @@ QString Impresora::Actualizacion(Nodo* n) {
     if (!combinada) {
         QStringList sets;
         for (qsizetype j = 0; j < campos.size(); ++j) sets << campos[j] + QStringLiteral(" = ") + valores[j];
-        QString sql =
-            QStringLiteral("UPDATE ") + Tablas(tablas) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
-        if (donde->clase != ClaseNodo::Vacio) sql += QStringLiteral(" WHERE ") + Condicion(donde);
-        return sql;
+        return QStringLiteral("UPDATE ") + Tablas(tablas) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+               Donde(donde);
     }
     // Over joined tables: the joined rows are read first (every expression evaluated on the
     // values before the change), then written to the one table whose fields are set.
@@ -832,8 +834,7 @@ QString Impresora::Actualizacion(Nodo* n) {
         lectura += QStringLiteral(", (%1) AS jet_v%2").arg(valores[j]).arg(j);
         sets << QStringLiteral("%1 = jet_fila.jet_v%2").arg(campos[j]).arg(j);
     }
-    lectura += QStringLiteral(" FROM ") + Tablas(tablas);
-    if (donde->clase != ClaseNodo::Vacio) lectura += QStringLiteral(" WHERE ") + Condicion(donde);
+    lectura += QStringLiteral(" FROM ") + Tablas(tablas) + Donde(donde);
     return QStringLiteral("UPDATE ") + Cita(destino.tabla) + QStringLiteral(" AS jet_destino SET ") +
            sets.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + lectura +
            QStringLiteral(") AS jet_fila WHERE jet_destino.rowid = jet_fila.jet_clave");
@@ -845,8 +846,7 @@ QString Impresora::Borrado(Nodo* n) {
     Nodo* donde = n->hijos[2];
     const auto fuentes = FuentesDe(tablas);
     const ActivaAmbito ambito(*ctx_.res, fuentes);
-    const QString condicion =
-        donde->clase != ClaseNodo::Vacio ? QStringLiteral(" WHERE ") + Condicion(donde) : QString();
+    const QString condicion = Donde(donde);
     if (fuentes.size() <= 1) return QStringLiteral("DELETE FROM ") + Tablas(tablas) + condicion;
     // Jet asks which table's rows go when several are joined.
     QString nombre;

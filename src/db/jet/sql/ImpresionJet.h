@@ -63,6 +63,7 @@ private:
     // A computed text compared, sorted, grouped or shown carries Jet's collation.
     Pieza Ordenada(Pieza p) const;
     QString Condicion(Nodo* n);
+    QString Donde(Nodo* n); // " WHERE condition", or nothing
     QString Mostrado(Nodo* n);
 
     QString AliasReferencia(const QString& conexion);
