@@ -13,6 +13,7 @@
 #include "db/jet/ValoresJet.h"
 #include "db/jet/sql/AgrupacionJet.h"
 #include "db/jet/sql/ArbolJet.h"
+#include "db/jet/sql/DefinicionJet.h"
 #include "db/jet/sql/LexicoJet.h"
 
 namespace jet {
@@ -1343,313 +1344,6 @@ std::optional<BaseSeleccion> BaseActualizable(const std::vector<Token>& t, size_
     return base;
 }
 
-// A whole number written in a DDL statement, with its sign.
-long EnteroDDL(const std::vector<Token>& t, size_t& i, size_t fin) {
-    bool negativo = false;
-    if (i < fin && (EsOp(t[i], "-") || EsOp(t[i], "+"))) negativo = EsOp(t[i++], "-");
-    bool ok = false;
-    const long n = i < fin && t[i].tipo == Lex::Numero ? t[i].texto.toLong(&ok) : 0;
-    if (!ok) Sintaxis(QStringLiteral("se esperaba un número entero"));
-    ++i;
-    return negativo ? -n : n;
-}
-
-DefinicionCampo TipoDDL(const std::vector<Token>& t, size_t& i, size_t fin) {
-    DefinicionCampo c;
-    if (i >= fin || t[i].tipo != Lex::Nombre) Sintaxis(QStringLiteral("se esperaba un tipo de campo"));
-    const QString tipo = t[i].texto.toUpper();
-    const bool autonumerico =
-        tipo == QLatin1String("COUNTER") || tipo == QLatin1String("AUTOINCREMENT") || tipo == QLatin1String("IDENTITY");
-    ++i;
-    std::optional<long> tamano;
-    if (i < fin && EsOp(t[i], "(")) {
-        ++i;
-        const long primero = EnteroDDL(t, i, fin);
-        if (autonumerico) {
-            // COUNTER(seed, increment)
-            if (i >= fin || !EsOp(t[i], ",")) Sintaxis(QStringLiteral("se esperaba COUNTER(inicio, incremento)"));
-            ++i;
-            const long incremento = EnteroDDL(t, i, fin);
-            // The storage numbers rows upwards one by one, from 1 at the lowest.
-            if (incremento != 1) NoAdmite(QStringLiteral("un autonumérico con incremento distinto de 1"));
-            if (primero < 1) NoAdmite(QStringLiteral("un autonumérico que empieza por debajo de 1"));
-            c.semilla = primero;
-        } else {
-            if (primero <= 0) Sintaxis(QStringLiteral("tamaño de campo no válido"));
-            tamano = primero;
-        }
-        if (i >= fin || !EsOp(t[i], ")")) Sintaxis(QStringLiteral("tamaño de campo no válido"));
-        ++i;
-    }
-    struct Fila {
-        const char* nombres;
-        int tipo;
-        long tamano;
-        bool admiteTamano;
-    };
-    static const Fila filas[] = {
-        {" TEXT VARCHAR CHAR CHARACTER STRING ALPHANUMERIC NCHAR NVARCHAR ", Tipo::dbText, 255, true},
-        {" MEMO LONGTEXT LONGCHAR NOTE NTEXT ", Tipo::dbMemo, 0, false},
-        {" BYTE TINYINT INTEGER1 ", Tipo::dbByte, 1, false},
-        {" SHORT SMALLINT INTEGER2 ", Tipo::dbInteger, 2, false},
-        {" LONG INT INTEGER INTEGER4 ", Tipo::dbLong, 4, false},
-        {" COUNTER AUTOINCREMENT IDENTITY ", Tipo::dbLong, 4, false},
-        {" SINGLE REAL FLOAT4 IEEESINGLE ", Tipo::dbSingle, 4, false},
-        {" DOUBLE FLOAT FLOAT8 NUMBER IEEEDOUBLE ", Tipo::dbDouble, 8, false},
-        {" CURRENCY MONEY ", Tipo::dbCurrency, 8, false},
-        {" DATETIME DATE TIME TIMESTAMP ", Tipo::dbDate, 8, false},
-        {" YESNO BIT LOGICAL LOGICAL1 BOOLEAN ", Tipo::dbBoolean, 1, false},
-        {" LONGBINARY OLEOBJECT GENERAL IMAGE ", Tipo::dbLongBinary, 0, false},
-        {" BINARY VARBINARY ", Tipo::dbBinary, 255, true},
-        {" GUID UNIQUEIDENTIFIER ", Tipo::dbGUID, 16, false},
-    };
-    for (const auto& f : filas) {
-        if (QString::fromLatin1(f.nombres).contains(u' ' + tipo + u' ')) {
-            if (tamano && !f.admiteTamano) Sintaxis(QStringLiteral("el tipo %1 no lleva tamaño").arg(tipo));
-            c.tipo = f.tipo;
-            c.tamano = tamano.value_or(f.tamano);
-            if (c.tipo == Tipo::dbText && c.tamano > 255)
-                Sintaxis(QStringLiteral("un campo de texto tiene como máximo 255 caracteres"));
-            if (autonumerico) c.atributos = dbAutoIncrField;
-            return c;
-        }
-    }
-    NoAdmite(QStringLiteral("tipo de campo %1").arg(tipo));
-}
-
-QString ValorPredeterminado(const std::vector<Token>& t, size_t& i, size_t fin) {
-    QString texto;
-    if (i < fin && (EsOp(t[i], "-") || EsOp(t[i], "+"))) texto = t[i++].texto;
-    if (i >= fin) Sintaxis(QStringLiteral("falta el valor de DEFAULT"));
-    const Token& k = t[i++];
-    switch (k.tipo) {
-        case Lex::Numero: return texto + k.texto;
-        case Lex::Cadena:
-            if (!texto.isEmpty()) break;
-            return u'"' + QString(k.texto).replace(u'"', QStringLiteral("\"\"")) + u'"';
-        case Lex::Fecha:
-            if (texto.isEmpty() && FechaJet(k.texto)) return u'#' + k.texto + u'#';
-            break;
-        case Lex::Nombre:
-            if (texto.isEmpty() && (Es(k, "TRUE") || Es(k, "FALSE") || Es(k, "NULL"))) return k.texto;
-            break;
-        default: break;
-    }
-    NoAdmite(QStringLiteral("DEFAULT que no es un valor literal"));
-}
-
-// The fields of an index or constraint, each ascending or descending, into the definition.
-void ListaCampos(const std::vector<Token>& t, size_t& i, size_t fin, DefinicionIndice& indice) {
-    if (i >= fin || !EsOp(t[i], "(")) Sintaxis(QStringLiteral("se esperaba '(' con la lista de campos"));
-    ++i;
-    while (true) {
-        if (i >= fin) Sintaxis(QStringLiteral("lista de campos sin cerrar"));
-        indice.campos << NombreDe(t[i++]);
-        bool descendente = false;
-        if (i < fin && (Es(t[i], "ASC") || Es(t[i], "DESC"))) descendente = Es(t[i++], "DESC");
-        indice.descendentes << descendente;
-        if (i < fin && EsOp(t[i], ",")) {
-            ++i;
-            continue;
-        }
-        if (i < fin && EsOp(t[i], ")")) {
-            ++i;
-            return;
-        }
-        Sintaxis(QStringLiteral("lista de campos mal formada"));
-    }
-}
-
-bool EmpiezaRestriccion(const Token& k) {
-    return Es(k, "CONSTRAINT") || Es(k, "PRIMARY") || Es(k, "UNIQUE") || Es(k, "FOREIGN") || Es(k, "REFERENCES");
-}
-
-// A constraint of CREATE or ALTER TABLE: "[CONSTRAINT name] PRIMARY KEY|UNIQUE [(fields)]";
-// written after a field (campo not empty) it takes that field. Gives the index it makes.
-DefinicionIndice Restriccion(const std::vector<Token>& t, size_t& i, size_t fin, const QString& campo,
-                             const std::vector<DefinicionIndice>& previos) {
-    DefinicionIndice ind;
-    if (Es(t[i], "CONSTRAINT")) {
-        if (i + 2 >= fin) Sintaxis(QStringLiteral("restricción incompleta"));
-        ind.nombre = NombreDe(t[i + 1]);
-        i += 2;
-    }
-    if (Es(t[i], "PRIMARY")) {
-        if (i + 1 >= fin || !Es(t[i + 1], "KEY")) Sintaxis(QStringLiteral("se esperaba PRIMARY KEY"));
-        i += 2;
-        ind.primario = ind.unico = true;
-        if (ind.nombre.isEmpty()) ind.nombre = QStringLiteral("PrimaryKey");
-    } else if (Es(t[i], "UNIQUE")) {
-        ++i;
-        ind.unico = true;
-        if (ind.nombre.isEmpty()) {
-            const auto unicos =
-                std::count_if(previos.begin(), previos.end(), [](const auto& p) { return !p.primario; });
-            ind.nombre = QStringLiteral("Index_%1").arg(unicos + 1);
-        }
-    } else if (Es(t[i], "FOREIGN") || Es(t[i], "REFERENCES")) {
-        NoAdmite(QStringLiteral("claves externas"));
-    } else {
-        Sintaxis(QStringLiteral("restricción no reconocida"));
-    }
-    if (campo.isEmpty()) {
-        ListaCampos(t, i, fin, ind);
-    } else {
-        ind.campos = QStringList{campo};
-        ind.descendentes = {false};
-    }
-    for (const auto& otro : previos)
-        if (otro.primario && ind.primario) Sintaxis(QStringLiteral("más de una clave principal"));
-    return ind;
-}
-
-// One field of CREATE TABLE or ALTER TABLE: name, type, NULL / NOT NULL, DEFAULT, and the
-// constraints written after it, whose indexes go to indices.
-DefinicionCampo CampoDDL(const std::vector<Token>& t, size_t& i, size_t fin, std::vector<DefinicionIndice>& indices) {
-    if (i >= fin) Sintaxis(QStringLiteral("falta la definición del campo"));
-    DefinicionCampo c;
-    c.nombre = NombreDe(t[i++]);
-    if (!NombreValido(c.nombre)) throw ErrorMotor(NumeroError::NombreNoValido, c.nombre);
-    const DefinicionCampo tipo = TipoDDL(t, i, fin);
-    c.tipo = tipo.tipo;
-    c.tamano = tipo.tamano;
-    c.atributos = tipo.atributos;
-    c.semilla = tipo.semilla;
-    while (i < fin && !EsOp(t[i], ",") && !EsOp(t[i], ")")) {
-        if (Es(t[i], "NOT") && i + 1 < fin && Es(t[i + 1], "NULL")) {
-            c.requerido = true;
-            i += 2;
-        } else if (Es(t[i], "NULL")) {
-            ++i;
-        } else if (Es(t[i], "DEFAULT")) {
-            ++i;
-            c.predeterminado = ValorPredeterminado(t, i, fin);
-        } else if (EmpiezaRestriccion(t[i])) {
-            indices.push_back(Restriccion(t, i, fin, c.nombre, indices));
-        } else {
-            Sintaxis(QStringLiteral("'%1' no se esperaba en la definición del campo %2").arg(t[i].texto, c.nombre));
-        }
-    }
-    return c;
-}
-
-QString NombreTablaDDL(const std::vector<Token>& t, size_t& i, size_t fin) {
-    if (i >= fin) Sintaxis(QStringLiteral("falta el nombre de la tabla"));
-    QString nombre = NombreDe(t[i++]);
-    if (!NombreValido(nombre)) throw ErrorMotor(NumeroError::NombreNoValido, nombre);
-    return nombre;
-}
-
-void CreaTabla(const std::vector<Token>& t, size_t fin, Traduccion& salida) {
-    size_t i = 2;
-    salida.clase = ClaseSQL::CreaTabla;
-    salida.tabla = NombreTablaDDL(t, i, fin);
-    if (i >= fin || !EsOp(t[i], "(")) Sintaxis(QStringLiteral("se esperaba '(' tras el nombre de la tabla"));
-    ++i;
-    while (true) {
-        if (i >= fin) Sintaxis(QStringLiteral("definición de tabla sin cerrar"));
-        if (EmpiezaRestriccion(t[i])) {
-            salida.indices.push_back(Restriccion(t, i, fin, {}, salida.indices));
-        } else {
-            const DefinicionCampo c = CampoDDL(t, i, fin, salida.indices);
-            for (const auto& otro : salida.campos) {
-                if (otro.nombre.compare(c.nombre, Qt::CaseInsensitive) == 0)
-                    Sintaxis(QStringLiteral("campo repetido %1").arg(c.nombre));
-                if ((otro.atributos & dbAutoIncrField) && (c.atributos & dbAutoIncrField))
-                    Sintaxis(QStringLiteral("más de un campo autonumérico"));
-            }
-            salida.campos.push_back(c);
-        }
-        if (i < fin && EsOp(t[i], ",")) {
-            ++i;
-            continue;
-        }
-        if (i < fin && EsOp(t[i], ")")) {
-            ++i;
-            break;
-        }
-        Sintaxis(QStringLiteral("definición de tabla mal formada"));
-    }
-    if (i != fin) throw ErrorMotor(NumeroError::CaracteresTrasFin);
-    if (salida.campos.empty()) Sintaxis(QStringLiteral("una tabla necesita al menos un campo"));
-}
-
-// ALTER TABLE T ADD [COLUMN] field | ADD constraint | DROP [COLUMN] F | DROP CONSTRAINT I
-//                | ALTER [COLUMN] field
-void AlteraTabla(const std::vector<Token>& t, size_t fin, Traduccion& salida) {
-    size_t i = 2;
-    salida.clase = ClaseSQL::AlteraTabla;
-    salida.tabla = NombreTablaDDL(t, i, fin);
-    if (i >= fin) Sintaxis(QStringLiteral("ALTER TABLE incompleto"));
-    const Token& accion = t[i++];
-    if (Es(accion, "ADD")) {
-        if (i < fin && EmpiezaRestriccion(t[i])) {
-            salida.alteracion = Alteracion::AgregaRestriccion;
-            salida.indices.push_back(Restriccion(t, i, fin, {}, {}));
-        } else {
-            if (i < fin && Es(t[i], "COLUMN")) ++i;
-            salida.alteracion = Alteracion::AgregaCampo;
-            salida.campos.push_back(CampoDDL(t, i, fin, salida.indices));
-        }
-    } else if (Es(accion, "DROP")) {
-        if (i < fin && Es(t[i], "CONSTRAINT")) {
-            salida.alteracion = Alteracion::BorraRestriccion;
-            if (++i >= fin) Sintaxis(QStringLiteral("falta el nombre de la restricción"));
-            salida.nombreIndice = NombreDe(t[i++]);
-        } else {
-            if (i < fin && Es(t[i], "COLUMN")) ++i;
-            salida.alteracion = Alteracion::BorraCampo;
-            if (i >= fin) Sintaxis(QStringLiteral("falta el nombre del campo"));
-            salida.campo = NombreDe(t[i++]);
-        }
-    } else if (Es(accion, "ALTER")) {
-        if (i < fin && Es(t[i], "COLUMN")) ++i;
-        salida.alteracion = Alteracion::CambiaCampo;
-        salida.campos.push_back(CampoDDL(t, i, fin, salida.indices));
-        if (!salida.indices.empty()) NoAdmite(QStringLiteral("restricciones en ALTER COLUMN"));
-    } else {
-        Sintaxis(QStringLiteral("se esperaba ADD, DROP o ALTER tras ALTER TABLE"));
-    }
-    if (i != fin) throw ErrorMotor(NumeroError::CaracteresTrasFin);
-}
-
-// CREATE [UNIQUE] INDEX I ON T (F [ASC|DESC], ...) [WITH PRIMARY | DISALLOW NULL | IGNORE NULL]
-void CreaIndice(const std::vector<Token>& t, size_t fin, Traduccion& salida) {
-    size_t i = 1;
-    DefinicionIndice ind;
-    if (Es(t[i], "UNIQUE")) {
-        ind.unico = true;
-        ++i;
-    }
-    if (i >= fin || !Es(t[i], "INDEX")) throw ErrorMotor(NumeroError::InstruccionNoValida);
-    ++i;
-    if (i + 2 >= fin) Sintaxis(QStringLiteral("CREATE INDEX incompleto"));
-    ind.nombre = NombreDe(t[i++]);
-    if (!Es(t[i], "ON")) Sintaxis(QStringLiteral("se esperaba ON"));
-    ++i;
-    salida.tabla = NombreDe(t[i++]);
-    ListaCampos(t, i, fin, ind);
-    if (i < fin && Es(t[i], "WITH")) {
-        ++i;
-        if (i >= fin) Sintaxis(QStringLiteral("falta la opción tras WITH"));
-        while (i < fin) {
-            if (Es(t[i], "PRIMARY")) {
-                ind.primario = ind.unico = true;
-                ++i;
-            } else if ((Es(t[i], "DISALLOW") || Es(t[i], "IGNORE")) && i + 1 < fin && Es(t[i + 1], "NULL")) {
-                (Es(t[i], "DISALLOW") ? ind.requerido : ind.ignoraNulos) = true;
-                i += 2;
-            } else {
-                Sintaxis(QStringLiteral("se esperaba PRIMARY, DISALLOW NULL o IGNORE NULL tras WITH"));
-            }
-        }
-    }
-    if (i != fin) throw ErrorMotor(NumeroError::CaracteresTrasFin);
-    if (!NombreValido(ind.nombre)) throw ErrorMotor(NumeroError::NombreNoValido, ind.nombre);
-    salida.clase = ClaseSQL::CreaIndice;
-    salida.indices.push_back(ind);
-}
-
 // The table that an action on several joined tables changes: the one called nombre, or the
 // first one when no name is given. Only a table of this database can be changed that way.
 TablaFrom TablaDestino(const std::vector<TablaFrom>& tablas, const QString& nombre) {
@@ -1818,25 +1512,17 @@ QString LimiteTop(const std::vector<Token>& u, size_t inicioLista, bool distinto
 
 // "PARAMETERS name type [, ...]; statement": the parameters join the statement's list (a saved
 // query expanded into another statement brings its own); gives the statement's tokens.
-std::vector<Token> DeclaraParametros(const std::vector<Token>& t, Contexto& ctx) {
-    size_t i = 1;
-    while (true) {
-        if (i >= t.size() || !EsNombreTabla(t[i])) Sintaxis(QStringLiteral("se esperaba el nombre de un parámetro"));
-        ParametroJet p;
-        p.nombre = t[i++].texto;
-        p.tipo = TipoDDL(t, i, t.size()).tipo;
+std::vector<Token> DeclaraParametros(const std::vector<Token>& t, const Nodo& declaraciones, Contexto& ctx) {
+    for (const Nodo* d : declaraciones.hijos) {
+        const ParametroJet p{d->texto, DefineTipo(*d->hijos[1]).tipo};
         for (const auto& otro : *ctx.parametros)
             if (otro.nombre.compare(p.nombre, Qt::CaseInsensitive) == 0)
                 Sintaxis(QStringLiteral("parámetro repetido %1").arg(p.nombre));
         ctx.parametros->push_back(p);
-        if (i < t.size() && EsOp(t[i], ",")) {
-            ++i;
-            continue;
-        }
-        if (i < t.size() && EsOp(t[i], ";")) break;
-        Sintaxis(QStringLiteral("se esperaba ';' tras PARAMETERS"));
     }
-    return std::vector<Token>(t.begin() + static_cast<long>(i) + 1, t.end());
+    // The declarations hold no ";": the first one ends them.
+    const auto fin = std::find_if(t.begin(), t.end(), [](const Token& k) { return EsOp(k, ";"); });
+    return std::vector<Token>(fin == t.end() ? fin : fin + 1, t.end());
 }
 
 QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bool principal) {
@@ -1852,7 +1538,11 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
     ArbolJet arbol;
     AnalizaSentencia(t, arbol);
     CompruebaAgrupacion(arbol);
-    if (!t.empty() && Es(t[0], "PARAMETERS")) t = DeclaraParametros(t, ctx);
+    if (TraduceDefinicion(*arbol.raiz, salida)) {
+        --ctx.profundidad;
+        return {};
+    }
+    if (arbol.raiz->clase == ClaseNodo::Parametros) t = DeclaraParametros(t, *arbol.raiz->hijos[0], ctx);
     const size_t fin = t.size();
     if (fin == 0) throw ErrorMotor(NumeroError::InstruccionNoValida);
     // The statement's tables, where its expressions' fields are looked up.
@@ -1961,21 +1651,6 @@ QString TraduceInterno(const QString& jet, Contexto& ctx, Traduccion& salida, bo
             sql = BorradoCombinado(t, 1, from, fin, tablas, ctx);
         else
             sql = QStringLiteral("DELETE ") + Emite(t, from, fin, ctx);
-    } else if (Es(primero, "CREATE") && fin > 1 && Es(t[1], "TABLE")) {
-        CreaTabla(t, fin, salida);
-    } else if (Es(primero, "CREATE") && fin > 1 && (Es(t[1], "INDEX") || Es(t[1], "UNIQUE"))) {
-        CreaIndice(t, fin, salida);
-    } else if (Es(primero, "DROP") && fin > 2 && Es(t[1], "TABLE")) {
-        if (fin != 3) throw ErrorMotor(NumeroError::CaracteresTrasFin);
-        salida.clase = ClaseSQL::BorraTabla;
-        salida.tabla = NombreDe(t[2]);
-    } else if (Es(primero, "DROP") && fin > 4 && Es(t[1], "INDEX") && Es(t[3], "ON")) {
-        if (fin != 5) throw ErrorMotor(NumeroError::CaracteresTrasFin);
-        salida.clase = ClaseSQL::BorraIndice;
-        salida.nombreIndice = NombreDe(t[2]);
-        salida.tabla = NombreDe(t[4]);
-    } else if (Es(primero, "ALTER") && fin > 1 && Es(t[1], "TABLE")) {
-        AlteraTabla(t, fin, salida);
     } else if (Es(primero, "ALTER") || Es(primero, "CREATE") || Es(primero, "DROP") || Es(primero, "TRANSFORM") ||
                Es(primero, "PARAMETERS")) {
         NoAdmite(primero.texto.toUpper() + (fin > 1 ? u' ' + t[1].texto.toUpper() : QString()));
