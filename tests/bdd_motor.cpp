@@ -418,7 +418,7 @@ TEST_F(BddMotor, CompactarYReparar) {
 // repaired.
 TEST_F(BddMotor, AutonumericoConIncremento) {
     enum class Entre { Nada, Reabre, Compacta, Repara };
-    enum class Via { Sql, SqlVarias, AddNew };
+    enum class Via { Sql, SqlVarias, AddNew, OtroFichero };
     struct Caso {
         const char* nombre;
         const char* tipo;     // of the auto-number
@@ -436,6 +436,7 @@ TEST_F(BddMotor, AutonumericoConIncremento) {
         {"tras compactar", "COUNTER(100, 5)", Entre::Compacta, Via::AddNew, "100,105,110"},
         {"tras reparar", "COUNTER(100, 5)", Entre::Repara, Via::SqlVarias, "100,105,110"},
         {"de uno en uno tras compactar", "COUNTER(100, 1)", Entre::Compacta, Via::Sql, "100,101,102"},
+        {"desde otro fichero", "COUNTER(100, 5)", Entre::Nada, Via::OtroFichero, "100,105,110"},
     };
     int n = 0;
     for (const auto& c : casos) {
@@ -467,6 +468,13 @@ TEST_F(BddMotor, AutonumericoConIncremento) {
             case Via::SqlVarias:
                 bd->Execute(QStringLiteral("INSERT INTO N (T) SELECT T FROM FUENTE ORDER BY T"));
                 break;
+            case Via::OtroFichero: {
+                auto otra = Nueva(QStringLiteral("OTRA") + fichero);
+                for (const char* t : {"b", "c"})
+                    otra->Execute(QStringLiteral("INSERT INTO [;database=%1].N (T) VALUES ('%2')")
+                                      .arg(Ruta(fichero), QLatin1String(t)));
+                break;
+            }
             case Via::AddNew: {
                 auto rs = bd->OpenRecordset(QStringLiteral("N"), dbOpenDynaset);
                 for (const char* t : {"b", "c"}) {
