@@ -417,7 +417,7 @@ TEST_F(BddMotor, CompactarYReparar) {
 // (SQL, a recordset), and goes on from its last number after the file is reopened, compacted or
 // repaired.
 TEST_F(BddMotor, AutonumericoConIncremento) {
-    enum class Entre { Nada, Reabre, Compacta, Repara };
+    enum class Entre { Nada, Reabre, Compacta, Repara, CambiaCampos };
     enum class Via { Sql, SqlVarias, AddNew, OtroFichero };
     struct Caso {
         const char* nombre;
@@ -437,6 +437,7 @@ TEST_F(BddMotor, AutonumericoConIncremento) {
         {"tras reparar", "COUNTER(100, 5)", Entre::Repara, Via::SqlVarias, "100,105,110"},
         {"de uno en uno tras compactar", "COUNTER(100, 1)", Entre::Compacta, Via::Sql, "100,101,102"},
         {"desde otro fichero", "COUNTER(100, 5)", Entre::Nada, Via::OtroFichero, "100,105,110"},
+        {"tras cambiar los otros campos", "COUNTER(100, 5)", Entre::CambiaCampos, Via::AddNew, "100,105,110"},
     };
     int n = 0;
     for (const auto& c : casos) {
@@ -448,7 +449,11 @@ TEST_F(BddMotor, AutonumericoConIncremento) {
         bd->Execute(QStringLiteral("INSERT INTO FUENTE (T) VALUES ('b')"));
         bd->Execute(QStringLiteral("INSERT INTO FUENTE (T) VALUES ('c')"));
         bd->Execute(QStringLiteral("INSERT INTO N (T) VALUES ('a')"));
-        if (c.entre != Entre::Nada) {
+        if (c.entre == Entre::CambiaCampos) {
+            bd->Execute(QStringLiteral("ALTER TABLE N ADD COLUMN X LONG DEFAULT 3"));
+            bd->Execute(QStringLiteral("ALTER TABLE N ALTER COLUMN T TEXT(10) NOT NULL"));
+            bd->Execute(QStringLiteral("ALTER TABLE N DROP COLUMN X"));
+        } else if (c.entre != Entre::Nada) {
             bd->Close();
             bd.reset();
             QString abierto = fichero;
