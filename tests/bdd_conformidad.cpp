@@ -1228,7 +1228,7 @@ TEST_F(BddConformidad, AlterTable) {
 
 TEST_F(BddConformidad, AutonumericoConInicio) {
     Errores({
-        {"incremento distinto de 1", "CREATE TABLE N2 (ID COUNTER(1, 5))", NumeroError::NoAdmitido},
+        {"incremento 0", "CREATE TABLE N2 (ID COUNTER(1, 0))", NumeroError::ErrorSintaxis},
         {"inicio por debajo de 1", "CREATE TABLE N2 (ID AUTOINCREMENT(0, 1))", NumeroError::NoAdmitido},
     });
     Acciones({
@@ -1237,6 +1237,9 @@ TEST_F(BddConformidad, AutonumericoConInicio) {
         {"siguiente número", "INSERT INTO N (T) VALUES ('b')", "SELECT ID FROM N WHERE T = 'b'", 101},
         {"AUTOINCREMENT con inicio", "CREATE TABLE M (ID AUTOINCREMENT(7,1), T TEXT(5))", "SELECT COUNT(*) FROM M", 0},
         {"su primer número", "INSERT INTO M (T) VALUES ('a')", "SELECT ID FROM M", 7},
+        {"incremento distinto de 1", "CREATE TABLE N2 (ID COUNTER(1, 5), T TEXT(5))", "SELECT COUNT(*) FROM N2", 0},
+        {"primer número con incremento", "INSERT INTO N2 (T) VALUES ('a')", "SELECT ID FROM N2 WHERE T = 'a'", 1},
+        {"el siguiente suma el incremento", "INSERT INTO N2 (T) VALUES ('b')", "SELECT ID FROM N2 WHERE T = 'b'", 6},
     });
 }
 

@@ -413,6 +413,111 @@ TEST_F(BddMotor, CompactarYReparar) {
               NumeroError::ArchivoNoEncontrado);
 }
 
+// An auto-number that counts by other than one numbers rows the same whichever way they go in
+// (SQL, a recordset), and goes on from its last number after the file is reopened, compacted or
+// repaired.
+TEST_F(BddMotor, AutonumericoConIncremento) {
+    enum class Entre { Nada, Reabre, Compacta, Repara, CambiaCampos };
+    enum class Via { Sql, SqlVarias, AddNew, OtroFichero };
+    struct Caso {
+        const char* nombre;
+        const char* tipo;     // of the auto-number
+        Entre entre;          // what becomes of the file after the first row
+        Via via;              // how the second and third rows go in
+        const char* esperado; // the numbers of the three rows, in the order they went in
+    };
+    const Caso casos[] = {
+        {"por SQL", "COUNTER(100, 5)", Entre::Nada, Via::Sql, "100,105,110"},
+        {"un INSERT de varias filas", "COUNTER(100, 5)", Entre::Nada, Via::SqlVarias, "100,105,110"},
+        {"con AddNew", "COUNTER(100, 5)", Entre::Nada, Via::AddNew, "100,105,110"},
+        {"AUTOINCREMENT hacia abajo", "AUTOINCREMENT(10, -7)", Entre::Nada, Via::Sql, "10,3,-4"},
+        {"hacia abajo con AddNew", "COUNTER(1, -1)", Entre::Nada, Via::AddNew, "1,0,-1"},
+        {"tras reabrir", "COUNTER(100, 5)", Entre::Reabre, Via::Sql, "100,105,110"},
+        {"tras compactar", "COUNTER(100, 5)", Entre::Compacta, Via::AddNew, "100,105,110"},
+        {"tras reparar", "COUNTER(100, 5)", Entre::Repara, Via::SqlVarias, "100,105,110"},
+        {"de uno en uno tras compactar", "COUNTER(100, 1)", Entre::Compacta, Via::Sql, "100,101,102"},
+        {"desde otro fichero", "COUNTER(100, 5)", Entre::Nada, Via::OtroFichero, "100,105,110"},
+        {"tras cambiar los otros campos", "COUNTER(100, 5)", Entre::CambiaCampos, Via::AddNew, "100,105,110"},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString fichero = QStringLiteral("INC%1.MDB").arg(++n);
+        auto bd = Nueva(fichero);
+        bd->Execute(QStringLiteral("CREATE TABLE N (ID %1, T TEXT(5))").arg(QLatin1String(c.tipo)));
+        bd->Execute(QStringLiteral("CREATE TABLE FUENTE (T TEXT(5))"));
+        bd->Execute(QStringLiteral("INSERT INTO FUENTE (T) VALUES ('b')"));
+        bd->Execute(QStringLiteral("INSERT INTO FUENTE (T) VALUES ('c')"));
+        bd->Execute(QStringLiteral("INSERT INTO N (T) VALUES ('a')"));
+        if (c.entre == Entre::CambiaCampos) {
+            bd->Execute(QStringLiteral("ALTER TABLE N ADD COLUMN X LONG DEFAULT 3"));
+            bd->Execute(QStringLiteral("ALTER TABLE N ALTER COLUMN T TEXT(10) NOT NULL"));
+            bd->Execute(QStringLiteral("ALTER TABLE N DROP COLUMN X"));
+        } else if (c.entre != Entre::Nada) {
+            bd->Close();
+            bd.reset();
+            QString abierto = fichero;
+            if (c.entre == Entre::Compacta) {
+                abierto = QStringLiteral("C") + fichero;
+                DBEngine().CompactDatabase(Ruta(fichero), Ruta(abierto));
+            } else if (c.entre == Entre::Repara) {
+                DBEngine().RepairDatabase(Ruta(fichero));
+            }
+            bd = Abre(abierto);
+        }
+        switch (c.via) {
+            case Via::Sql:
+                bd->Execute(QStringLiteral("INSERT INTO N (T) VALUES ('b')"));
+                bd->Execute(QStringLiteral("INSERT INTO N (T) VALUES ('c')"));
+                break;
+            case Via::SqlVarias:
+                bd->Execute(QStringLiteral("INSERT INTO N (T) SELECT T FROM FUENTE ORDER BY T"));
+                break;
+            case Via::OtroFichero: {
+                auto otra = Nueva(QStringLiteral("OTRA") + fichero);
+                for (const char* t : {"b", "c"})
+                    otra->Execute(QStringLiteral("INSERT INTO [;database=%1].N (T) VALUES ('%2')")
+                                      .arg(Ruta(fichero), QLatin1String(t)));
+                break;
+            }
+            case Via::AddNew: {
+                auto rs = bd->OpenRecordset(QStringLiteral("N"), dbOpenDynaset);
+                for (const char* t : {"b", "c"}) {
+                    rs->AddNew();
+                    rs->Fields()[QStringLiteral("T")].SetValue(QString::fromLatin1(t));
+                    rs->Update();
+                    // The recordset finds the row it added under the number the row was given.
+                    rs->MoveLast();
+                    EXPECT_EQ(rs->Fields()[QStringLiteral("T")].Value(), QVariant(QString::fromLatin1(t)));
+                }
+                break;
+            }
+        }
+        auto rs = bd->OpenRecordset(QStringLiteral("SELECT ID FROM N ORDER BY T"));
+        QStringList numeros;
+        for (; !rs->Eof(); rs->MoveNext()) numeros << rs->Fields()[0].Value().toString();
+        EXPECT_EQ(numeros.join(u','), QString::fromLatin1(c.esperado));
+    }
+}
+
+// A number written into an auto-number that counts by steps is kept; the count goes on from the
+// last number it gave. The record of steps is the engine's.
+TEST_F(BddMotor, AutonumericoConIncrementoGuardaElNumeroEscritoYSuRegistro) {
+    auto bd = Nueva(QStringLiteral("ESCRITO.MDB"));
+    bd->Execute(QStringLiteral("CREATE TABLE N (ID COUNTER(100, 5), T TEXT(5))"));
+    bd->Execute(QStringLiteral("INSERT INTO N (T) VALUES ('a')"));
+    bd->Execute(QStringLiteral("INSERT INTO N (ID, T) VALUES (42, 'x')"));
+    bd->Execute(QStringLiteral("INSERT INTO N (T) VALUES ('b')"));
+    auto rs = bd->OpenRecordset(QStringLiteral("SELECT ID FROM N ORDER BY T"));
+    QStringList numeros;
+    for (; !rs->Eof(); rs->MoveNext()) numeros << rs->Fields()[0].Value().toString();
+    EXPECT_EQ(numeros.join(u','), QStringLiteral("100,105,42"));
+    // Only the table's own triggers write the record of steps, never a statement.
+    EXPECT_NE(NumeroDe([&] { bd->Execute(QStringLiteral("UPDATE MSysAutonumericos SET incremento = 0")); }), 0);
+    EXPECT_EQ(bd->TableDefs()[QStringLiteral("N")]->Fields()[QStringLiteral("ID")].Attributes() & dbAutoIncrField,
+              dbAutoIncrField);
+}
+
 TEST_F(BddMotor, ClaveNuevaFueraDeLaLineaDeOrdenes) {
     Nueva(QStringLiteral("CLAVE.MDB"));
     const QString ruta = Ruta(QStringLiteral("CLAVE.MDB"));

@@ -283,6 +283,33 @@ TEST_F(BddReparacion, UnaPaginaSobrescritaPierdeSoloSusFilas) {
     SQL_DatabaseCierra(bd);
 }
 
+// A damaged file is made again from what its definitions mean: an auto-number that counts by
+// steps keeps its rows' numbers and its step, and goes on from the last number it gave.
+TEST_F(BddReparacion, UnAutonumericoConIncrementoSigueTrasRehacerse) {
+    const QString ruta = Base(QStringLiteral("PASOS.MDB"), 640);
+    {
+        BaseDatos bd;
+        SQL_DatabaseAbre(bd, ruta);
+        bd.dao->Execute(QStringLiteral("CREATE TABLE N (ID COUNTER(100, -5), T TEXT(5))"));
+        for (const char* t : {"a", "b", "c"})
+            bd.dao->Execute(QStringLiteral("INSERT INTO N (T) VALUES ('%1')").arg(QLatin1String(t)));
+        bd.dao->Execute(QStringLiteral("DELETE FROM N WHERE T = 'c'"));
+        SQL_DatabaseCierra(bd);
+    }
+    Sobrescribe(QStringLiteral("C/DATOS/PASOS.MDB"), 20 * 4096, 4096); // a page of ARTICULOS' rows
+    const QString texto = Repara(ruta);
+    ASSERT_TRUE(texto.contains(QStringLiteral("PASOS.MDB.original"))) << "made again: " << texto.toStdString();
+    BaseDatos bd;
+    SQL_DatabaseAbre(bd, ruta);
+    bd.dao->Execute(QStringLiteral("INSERT INTO N (T) VALUES ('d')"));
+    auto rs = bd.dao->OpenRecordset(QStringLiteral("SELECT ID FROM N ORDER BY T"));
+    QStringList numeros;
+    for (; !rs->Eof(); rs->MoveNext()) numeros << rs->Fields()[0].Value().toString();
+    EXPECT_EQ(numeros.join(u','), QStringLiteral("100,95,85")) << "90 was given to the deleted row";
+    rs->Close();
+    SQL_DatabaseCierra(bd);
+}
+
 TEST_F(BddReparacion, FilasQueUnIndiceUnicoNoAdmiteSeListanYElOriginalQuedaAparte) {
     const QString ruta = Base(QStringLiteral("DUP.MDB"), 5);
     const QString host = entorno.Host(QStringLiteral("C/DATOS/DUP.MDB"));

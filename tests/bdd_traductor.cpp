@@ -174,6 +174,32 @@ TEST(BddTraductor, CreateTableConTiposJet) {
     EXPECT_TRUE(tr.indices[1].primario);
 }
 
+// The first value and the step of an auto-number, as its type gives them.
+TEST(BddTraductor, AutonumericoConInicioEIncremento) {
+    struct Caso {
+        const char* nombre;
+        const char* tipo;
+        long semilla, incremento;
+    };
+    const Caso casos[] = {
+        {"sin más", "COUNTER", 1, 1},
+        {"inicio e incremento", "COUNTER(100, 5)", 100, 5},
+        {"hacia abajo", "AUTOINCREMENT(10, -7)", 10, -7},
+        {"con signo más", "IDENTITY(+3, +2)", 3, 2},
+        {"hacia abajo desde un negativo", "COUNTER(-1, -1)", -1, -1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const auto tr = TraduceSQL(QStringLiteral("CREATE TABLE T (ID %1, B TEXT)").arg(QLatin1String(c.tipo)));
+        ASSERT_EQ(tr.campos.size(), 2u);
+        EXPECT_EQ(tr.campos[0].atributos, dbAutoIncrField);
+        EXPECT_EQ(tr.campos[0].tipo, Tipo::dbLong);
+        EXPECT_EQ(tr.campos[0].semilla, c.semilla);
+        EXPECT_EQ(tr.campos[0].incremento, c.incremento);
+        EXPECT_EQ(tr.campos[1].incremento, 1);
+    }
+}
+
 TEST(BddTraductor, OtrasInstruccionesDeDefinicion) {
     const auto borra = TraduceSQL(QStringLiteral("DROP TABLE [MI TABLA]"));
     EXPECT_EQ(borra.clase, ClaseSQL::BorraTabla);
@@ -225,6 +251,10 @@ TEST(BddTraductor, LoQueNoSeTraduceEsUnErrorClaro) {
         {"tipo desconocido", "CREATE TABLE T (A VARIANT)", NumeroError::NoAdmitido},
         {"texto de más de 255", "CREATE TABLE T (A TEXT(300))", NumeroError::ErrorSintaxis},
         {"dos autonuméricos", "CREATE TABLE T (A COUNTER, B COUNTER)", NumeroError::ErrorSintaxis},
+        {"autonumérico con incremento 0", "CREATE TABLE T (A COUNTER(1, 0))", NumeroError::ErrorSintaxis},
+        {"autonumérico sin incremento", "CREATE TABLE T (A COUNTER(5))", NumeroError::ErrorSintaxis},
+        {"tamaño de un número entero", "CREATE TABLE T (A LONG(4))", NumeroError::ErrorSintaxis},
+        {"tamaño con decimales", "CREATE TABLE T (A TEXT(2.5))", NumeroError::ErrorSintaxis},
         {"nombre con punto", "CREATE TABLE [A.B] (A LONG)", NumeroError::NombreNoValido},
         {"clave externa", "CREATE TABLE T (A LONG REFERENCES U)", NumeroError::NoAdmitido},
         {"drop con resto", "DROP TABLE T U", NumeroError::CaracteresTrasFin},

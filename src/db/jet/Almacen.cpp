@@ -45,13 +45,16 @@ bool EsEscritura(int accion) {
 }
 
 // Statements from outside the engine may not write engine tables, attach files or run PRAGMA.
-int Autoriza(void* datos, int accion, const char* a1, const char* a2, const char*, const char*) {
+int Autoriza(void* datos, int accion, const char* a1, const char* a2, const char*, const char* disparador) {
     const auto* c = static_cast<Conexion*>(datos);
     if (c->soloLecturaJet_ && EsEscritura(accion)) return SQLITE_DENY;
     if (c->interno_) return SQLITE_OK;
     switch (accion) {
-        case SQLITE_INSERT:
         case SQLITE_UPDATE:
+            // An insert by anyone numbers its row through the table's triggers.
+            if (NumeraAutonumerico(disparador, a1)) return SQLITE_OK;
+            [[fallthrough]];
+        case SQLITE_INSERT:
         case SQLITE_DELETE:
         case SQLITE_DROP_TABLE:
         case SQLITE_CREATE_TABLE: return EsTablaMotor(a1) ? SQLITE_DENY : SQLITE_OK;

@@ -111,6 +111,9 @@ public:
     void BorraIndice(const QString& tabla, const QString& indice);
     std::vector<DefinicionCampo> CamposTabla(const QString& tabla);
     std::vector<DefinicionIndice> IndicesTabla(const QString& tabla);
+    // The row number of the row the last INSERT into tabla wrote: the value an auto-number with
+    // a step other than one was given, else the storage's own.
+    qint64 FilaInsertada(const QString& tabla);
     // New defaults or required flags for a table's fields (same fields, same order): the
     // definition changes in place, with no copy of the rows.
     void CambiaDefinicion(const QString& tabla, const std::vector<DefinicionCampo>& campos);
@@ -138,6 +141,16 @@ private:
     void CompruebaClave(const QString& esquema, const std::optional<QString>& clave, const QString& ruta);
     // Forgets what translations looked up when the file may have changed since.
     void RenuevaEsquemaVisto();
+    // An auto-number with a step other than one: its record of steps and its triggers.
+    void NumeraConIncremento(const QString& tabla, const DefinicionCampo& campo);
+    // An auto-number that counts by other than one: its step, the last value it gave, and the
+    // row number the storage gave the last row it renumbered.
+    struct Numeracion {
+        qint64 incremento;
+        qint64 ultimo;
+        std::optional<qint64> fila;
+    };
+    std::optional<Numeracion> LeeNumeracion(const QString& tabla);
 
     // What translations looked up, valid while the file's mark stays the same: outside a
     // transaction the change counter and schema cookie of its header (any commit, this
@@ -179,6 +192,9 @@ QString RutaHostDe(const QString& nombre);
 
 // Column definition for CREATE TABLE.
 QString DefinicionColumna(const DefinicionCampo& campo);
+// Whether a write to tabla comes from a trigger that numbers an auto-number with a step into
+// the engine's table of steps: the one write of an engine table that anyone's INSERT makes.
+bool NumeraAutonumerico(const char* disparador, const char* tabla);
 // A default value's engine text as storage DEFAULT clause text, and back.
 QString PredeterminadoAlmacen(const QString& valor);
 QString PredeterminadoJet(const QString& almacen);

@@ -18,7 +18,77 @@ namespace {
 // The storage default a Yes/No field gets when it has none of its own.
 const QString kNoImplicito = QStringLiteral("-0");
 
+// Auto-numbers that count by other than one: per table, the step, the last value given, and
+// while a row goes in, whether the storage numbered it (pendiente), then the row number the
+// storage gave the last row renumbered (fila). The storage numbers each new row; the table's triggers then give it the value
+// that comes next, so every way a row goes in (SQL, a recordset) counts the same.
+constexpr char kAutonumericos[] = "MSysAutonumericos";
+const QString kAntes = QStringLiteral("!autonumerico_antes");
+const QString kDespues = QStringLiteral("!autonumerico_despues");
+
+QString TextoSQL(const QString& texto) { return u'\'' + QString(texto).replace(u'\'', QStringLiteral("''")) + u'\''; }
+
 } // namespace
+
+bool NumeraAutonumerico(const char* disparador, const char* tabla) {
+    return disparador && tabla && sqlite3_stricmp(tabla, kAutonumericos) == 0 &&
+           (QString::fromUtf8(disparador).endsWith(kAntes) || QString::fromUtf8(disparador).endsWith(kDespues));
+}
+
+void Conexion::NumeraConIncremento(const QString& tabla, const DefinicionCampo& campo) {
+    Interno in(*this);
+    const QString t = TextoSQL(tabla);
+    EjecutaInterno(QStringLiteral("CREATE TABLE IF NOT EXISTS main.%1 (tabla TEXT PRIMARY KEY COLLATE NOCASE, "
+                                  "incremento INTEGER NOT NULL, ultimo INTEGER NOT NULL, "
+                                  "pendiente INTEGER NOT NULL DEFAULT 0, fila INTEGER)")
+                       .arg(QLatin1String(kAutonumericos)));
+    {
+        Sentencia st(
+            Prepara(QStringLiteral("INSERT OR REPLACE INTO main.%1 (tabla, incremento, ultimo) VALUES (?1, ?2, ?3)")
+                        .arg(QLatin1String(kAutonumericos)),
+                    true));
+        EnlazaTexto(st, 1, tabla);
+        sqlite3_bind_int64(st, 2, campo.incremento);
+        sqlite3_bind_int64(st, 3, static_cast<qint64>(campo.semilla) - campo.incremento);
+        if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
+    }
+    // Before each row: a row number the statement did not give (-1 here) is the storage's to
+    // give, and so to be renumbered; a row written with its number keeps it.
+    EjecutaInterno(QStringLiteral("CREATE TRIGGER main.%1 BEFORE INSERT ON %2 BEGIN "
+                                  "UPDATE %3 SET pendiente = (NEW.rowid = -1), fila = NULL WHERE tabla = %4; END")
+                       .arg(Cita(tabla + kAntes), Cita(tabla), QLatin1String(kAutonumericos), t));
+    EjecutaInterno(
+        QStringLiteral("CREATE TRIGGER main.%1 AFTER INSERT ON %2 "
+                       "WHEN (SELECT pendiente FROM %3 WHERE tabla = %4) BEGIN "
+                       "UPDATE %3 SET ultimo = ultimo + incremento, pendiente = 0, fila = NEW.rowid "
+                       "WHERE tabla = %4; "
+                       "UPDATE %2 SET %5 = (SELECT ultimo FROM %3 WHERE tabla = %4) WHERE rowid = NEW.rowid; "
+                       "END")
+            .arg(Cita(tabla + kDespues), Cita(tabla), QLatin1String(kAutonumericos), t, Cita(campo.nombre)));
+}
+
+// The record of the table's auto-number when it counts by other than one; none when it counts by
+// one, or when the file's record of steps cannot be read (it then counts by one).
+std::optional<Conexion::Numeracion> Conexion::LeeNumeracion(const QString& tabla) {
+    sqlite3_stmt* crudo = nullptr;
+    const QByteArray sql = QStringLiteral("SELECT incremento, ultimo, fila FROM main.%1 WHERE tabla = ?1")
+                               .arg(QLatin1String(kAutonumericos))
+                               .toUtf8();
+    Interno in(*this);
+    if (sqlite3_prepare_v2(db_, sql.constData(), -1, &crudo, nullptr) != SQLITE_OK) return std::nullopt;
+    Sentencia st(crudo);
+    EnlazaTexto(st, 1, tabla);
+    if (sqlite3_step(st) != SQLITE_ROW) return std::nullopt;
+    Numeracion n{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), std::nullopt};
+    if (sqlite3_column_type(st, 2) != SQLITE_NULL) n.fila = sqlite3_column_int64(st, 2);
+    return n;
+}
+
+qint64 Conexion::FilaInsertada(const QString& tabla) {
+    const qint64 fila = sqlite3_last_insert_rowid(db_);
+    const auto n = LeeNumeracion(tabla);
+    return n && n->fila == fila ? n->ultimo : fila;
+}
 
 QString PredeterminadoAlmacen(const QString& valor) {
     QString v = valor.trimmed();
@@ -98,7 +168,18 @@ void Conexion::CreaTabla(const QString& nombre, const std::vector<DefinicionCamp
         Sentencia st(Prepara(QStringLiteral("CREATE TABLE main.") + Cita(nombre) + QStringLiteral(" (") +
                              columnas.join(QStringLiteral(", ")) + u')'));
         if (sqlite3_step(st) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
+        // A table of this name dropped before may have left its step behind.
+        if (LeeNumeracion(nombre)) {
+            Sentencia olvida(Prepara(
+                QStringLiteral("DELETE FROM main.%1 WHERE tabla = ?1").arg(QLatin1String(kAutonumericos)), true));
+            EnlazaTexto(olvida, 1, nombre);
+            if (sqlite3_step(olvida) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
+        }
         for (const auto& c : definitivos) {
+            if ((c.atributos & dbAutoIncrField) && c.incremento != 1) {
+                NumeraConIncremento(nombre, c);
+                continue;
+            }
             // COUNTER(seed, 1): the storage gives the next number after the one it last gave.
             if ((c.atributos & dbAutoIncrField) && c.semilla > 1) {
                 Interno in(*this);
@@ -209,6 +290,11 @@ std::vector<DefinicionCampo> Conexion::CamposTabla(const QString& tabla) {
         if (tipo.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0 && sqlite3_column_int(st, 4) == 1) {
             c.atributos |= dbAutoIncrField;
             c.requerido = false;
+            // A table made again from these definitions goes on from the value that comes next.
+            if (const auto n = LeeNumeracion(tabla)) {
+                c.incremento = static_cast<long>(n->incremento);
+                c.semilla = static_cast<long>(n->ultimo + n->incremento);
+            }
         }
         campos.push_back(c);
     }

@@ -427,7 +427,7 @@ void Recordset::Update(int, bool) {
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc); // the record stays in its edit state
     if (modoEdicion_ == dbEditAdd) {
-        claves_.push_back(sqlite3_last_insert_rowid(conexion_->Db()));
+        claves_.push_back(conexion_->FilaInsertada(tr_.tablaBase));
         ++alcanzadas_;
     }
     conexion_->Modificada();

@@ -38,7 +38,8 @@ struct DefinicionCampo {
     long atributos = 0;     // dbAutoIncrField
     bool requerido = false; // NOT NULL
     QString predeterminado; // DefaultValue as the engine's expression text; empty: none
-    long semilla = 1;       // auto-number: the first value
+    long semilla = 1;       // auto-number: the first value (read from a table: the next one)
+    long incremento = 1;    // auto-number: added to the last value given for the next; never 0
 };
 
 struct DefinicionIndice {

@@ -17,7 +17,7 @@ enum class ClaseNodo {
     Union,         // [izquierda, derecha]; texto "ALL" for UNION ALL
     Consulta,      // a query with its ORDER BY: [select, orden]
     Parametros,    // PARAMETERS declarations: [declaraciones..., sentencia]
-    Declaracion,   // a parameter: texto the name, [tipo]
+    Declaracion,   // a parameter: texto the name, [nombre, tipo]
     Insercion,     // INSERT INTO: [destino, campos, valores o consulta]
     Actualizacion, // UPDATE: [tablas, asignaciones, where]
     Borrado,       // DELETE: [lista, tablas, where]

@@ -5,6 +5,7 @@
 
 #include "db/jet/ErrorMotor.h"
 #include "db/jet/FuncionesJet.h"
+#include "db/jet/sql/DefinicionJet.h"
 
 namespace jet::sql {
 
@@ -123,7 +124,7 @@ void DeclaraParametros(const Nodo* declaraciones, std::vector<ParametroJet>& par
     for (const Nodo* d : declaraciones->hijos) {
         ParametroJet p;
         p.nombre = d->texto;
-        p.tipo = TipoDeclarado(d->hijos[1]).tipo;
+        p.tipo = DefineTipo(*d->hijos[1]).tipo;
         for (const auto& otro : parametros)
             if (Igual(otro.nombre, p.nombre))
                 throw ErrorMotor(NumeroError::ErrorSintaxis, QStringLiteral("parámetro repetido %1").arg(p.nombre));

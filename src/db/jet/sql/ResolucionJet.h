@@ -73,9 +73,6 @@ bool EsNumerico(int tipo);
 // (n counts them from 0); empty for * and T.*.
 QString NombreColumna(const Nodo* columna, int& sinNombre, const Resolucion& res);
 
-// The type a TipoCampo node declares (PARAMETERS, CREATE and ALTER TABLE).
-DefinicionCampo TipoDeclarado(const Nodo* tipo);
-
 // Adds a PARAMETERS list's declarations to parametros (a name declared twice is refused).
 void DeclaraParametros(const Nodo* declaraciones, std::vector<ParametroJet>& parametros);
 
