@@ -13,6 +13,7 @@
 #include "db/jet/sql/ArbolJet.h"
 #include "db/jet/sql/DefinicionJet.h"
 #include "db/jet/sql/ImpresionJet.h"
+#include "db/jet/sql/ReescrituraJet.h"
 #include "db/jet/sql/LexicoJet.h"
 #include "db/jet/sql/ResolucionJet.h"
 
@@ -42,7 +43,7 @@ Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas, const 
     ctx.parametros = &salida.parametros;
     ctx.res = &res;
     ctx.profundidad = 1;
-    salida.sql = TraduceArbol(arbol.raiz, ctx, salida, true);
+    salida.sql = TraduceArbol(Reescribe(arbol, &consultas, salida.parametros), ctx, salida, true);
     return salida;
 }
 

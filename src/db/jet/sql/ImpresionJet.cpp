@@ -1,7 +1,8 @@
 // The printer: the resolved tree of a Jet statement written as the storage's SQL, so that the
-// storage gives Jet's answer. Jet-only forms (TOP, DISTINCTROW, saved queries, UPDATE and DELETE
-// over joins, parameters) become the storage's equivalents here; everything else the storage
-// would read differently is written out explicitly (Jet's collation, its operators, its dates).
+// storage gives Jet's answer. The Jet-only forms that have no Jet equivalent to be rewritten into
+// (TOP, UPDATE and DELETE over joins, a saved query of another file) take their storage form
+// here; everything else the storage would read differently is written out explicitly (Jet's
+// collation, its operators, its dates).
 // Joins of QString pieces are built in one allocation.
 #define QT_USE_QSTRINGBUILDER
 #include "db/jet/sql/ImpresionJet.h"
@@ -14,6 +15,7 @@
 #include "db/jet/ErrorMotor.h"
 #include "db/jet/FuncionesJet.h"
 #include "db/jet/ValoresJet.h"
+#include "db/jet/sql/ReescrituraJet.h"
 #include "db/jet/sql/ResolucionJet.h"
 
 namespace jet::sql {
@@ -433,12 +435,6 @@ QString Impresora::Fuente(Nodo* fuente, Nodo* alias, bool expande) {
         if (EsReferencia(fuente))
             Sintaxis(QStringLiteral("una referencia a otra base de datos debe ir seguida de '.' y una tabla"));
         const QString nombre = NombreAlmacen(fuente);
-        if (expande && ctx_.consultas && *ctx_.consultas)
-            if (const auto consulta = (*ctx_.consultas)(fuente->texto)) {
-                Traduccion sub;
-                return u'(' + TraduceConsultaGuardada(*consulta, ctx_, sub) + u')' +
-                       (comoAlias.isEmpty() ? QStringLiteral(" AS ") + nombre : comoAlias);
-            }
         if (!ctx_.esquema.isEmpty()) return ctx_.esquema + u'.' + nombre + comoAlias;
         return nombre + comoAlias;
     }
@@ -512,8 +508,7 @@ bool EsActualizable(Nodo* s, const ContextoImpresion& ctx) {
         if (EsTodasDe(e)) continue;
         if (!EsCampo(e) || (e->clase == ClaseNodo::Nombre && ctx.res->NumeroParametro(e->texto))) return false;
     }
-    const QString tabla = from->hijos[0]->hijos[0]->texto;
-    return !(ctx.consultas && *ctx.consultas && (*ctx.consultas)(tabla));
+    return true;
 }
 
 } // namespace
@@ -558,7 +553,8 @@ QString Impresora::Seleccion(Nodo* s, Nodo* orden, const OpcionesSeleccion& op) 
         op.salida->tabla = destino->texto;
     }
     const QString& pred = predicado->texto;
-    if (pred == QLatin1String("DISTINCTROW") && !op.salida) NoAdmite(QStringLiteral("DISTINCTROW"));
+    // The statement's own DISTINCTROW is rewritten before: one left is in a subquery.
+    if (pred == QLatin1String("DISTINCTROW")) NoAdmite(QStringLiteral("DISTINCTROW"));
 
     // The list, each computed column named as Jet names it.
     QStringList columnas;
@@ -610,7 +606,6 @@ QString Impresora::Seleccion(Nodo* s, Nodo* orden, const OpcionesSeleccion& op) 
     QStringList grupo;
     if (s->hijos[6]->clase == ClaseNodo::Lista)
         for (Nodo* g : s->hijos[6]->hijos) grupo << Mostrado(g);
-    if (pred == QLatin1String("DISTINCTROW")) grupo << GrupoDistinctRow(s, fuentes);
     if (!grupo.isEmpty()) filas += QStringLiteral(" GROUP BY ") + grupo.join(QStringLiteral(", "));
     if (s->hijos[7]->clase != ClaseNodo::Vacio) filas += QStringLiteral(" HAVING ") + Condicion(s->hijos[7]);
 
@@ -632,34 +627,6 @@ QString Impresora::Orden(Nodo* orden) {
         partes << parte;
     }
     return partes.join(QStringLiteral(", "));
-}
-
-// SELECT DISTINCTROW over joined tables: one row per combination of rows of the tables whose
-// fields are shown (grouped by their row keys); over one table, or when fields of every table
-// are shown, it changes nothing.
-QStringList Impresora::GrupoDistinctRow(Nodo* s, const std::vector<FuenteFrom>& fuentes) {
-    if (fuentes.size() <= 1) return {};
-    if (s->hijos[6]->clase != ClaseNodo::Vacio) NoAdmite(QStringLiteral("DISTINCTROW con GROUP BY o UNION"));
-    QStringList mostradas;
-    for (Nodo* c : s->hijos[2]->hijos) {
-        if (c->clase == ClaseNodo::Todas) return {}; // every table shown
-        Recorre(c->hijos[0], [&](const Nodo* n) {
-            if (n->clase == ClaseNodo::Subconsulta || n->clase == ClaseNodo::Existe) return false;
-            if (n->clase == ClaseNodo::Calificado) {
-                const Nodo* x = n;
-                while (x->clase == ClaseNodo::Calificado) x = x->hijos[0];
-                if (!mostradas.contains(x->texto, Qt::CaseInsensitive)) mostradas << x->texto;
-                return false;
-            }
-            if (n->clase == ClaseNodo::Nombre)
-                NoAdmite(QStringLiteral("DISTINCTROW con campos sin el nombre de su tabla en una combinación"));
-            return true;
-        });
-    }
-    if (mostradas.size() >= static_cast<qsizetype>(fuentes.size())) return {};
-    QStringList grupo;
-    for (const QString& m : mostradas) grupo << Cita(m) + QStringLiteral(".rowid");
-    return grupo;
 }
 
 // The LIMIT of SELECT TOP n [PERCENT]. With ORDER BY, Jet also returns the rows tied with the
@@ -697,8 +664,6 @@ QString Impresora::LimiteTop(Nodo* s, Nodo* top, const QString& orden, const QSt
 QString Impresora::Union(Nodo* u, const OpcionesSeleccion& op) {
     if (u->clase == ClaseNodo::Seleccion) {
         if (u->hijos[1]->clase == ClaseNodo::Top) NoAdmite(QStringLiteral("TOP con UNION"));
-        if (u->hijos[0]->texto == QLatin1String("DISTINCTROW") && FuentesDe(u->hijos[4]).size() > 1)
-            NoAdmite(QStringLiteral("DISTINCTROW con GROUP BY o UNION"));
         return Seleccion(u, nullptr, op);
     }
     if (u->clase == ClaseNodo::Consulta) {
@@ -861,10 +826,6 @@ QString Impresora::Borrado(Nodo* n) {
 // ---- Whole statements ----
 
 QString TraduceArbol(Nodo* raiz, ContextoImpresion& ctx, Traduccion& salida, bool principal) {
-    if (raiz->clase == ClaseNodo::Parametros) {
-        DeclaraParametros(raiz->hijos[0], *ctx.parametros);
-        raiz = raiz->hijos[1];
-    }
     Impresora imp(ctx);
     switch (raiz->clase) {
         case ClaseNodo::Consulta: {
@@ -886,7 +847,7 @@ QString TraduceConsultaGuardada(const QString& jet, ContextoImpresion& ctx, Trad
         NoAdmite(QStringLiteral("consultas guardadas anidadas en exceso o que se llaman a sí mismas"));
     ArbolJet arbol;
     LeeSentencia(jet, arbol);
-    const QString sql = TraduceArbol(arbol.raiz, ctx, salida, false);
+    const QString sql = TraduceArbol(Reescribe(arbol, ctx.consultas, *ctx.parametros), ctx, salida, false);
     --ctx.profundidad;
     return sql;
 }

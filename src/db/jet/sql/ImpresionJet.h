@@ -74,7 +74,6 @@ private:
     QString Union(Nodo* u, const OpcionesSeleccion& op);
     QString ConsultaAnidada(Nodo* consulta);
     QString Orden(Nodo* orden);
-    QStringList GrupoDistinctRow(Nodo* s, const std::vector<FuenteFrom>& fuentes);
     QString LimiteTop(Nodo* s, Nodo* top, const QString& orden, const QString& filas, const QString& seleccion,
                       bool distinto);
     std::optional<QString> CamposConvertidos(const std::vector<FuenteFrom>& fuentes,
