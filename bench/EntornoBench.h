@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QString>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -17,7 +18,7 @@
 class EntornoBench {
 public:
     EntornoBench(int argc, char** argv, std::map<QString, QString> entorno = {})
-        : carpeta(argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : temporal_.path()),
+        : carpeta(argc > 1 ? CarpetaPedida(argv[0], argv[1]) : temporal_.path()),
           plataforma(Configuracion(carpeta, std::move(entorno))),
           interfaz(std::cout, std::cerr),
           capa(SQL_CapaInicia(plataforma, interfaz)) {}
@@ -27,6 +28,26 @@ public:
 
 private:
     QTemporaryDir temporal_; // first: the folder lives as long as what uses it
+
+    // The work folder named on the command line: it must be empty (the benchmark makes its files
+    // there); an option is not a folder.
+    static QString CarpetaPedida(const char* programa, const char* argumento) {
+        const QString arg = QString::fromLocal8Bit(argumento);
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            std::cout << "Uso: " << programa << " [CARPETA]\n"
+                      << "  CARPETA: carpeta de trabajo vacía donde se crean los ficheros de la medida;\n"
+                      << "  sin ella, una carpeta temporal que se borra al terminar.\n";
+            std::exit(0);
+        }
+        const QDir dir(arg);
+        if (arg.startsWith(u'-') || (dir.exists() && !dir.isEmpty())) {
+            std::cerr << programa << ": " << argumento
+                      << (arg.startsWith(u'-') ? ": opción desconocida" : ": la carpeta de trabajo no está vacía")
+                      << " (--help)\n";
+            std::exit(64);
+        }
+        return dir.absolutePath();
+    }
 
     static ConfiguracionPosix Configuracion(const QString& carpeta, std::map<QString, QString> entorno) {
         QDir().mkpath(carpeta + QStringLiteral("/c"));
