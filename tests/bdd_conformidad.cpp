@@ -1229,7 +1229,6 @@ TEST_F(BddConformidad, AlterTable) {
 TEST_F(BddConformidad, AutonumericoConInicio) {
     Errores({
         {"incremento 0", "CREATE TABLE N2 (ID COUNTER(1, 0))", NumeroError::ErrorSintaxis},
-        {"inicio por debajo de 1", "CREATE TABLE N2 (ID AUTOINCREMENT(0, 1))", NumeroError::NoAdmitido},
     });
     Acciones({
         {"empieza en el inicio", "CREATE TABLE N (ID COUNTER(100, 1), T TEXT(5))", "SELECT COUNT(*) FROM N", 0},
@@ -1240,6 +1239,14 @@ TEST_F(BddConformidad, AutonumericoConInicio) {
         {"incremento distinto de 1", "CREATE TABLE N2 (ID COUNTER(1, 5), T TEXT(5))", "SELECT COUNT(*) FROM N2", 0},
         {"primer número con incremento", "INSERT INTO N2 (T) VALUES ('a')", "SELECT ID FROM N2 WHERE T = 'a'", 1},
         {"el siguiente suma el incremento", "INSERT INTO N2 (T) VALUES ('b')", "SELECT ID FROM N2 WHERE T = 'b'", 6},
+        // By one from below 1, where the storage's own numbering never starts.
+        {"inicio por debajo de 1",
+         "CREATE TABLE N3 (ID AUTOINCREMENT(-2, 1), T TEXT(5))",
+         "SELECT COUNT(*) FROM N3",
+         0},
+        {"su primer número es el inicio", "INSERT INTO N3 (T) VALUES ('a')", "SELECT ID FROM N3 WHERE T = 'a'", -2},
+        {"y sigue de uno en uno", "INSERT INTO N3 (T) VALUES ('b')", "SELECT ID FROM N3 WHERE T = 'b'", -1},
+        {"pasando por 0", "INSERT INTO N3 (T) VALUES ('c')", "SELECT ID FROM N3 WHERE T = 'c'", 0},
     });
 }
 

@@ -187,6 +187,7 @@ TEST(BddTraductor, AutonumericoConInicioEIncremento) {
         {"hacia abajo", "AUTOINCREMENT(10, -7)", 10, -7},
         {"con signo más", "IDENTITY(+3, +2)", 3, 2},
         {"hacia abajo desde un negativo", "COUNTER(-1, -1)", -1, -1},
+        {"de uno en uno desde 0", "COUNTER(0, 1)", 0, 1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);

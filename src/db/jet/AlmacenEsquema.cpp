@@ -176,7 +176,9 @@ void Conexion::CreaTabla(const QString& nombre, const std::vector<DefinicionCamp
             if (sqlite3_step(olvida) != SQLITE_DONE) LanzaAlmacen(sqlite3_errcode(db_));
         }
         for (const auto& c : definitivos) {
-            if ((c.atributos & dbAutoIncrField) && c.incremento != 1) {
+            // Counting by one from 1 or above is the storage's own numbering; any other step, or a
+            // first value below 1 (where the storage never starts), is the engine's.
+            if ((c.atributos & dbAutoIncrField) && (c.incremento != 1 || c.semilla < 1)) {
                 NumeraConIncremento(nombre, c);
                 continue;
             }

@@ -219,9 +219,6 @@ DefinicionCampo DefineTipo(const Nodo& tipo) {
             if (tipo.hijos.size() != 2) Sintaxis(QStringLiteral("se esperaba COUNTER(inicio, incremento)"));
             const long incremento = Entero(tipo.hijos[1]);
             if (incremento == 0) Sintaxis(QStringLiteral("un autonumérico con incremento 0"));
-            // Counting by one is the storage's own numbering, which starts at 1 at the lowest;
-            // any other step (down too) is the engine's and may start anywhere.
-            if (incremento == 1 && primero < 1) NoAdmite(QStringLiteral("un autonumérico que empieza por debajo de 1"));
             c.semilla = primero;
             c.incremento = incremento;
         } else {
