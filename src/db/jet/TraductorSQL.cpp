@@ -52,8 +52,7 @@ QString TraduceExpresion(const QString& jet, bool condicion, const QString& tabl
     ArbolJet arbol;
     LeeExpresion(jet, arbol);
     Recorre(arbol.raiz, [](const Nodo* n) {
-        const bool referencia = n->clase == ClaseNodo::Nombre && n->citado && n->texto.startsWith(u';');
-        if (n->clase == ClaseNodo::Consulta || referencia)
+        if (n->clase == ClaseNodo::Consulta || EsReferencia(n))
             NoAdmite(QStringLiteral("subconsultas o referencias en un criterio"));
         return true;
     });

@@ -73,6 +73,11 @@ struct Nodo {
     bool resuelto = false;
 };
 
+// A reference to another file ([;database=...]), which the grammar keeps as a quoted name.
+inline bool EsReferencia(const Nodo* n) {
+    return n->clase == ClaseNodo::Nombre && n->citado && n->texto.startsWith(u';');
+}
+
 class ArbolJet {
 public:
     ArbolJet() = default;

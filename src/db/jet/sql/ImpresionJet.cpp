@@ -67,8 +67,6 @@ QString NombreAlmacen(Nodo* n) {
     return Cita(n->texto);
 }
 
-bool EsReferencia(Nodo* n) { return n->clase == ClaseNodo::Nombre && n->citado && n->texto.startsWith(u';'); }
-
 bool EsTodasDe(Nodo* e) { return e->clase == ClaseNodo::Calificado && e->hijos[1]->clase == ClaseNodo::Todas; }
 
 QString Operando(const Pieza& p) { return p.simple ? p.sql : u'(' + p.sql + u')'; }

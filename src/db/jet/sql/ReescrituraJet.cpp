@@ -14,8 +14,6 @@ constexpr int kConsultasAnidadas = 16;
 
 [[noreturn]] void NoAdmite(const QString& que) { throw ErrorMotor(NumeroError::NoAdmitido, que); }
 
-bool EsReferencia(const Nodo* n) { return n->clase == ClaseNodo::Nombre && n->citado && n->texto.startsWith(u';'); }
-
 class Reescritor {
 public:
     Reescritor(ArbolJet& arbol, const BuscaConsulta* consultas, std::vector<ParametroJet>& parametros)

@@ -58,7 +58,7 @@ void AgregaFuentes(const Nodo* n, std::vector<FuenteFrom>& fuentes) {
             FuenteFrom f;
             const Nodo* fuente = n->hijos[0];
             if (fuente->clase == ClaseNodo::Calificado) {
-                f.otraBase = fuente->hijos[0]->citado && fuente->hijos[0]->texto.startsWith(u';');
+                f.otraBase = EsReferencia(fuente->hijos[0]);
                 f.tabla = fuente->hijos[1]->texto;
             } else {
                 f.tabla = fuente->texto;
@@ -106,7 +106,7 @@ bool EsCampo(const Nodo* n, QString* tabla, QString* campo) {
         return true;
     }
     if (n->clase == ClaseNodo::Calificado && n->hijos[1]->clase == ClaseNodo::Nombre &&
-        n->hijos[0]->clase == ClaseNodo::Nombre && !n->hijos[0]->texto.startsWith(u';')) {
+        n->hijos[0]->clase == ClaseNodo::Nombre && !EsReferencia(n->hijos[0])) {
         if (tabla) *tabla = n->hijos[0]->texto;
         if (campo) *campo = n->hijos[1]->texto;
         return true;
