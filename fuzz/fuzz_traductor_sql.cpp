@@ -36,6 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
     try {
         jet::TraduceExpresion(texto);
     } catch (const jet::ErrorMotor&) {}
+    // The search for an unknown name after a refusal reads any text; it never raises.
+    const jet::BuscaCampos campos = [](const QString& tabla) {
+        std::vector<jet::DefinicionCampo> c;
+        if (tabla.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0)
+            c = {{.nombre = QStringLiteral("A")}, {.nombre = QStringLiteral("B")}};
+        return c;
+    };
+    jet::BuscaNombreDesconocido(
+        texto, consultas, campos, [](const jet::ReferenciaBase&, const QString&) { return false; });
+    jet::BuscaCampoDesconocido(texto, QStringLiteral("T"), campos(QStringLiteral("T")));
     jet::FechaJet(texto);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "db/jet/Dao.h"
 #include "db/jet/FuncionesJet.h"
@@ -409,6 +410,95 @@ TEST_F(BddConformidad, UnFalloEsUnErrorEnEspanol) {
             ASSERT_EQ(e.Errores().size(), 1u);
             EXPECT_EQ(e.Numero(), c.numero);
             EXPECT_TRUE(e.Descripcion().startsWith(QString::fromUtf8(c.texto))) << e.Descripcion().toStdString();
+        }
+    }
+}
+
+// A name the file does not hold is the error Jet gives for it, naming it: a table first, then
+// a field (a parameter without a value); the names a statement may use besides its tables'
+// fields (aliases, outer queries' fields, parameters) are never the one blamed.
+TEST_F(BddConformidad, UnNombreQueFaltaEsElErrorDeJet) {
+    bd->CreateQueryDef(QStringLiteral("Q_ROTA"), QStringLiteral("SELECT * FROM BORRADA"));
+    struct Caso {
+        const char* nombre;
+        const char* sql;
+        long numero;
+        const char* falta; // the name the description gives
+    };
+    const Caso casos[] = {
+        {"tabla de FROM", "SELECT * FROM NADA", NumeroError::TablaNoEncontrada, "NADA"},
+        {"tabla de una combinación antes que sus campos",
+         "SELECT NADA.K FROM ART INNER JOIN NADA ON ART.CODIGO = NADA.K",
+         NumeroError::TablaNoEncontrada,
+         "NADA"},
+        {"tabla dentro de una consulta guardada", "SELECT * FROM Q_ROTA", NumeroError::TablaNoEncontrada, "BORRADA"},
+        {"tabla de una subconsulta",
+         "SELECT * FROM ART WHERE CODIGO IN (SELECT K FROM NADA)",
+         NumeroError::TablaNoEncontrada,
+         "NADA"},
+        {"campo escrito por INSERT",
+         "INSERT INTO ART (CODIGO, NADA) VALUES ('z', 1)",
+         NumeroError::ParametrosInsuficientes,
+         "NADA"},
+        {"campo escrito por UPDATE", "UPDATE ART SET NADA = 1", NumeroError::ParametrosInsuficientes, "NADA"},
+        {"campo tras un alias de la lista",
+         "SELECT CODIGO AS X FROM ART ORDER BY X, NADA",
+         NumeroError::ParametrosInsuficientes,
+         "NADA"},
+        {"campo junto a uno de la consulta de fuera",
+         "SELECT CODIGO FROM ART AS O WHERE EXISTS (SELECT * FROM ART WHERE ART.CODIGO = O.CODIGO AND NADA = 1)",
+         NumeroError::ParametrosInsuficientes,
+         "NADA"},
+        {"campo calificado", "SELECT ART.NADA FROM ART", NumeroError::ParametrosInsuficientes, "ART.NADA"},
+        {"tabla calificadora que no está en FROM",
+         "SELECT X.CODIGO FROM ART",
+         NumeroError::ParametrosInsuficientes,
+         "X.CODIGO"},
+        {"campo de una subconsulta en FROM",
+         "SELECT S.CODIGO FROM (SELECT CODIGO, NADA FROM ART) AS S",
+         NumeroError::ParametrosInsuficientes,
+         "NADA"},
+        {"columna que la subconsulta en FROM no da",
+         "SELECT S.STOCK FROM (SELECT CODIGO FROM ART) AS S",
+         NumeroError::ParametrosInsuficientes,
+         "S.STOCK"},
+        {"campo de una consulta guardada", "SELECT NADA FROM Q_PRECIOS", NumeroError::ParametrosInsuficientes, "NADA"},
+        // Every name known: the storage's refusal stays a syntax error.
+        {"UNION de listas desiguales",
+         "SELECT CODIGO FROM ART UNION SELECT CODIGO, STOCK FROM ART",
+         NumeroError::ErrorSintaxis,
+         "UNION"},
+    };
+    bd->CreateQueryDef(QStringLiteral("Q_PRECIOS"), QStringLiteral("SELECT CODIGO, PRECIO AS P FROM ART"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString sql = QString::fromUtf8(c.sql);
+        try {
+            if (sql.startsWith(QLatin1String("SELECT")))
+                bd->OpenRecordset(sql);
+            else
+                bd->Execute(sql, dbFailOnError);
+            ADD_FAILURE() << "no error";
+        } catch (const ErrorMotor& e) {
+            ASSERT_EQ(e.Errores().size(), 1u);
+            EXPECT_EQ(e.Numero(), c.numero) << e.Descripcion().toStdString();
+            EXPECT_TRUE(e.Descripcion().contains(QString::fromUtf8(c.falta))) << e.Descripcion().toStdString();
+        }
+    }
+    // A FindFirst criterion naming what is no field of the recordset.
+    for (const auto& [origen, criterio, falta] : {
+             std::tuple{"ART", "NADA = 1", "NADA"},
+             std::tuple{"ART", "ART.CODIGO = 'a' OR ART.NADA = 1", "ART.NADA"},
+             std::tuple{"SELECT CODIGO FROM ART UNION SELECT CODIGO FROM ART", "STOCK = 1", "STOCK"},
+         }) {
+        SCOPED_TRACE(criterio);
+        auto rs = bd->OpenRecordset(QString::fromUtf8(origen));
+        try {
+            rs->FindFirst(QString::fromUtf8(criterio));
+            ADD_FAILURE() << "no error";
+        } catch (const ErrorMotor& e) {
+            EXPECT_EQ(e.Numero(), NumeroError::ParametrosInsuficientes) << e.Descripcion().toStdString();
+            EXPECT_TRUE(e.Descripcion().contains(QString::fromUtf8(falta))) << e.Descripcion().toStdString();
         }
     }
 }

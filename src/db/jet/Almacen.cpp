@@ -299,6 +299,10 @@ std::optional<std::array<qint64, 2>> MarcaDeCabecera(sqlite3* db) {
     return std::array<qint64, 2>{entero(0), entero(16)};
 }
 
+// A table of a file by name, case ignored.
+constexpr char kTablaPorNombre[] =
+    "SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE";
+
 } // namespace
 
 void Conexion::RenuevaEsquemaVisto() {
@@ -323,20 +327,46 @@ void Conexion::RenuevaEsquemaVisto() {
     if (marca != visto_.marca || marca[1] < 0) visto_ = {.marca = marca};
 }
 
+BuscaConsulta Conexion::ConsultasVistas() {
+    return [this](const QString& n) { return Recuerda(visto_.consultas, n, [&] { return Consulta(n); }); };
+}
+
+BuscaCampos Conexion::CamposVistos() {
+    return [this](const QString& t) { return Recuerda(visto_.campos, t, [&] { return CamposTabla(t); }); };
+}
+
 Traduccion Conexion::Traduce(const QString& jet) {
     Vigente();
     RenuevaEsquemaVisto();
     return TraduceSQL(
         jet,
-        [this](const QString& n) { return Recuerda(visto_.consultas, n, [&] { return Consulta(n); }); },
+        ConsultasVistas(),
         QStringLiteral("ext%1_").arg(siguienteAlias_++),
         [this](const ReferenciaBase& ref, const QString& n) { return ConsultaAjena(ref, n); },
-        [this](const QString& tabla) { return Recuerda(visto_.campos, tabla, [&] { return CamposTabla(tabla); }); });
+        CamposVistos());
 }
 
-// Only the query's text is read here; the file's password is checked when the statement
+sqlite3_stmt* Conexion::Prepara(const Traduccion& tr) {
+    try {
+        return Prepara(tr.sql);
+    } catch (const ErrorMotor& e) {
+        // The storage gives one code for every name it does not know: which one, and whether a
+        // table or a field, the statement's own tree tells.
+        if ((e.CodigoAlmacen() & 0xff) != SQLITE_ERROR) throw;
+        RenuevaEsquemaVisto();
+        const auto desconocido = BuscaNombreDesconocido(
+            tr.jet, ConsultasVistas(), CamposVistos(), [this](const ReferenciaBase& ref, const QString& n) {
+                return LeeDeOtroFichero(ref, kTablaPorNombre, n) || ConsultaAjena(ref, n);
+            });
+        if (!desconocido) throw;
+        throw ErrorMotor(std::vector<ErrorJet>{*desconocido});
+    }
+}
+
+// One text read by name from another file, opened on its own and only to be read; nothing
+// when the file or the row is not there. The file's password is checked when a statement
 // attaches it, before any of its rows is read.
-std::optional<QString> Conexion::ConsultaAjena(const ReferenciaBase& ref, const QString& nombre) {
+std::optional<QString> Conexion::LeeDeOtroFichero(const ReferenciaBase& ref, const char* sql, const QString& nombre) {
     const QString host = RutaHostDe(ref.ruta);
     if (!ExisteFicheroHost(host)) return std::nullopt;
     sqlite3* otra = nullptr;
@@ -344,8 +374,7 @@ std::optional<QString> Conexion::ConsultaAjena(const ReferenciaBase& ref, const 
     if (sqlite3_open_v2(host.toUtf8().constData(), &otra, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(otra, DBEngine().EsperaBloqueo());
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(otra, "SELECT sql FROM MSysConsultas WHERE nombre = ?1", -1, &st, nullptr) ==
-            SQLITE_OK) {
+        if (sqlite3_prepare_v2(otra, sql, -1, &st, nullptr) == SQLITE_OK) {
             const QByteArray n = nombre.toUtf8();
             sqlite3_bind_text(st, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
             if (sqlite3_step(st) == SQLITE_ROW)
@@ -356,6 +385,10 @@ std::optional<QString> Conexion::ConsultaAjena(const ReferenciaBase& ref, const 
     }
     sqlite3_close(otra);
     return texto;
+}
+
+std::optional<QString> Conexion::ConsultaAjena(const ReferenciaBase& ref, const QString& nombre) {
+    return LeeDeOtroFichero(ref, "SELECT sql FROM MSysConsultas WHERE nombre = ?1", nombre);
 }
 
 bool Conexion::Fila(sqlite3_stmt* st) const {
@@ -381,9 +414,7 @@ std::optional<QString> Conexion::NombreConsulta(const QString& nombre) {
 
 std::optional<QString> Conexion::NombreTabla(const QString& nombre) {
     if (nombre.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive)) return std::nullopt;
-    Sentencia st(Prepara(QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type = 'table' AND "
-                                        "name = ?1 COLLATE NOCASE"),
-                         true));
+    Sentencia st(Prepara(QString::fromLatin1(kTablaPorNombre), true));
     EnlazaTexto(st, 1, nombre);
     if (Fila(st)) return TextoColumna(st, 0);
     return std::nullopt;

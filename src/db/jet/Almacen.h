@@ -81,6 +81,8 @@ public:
 
     // Prepares one statement; with interno the engine's own guards are lifted.
     sqlite3_stmt* Prepara(const QString& sql, bool interno = false);
+    // Prepares a translated statement; a name the file does not hold is Jet's error for it.
+    sqlite3_stmt* Prepara(const Traduccion& tr);
     // Runs one statement of the engine itself (no rows).
     void EjecutaInterno(const QString& sql);
     // Raises the storage error of the last call as a two-entry collection: the storage
@@ -94,6 +96,9 @@ public:
     // saved queries it looks up are kept until the file changes (see EsquemaVisto).
     Traduccion Traduce(const QString& jet);
     std::optional<QString> ConsultaAjena(const ReferenciaBase& ref, const QString& nombre);
+    // The lookups of translations, through what was seen of the file (see EsquemaVisto).
+    BuscaConsulta ConsultasVistas();
+    BuscaCampos CamposVistos();
     std::optional<QString> Consulta(const QString& nombre);
     // The stored name of a saved query (case ignored).
     std::optional<QString> NombreConsulta(const QString& nombre);
@@ -141,6 +146,7 @@ private:
     void CompruebaClave(const QString& esquema, const std::optional<QString>& clave, const QString& ruta);
     // Forgets what translations looked up when the file may have changed since.
     void RenuevaEsquemaVisto();
+    std::optional<QString> LeeDeOtroFichero(const ReferenciaBase& ref, const char* sql, const QString& nombre);
     // An auto-number with a step other than one: its record of steps and its triggers.
     void NumeraConIncremento(const QString& tabla, const DefinicionCampo& campo);
     // An auto-number that counts by other than one: its step, the last value it gave, and the

@@ -72,33 +72,19 @@ void Conexion::LanzaAlmacen(int rc) const {
         const auto m = noNulo.match(detalle);
         const QString campo = m.captured(2);
         if (!m.captured(1).isEmpty() && EnClavePrincipal(const_cast<Conexion&>(*this), m.captured(1), campo))
-            throw ErrorMotor(NumeroError::ClaveNula);
-        throw ErrorMotor(NumeroError::NuloNoPermitido, campo);
+            throw ErrorMotor(NumeroError::ClaveNula).DelAlmacen(codigo);
+        throw ErrorMotor(NumeroError::NuloNoPermitido, campo).DelAlmacen(codigo);
     }
     if (const FilaCodigo* f = FilaDe(codigo)) {
         // One failure, one error: the engine's number and Spanish text, the storage's words after it.
         const QString texto = TextoError(f->numero, f->ruta ? nombre_ : QString());
-        throw ErrorMotor(std::vector<ErrorJet>{{f->numero, texto + QStringLiteral(" (almacén: ") + detalle + u')'}});
+        throw ErrorMotor(std::vector<ErrorJet>{{f->numero, texto + QStringLiteral(" (almacén: ") + detalle + u')'}})
+            .DelAlmacen(codigo);
     }
-    // A statement the storage refused to prepare: it gives one code for every such fault, and
-    // the name it could not find only in its words.
-    static const QRegularExpression sinTabla(QStringLiteral("^no such table: (?:\\w+\\.)?(.*)$"));
-    static const QRegularExpression sinColumna(QStringLiteral("^no such column: (.*)$"));
-    static const QRegularExpression sinFuncion(QStringLiteral("^no such function: (.*)$"));
-    static const QRegularExpression yaExiste(QStringLiteral("^(table|index) (.*) already exists$"));
-    if ((codigo & 0xff) == SQLITE_ERROR) {
-        if (const auto m = sinTabla.match(detalle); m.hasMatch())
-            throw ErrorMotor(NumeroError::TablaNoEncontrada, m.captured(1));
-        if (const auto m = sinColumna.match(detalle); m.hasMatch())
-            throw ErrorMotor(NumeroError::ParametrosInsuficientes, m.captured(1));
-        if (const auto m = sinFuncion.match(detalle); m.hasMatch())
-            throw ErrorMotor(NumeroError::FuncionNoDefinida, m.captured(1));
-        if (const auto m = yaExiste.match(detalle); m.hasMatch())
-            throw ErrorMotor(
-                m.captured(1) == QLatin1String("table") ? NumeroError::TablaYaExiste : NumeroError::ObjetoYaExiste,
-                m.captured(2).remove(u'"'));
-    }
-    throw ErrorMotor(NumeroError::ErrorSintaxis, detalle);
+    // Anything else, a statement the storage refused to prepare among them: the storage gives
+    // one code for every such fault, so which name it did not find is told by the statement's
+    // tree (Conexion::Prepara of a translation), never by these words.
+    throw ErrorMotor(NumeroError::ErrorSintaxis, detalle).DelAlmacen(codigo);
 }
 
 } // namespace jet

@@ -405,7 +405,7 @@ long Ejecuta(Conexion* c, const Traduccion& tr) {
         case ClaseSQL::SeleccionInto: filas = EjecutaSeleccionInto(c, tr); break;
         case ClaseSQL::Modificacion: {
             Adjuntos adjuntos(*c, tr.referencias);
-            Sentencia st(c->Prepara(tr.sql));
+            Sentencia st(c->Prepara(tr));
             EnlazaParametros(st, tr);
             int rc;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
@@ -439,7 +439,7 @@ long EjecutaSeleccionInto(Conexion* c, const Traduccion& tr) {
     std::vector<DefinicionCampo> campos;
     {
         // The new table takes the declared types of the source's columns.
-        Sentencia sel(c->Prepara(tr.sql));
+        Sentencia sel(c->Prepara(tr));
         EnlazaParametros(sel, tr);
         const int n = sqlite3_column_count(sel);
         std::vector<int> sinTipo;

@@ -75,8 +75,16 @@ public:
     const QString& Descripcion() const { return errores_.back().Description; }
     const std::vector<ErrorJet>& Errores() const { return errores_; }
 
+    // The storage's extended result code behind the error; 0 for the engine's own.
+    int CodigoAlmacen() const { return codigoAlmacen_; }
+    ErrorMotor& DelAlmacen(int codigo) {
+        codigoAlmacen_ = codigo;
+        return *this;
+    }
+
 private:
     std::vector<ErrorJet> errores_;
+    int codigoAlmacen_ = 0;
 };
 
 } // namespace jet

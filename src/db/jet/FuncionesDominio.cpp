@@ -6,7 +6,6 @@
 // statement it gives must be one read-only statement, and calls inside calls are bounded.
 #include "db/jet/ArgumentosJet.h"
 
-#include <QRegularExpression>
 #include <memory>
 
 namespace jet::funciones {
@@ -123,14 +122,11 @@ void Consulta(const Args& a, const char* agregado, bool conDominio) {
         if (a.Hay(2) && !a.Texto(2).trimmed().isEmpty()) jet += QStringLiteral(" WHERE ") + Expresion(a.Texto(2));
     }
 
+    const BuscaConsulta consultas = [db](const QString& n) { return ConsultaDe(db, n); };
+    const BuscaCampos campos = [db](const QString& t) { return CamposDe(db, t); };
     Traduccion tr;
     try {
-        tr = TraduceSQL(
-            jet,
-            [db](const QString& n) { return ConsultaDe(db, n); },
-            QStringLiteral("dom%1_").arg(ranura->consultasDeDominio),
-            {},
-            [db](const QString& t) { return CamposDe(db, t); });
+        tr = TraduceSQL(jet, consultas, QStringLiteral("dom%1_").arg(ranura->consultasDeDominio), {}, campos);
     } catch (const ErrorMotor& e) {
         throw Fallo{e.Numero(), e.Descripcion()};
     }
@@ -144,13 +140,12 @@ void Consulta(const Args& a, const char* agregado, bool conDominio) {
     const int rc = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &crudo, &resto);
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(crudo, sqlite3_finalize);
     if (rc != SQLITE_OK || !st) {
-        // The names were checked by the translation; a field it does not know is, as in Jet,
-        // a parameter without a value.
-        static const QRegularExpression sinColumna(QStringLiteral("^no such column: (.*)$"));
+        // A table was checked with the domain; a field it does not hold is, as in Jet, a
+        // parameter without a value.
         const QString detalle = QString::fromUtf8(sqlite3_errmsg(db));
-        if (const auto m = sinColumna.match(detalle); m.hasMatch())
-            throw Fallo{NumeroError::ParametrosInsuficientes,
-                        TextoError(NumeroError::ParametrosInsuficientes, m.captured(1))};
+        if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_ERROR)
+            if (const auto desconocido = BuscaNombreDesconocido(jet, consultas, campos))
+                throw Fallo{desconocido->Number, desconocido->Description};
         throw Fallo{NumeroError::ErrorSintaxis, TextoError(NumeroError::ErrorSintaxis, detalle)};
     }
     if (!QByteArray(resto).trimmed().isEmpty() || !sqlite3_stmt_readonly(st.get()))

@@ -112,7 +112,7 @@ Recordset::Recordset(std::shared_ptr<Conexion> conexion, const QString& nombre, 
     : conexion_(std::move(conexion)), nombre_(nombre), tr_(std::move(tr)) {
     aliasAdjuntos_ = conexion_->Adjunta(tr_.referencias);
     try {
-        cursor_ = conexion_->Prepara(tr_.sql);
+        cursor_ = conexion_->Prepara(tr_);
         EnlazaParametros(cursor_, tr_);
     } catch (...) {
         sqlite3_finalize(cursor_);
@@ -528,12 +528,22 @@ void Recordset::Busca(const QString& criterio, long desde) {
     std::vector<DefinicionCampo> campos;
     for (const auto& f : campos_.items_) campos.push_back(f.def_);
     const QString expresion = TraduceExpresion(criterio, true, tr_.aliasBase, campos);
+    const auto prepara = [&](const QString& sql) {
+        try {
+            return conexion_->Prepara(sql);
+        } catch (const ErrorMotor& e) {
+            // A name that is no field of the recordset, told by the criterion's tree.
+            if ((e.CodigoAlmacen() & 0xff) != SQLITE_ERROR) throw;
+            if (const auto desconocido = BuscaCampoDesconocido(criterio, tr_.aliasBase, campos))
+                throw ErrorMotor(std::vector<ErrorJet>{*desconocido});
+            throw;
+        }
+    };
     if (tr_.actualizable) {
         std::unordered_set<qint64> coinciden;
         {
-            Sentencia st(conexion_->Prepara(QStringLiteral("SELECT rowid FROM main.") + Cita(tr_.tablaBase) +
-                                            QStringLiteral(" AS ") + Cita(tr_.aliasBase) + QStringLiteral(" WHERE ") +
-                                            expresion));
+            Sentencia st(prepara(QStringLiteral("SELECT rowid FROM main.") + Cita(tr_.tablaBase) +
+                                 QStringLiteral(" AS ") + Cita(tr_.aliasBase) + QStringLiteral(" WHERE ") + expresion));
             int rc;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) coinciden.insert(sqlite3_column_int64(st, 0));
             if (rc != SQLITE_DONE) conexion_->LanzaAlmacen(rc);
@@ -548,8 +558,8 @@ void Recordset::Busca(const QString& criterio, long desde) {
         }
     } else {
         // The same statement again, in the same order, tells which of its rows match.
-        Sentencia st(conexion_->Prepara(QStringLiteral("SELECT CASE WHEN (") + expresion +
-                                        QStringLiteral(") THEN 1 ELSE 0 END FROM (") + tr_.sql + u')'));
+        Sentencia st(prepara(QStringLiteral("SELECT CASE WHEN (") + expresion +
+                             QStringLiteral(") THEN 1 ELSE 0 END FROM (") + tr_.sql + u')'));
         CancelUpdate();
         int rc;
         for (long p = 0; (rc = sqlite3_step(st)) == SQLITE_ROW; ++p) {

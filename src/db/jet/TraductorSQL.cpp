@@ -30,6 +30,7 @@ using namespace sql;
 Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas, const QString& prefijoAlias,
                       const BuscaConsultaAjena& ajenas, const BuscaCampos& campos) {
     Traduccion salida;
+    salida.jet = jet;
     ArbolJet arbol;
     LeeSentencia(jet, arbol);
     if (TraduceDefinicion(*arbol.raiz, salida)) return salida;
@@ -72,6 +73,22 @@ QString TraduceExpresion(const QString& jet, bool condicion, const QString& tabl
     ctx.ordenTextos = condicion; // a default value is kept as the user wrote it
     ctx.res = &res;
     return ImprimeExpresion(arbol.raiz, ctx, condicion);
+}
+
+std::optional<ReferenciaBase> LeeReferencia(const QString& conexion) {
+    ReferenciaBase ref;
+    for (const QString& parte : conexion.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype igual = parte.indexOf(u'=');
+        if (igual < 0) continue;
+        const QString clave = parte.left(igual).trimmed().toUpper();
+        const QString valor = parte.mid(igual + 1);
+        if (clave == QLatin1String("DATABASE"))
+            ref.ruta = valor;
+        else if (clave == QLatin1String("PWD"))
+            ref.clave = valor;
+    }
+    if (ref.ruta.isEmpty()) return std::nullopt;
+    return ref;
 }
 
 int Traduccion::TipoCalculado(int columna) const {

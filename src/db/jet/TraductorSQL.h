@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "db/jet/ErrorMotor.h"
+
 namespace jet {
 
 // DAO type codes.
@@ -90,6 +92,7 @@ struct ParametroJet {
 
 struct Traduccion {
     ClaseSQL clase = ClaseSQL::Seleccion;
+    QString jet; // the statement as written
     QString sql;
     QString tabla; // INTO target, created, dropped or indexed table
     QString nombreIndice;
@@ -127,6 +130,24 @@ using BuscaCampos = std::function<std::vector<DefinicionCampo>(const QString& ta
 Traduccion TraduceSQL(const QString& jet, const BuscaConsulta& consultas = {},
                       const QString& prefijoAlias = QStringLiteral("ext"), const BuscaConsultaAjena& ajenas = {},
                       const BuscaCampos& campos = {});
+
+// Looks up whether the file a reference names holds a table or saved query of that name.
+using BuscaTablaAjena = std::function<bool(const ReferenciaBase& ref, const QString& nombre)>;
+
+// After the storage refused to prepare a translated statement (it gives one code for every
+// such fault): the first table or field the statement names that the file does not hold, as
+// Jet reports it (3078 for a table, 3061 for a field, which Jet takes for a parameter without
+// a value); nothing when every name is known, or the statement is a definition.
+std::optional<ErrorJet> BuscaNombreDesconocido(const QString& jet, const BuscaConsulta& consultas,
+                                               const BuscaCampos& campos, const BuscaTablaAjena& ajenas = {});
+
+// The same for a criterion over the fields given (named alone or after tabla): the first name
+// that is none of them (3061).
+std::optional<ErrorJet> BuscaCampoDesconocido(const QString& expresion, const QString& tabla,
+                                              const std::vector<DefinicionCampo>& campos);
+
+// The path and password a [;database=PATH;pwd=PASSWORD] reference names; nothing without a path.
+std::optional<ReferenciaBase> LeeReferencia(const QString& conexion);
 
 // Translates one Jet expression: a FindFirst criterion (condicion: kept as the storage's truth
 // value, so indexes serve it) or a default value. The fields it names have the types in campos,

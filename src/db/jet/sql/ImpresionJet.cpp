@@ -402,21 +402,9 @@ Pieza Impresora::Expresion(Nodo* n) {
 // ---- FROM ----
 
 QString Impresora::AliasReferencia(const QString& conexion) {
-    ReferenciaBase ref;
-    bool hayRuta = false;
-    for (const QString& parte : conexion.split(u';', Qt::SkipEmptyParts)) {
-        const qsizetype igual = parte.indexOf(u'=');
-        if (igual < 0) continue;
-        const QString clave = parte.left(igual).trimmed().toUpper();
-        const QString valor = parte.mid(igual + 1);
-        if (clave == QLatin1String("DATABASE")) {
-            ref.ruta = valor;
-            hayRuta = true;
-        } else if (clave == QLatin1String("PWD")) {
-            ref.clave = valor;
-        }
-    }
-    if (!hayRuta || ref.ruta.isEmpty()) Sintaxis(QStringLiteral("referencia a otra base de datos sin 'database='"));
+    auto leida = LeeReferencia(conexion);
+    if (!leida) Sintaxis(QStringLiteral("referencia a otra base de datos sin 'database='"));
+    ReferenciaBase& ref = *leida;
     for (const auto& r : *ctx_.referencias)
         if (r.ruta == ref.ruta && r.clave == ref.clave) return r.alias;
     ref.alias = ctx_.prefijoAlias + QString::number(ctx_.referencias->size());
