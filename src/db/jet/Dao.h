@@ -316,7 +316,14 @@ public:
     void Close();
     void MoveFirst();
     void MoveLast();
-    void MoveNext();
+    void MoveNext() {
+        // Inline, reading forward (the usual case): one step of the cursor.
+        if (pos_ == alcanzadas_ - 1 && pos_ >= 0 && modoEdicion_ == dbEditNone && borrados_.empty() && !cerrado_) {
+            pos_ = Avanza() ? alcanzadas_ - 1 : alcanzadas_;
+            return;
+        }
+        MoveNextFuera();
+    }
     void MovePrevious();
     bool Eof() {
         // Inline: asked once per record on every read loop. (Closing the connection closes
@@ -351,6 +358,8 @@ private:
     void Vigente() const;
     bool Asegura(long posicion);
     bool Avanza();
+    void TiposDePrimeraFila();
+    void MoveNextFuera();
     void AgotaClaves();
     void SoltaCursor();
     void ExigeRegistro();
@@ -455,7 +464,8 @@ private:
 
 inline ValorCampo Field::Value() const {
     if (!rs_) throw ErrorMotor(NumeroError::ObjetoNoValido);
-    if (rs_->LecturaDirecta()) return rs_->LeeColumna(rs_->cursor_, indice_, rs_->TipoColumna(indice_));
+    // This field is the recordset's own column description: its type is the column's.
+    if (rs_->LecturaDirecta()) return rs_->LeeColumna(rs_->cursor_, indice_, def_.tipo);
     return rs_->Valor(indice_);
 }
 

@@ -197,31 +197,34 @@ Fields& Recordset::Fields() {
     return campos_;
 }
 
+// The types of computed columns that neither the storage nor the translation knew: those of
+// the first row's values.
+void Recordset::TiposDePrimeraFila() {
+    for (auto& f : campos_.items_) {
+        if (f.def_.tipo != 0) continue;
+        switch (sqlite3_column_type(cursor_, f.indice_)) {
+            case SQLITE_INTEGER:
+                f.def_.tipo = Tipo::dbLong;
+                f.def_.tamano = 4;
+                break;
+            case SQLITE_FLOAT:
+                f.def_.tipo = Tipo::dbDouble;
+                f.def_.tamano = 8;
+                break;
+            case SQLITE_BLOB:
+                f.def_.tipo = Tipo::dbLongBinary;
+                f.def_.tamano = 0;
+                break;
+            default: f.def_.tipo = Tipo::dbText; f.def_.tamano = 255;
+        }
+    }
+}
+
 bool Recordset::Avanza() {
     if (agotado_ || !cursor_) return false;
     const int rc = sqlite3_step(cursor_);
-    const bool primera = alcanzadas_ == 0;
     if (rc == SQLITE_ROW) {
-        if (primera) {
-            for (auto& f : campos_.items_) {
-                if (f.def_.tipo != 0) continue;
-                switch (sqlite3_column_type(cursor_, f.indice_)) {
-                    case SQLITE_INTEGER:
-                        f.def_.tipo = Tipo::dbLong;
-                        f.def_.tamano = 4;
-                        break;
-                    case SQLITE_FLOAT:
-                        f.def_.tipo = Tipo::dbDouble;
-                        f.def_.tamano = 8;
-                        break;
-                    case SQLITE_BLOB:
-                        f.def_.tipo = Tipo::dbLongBinary;
-                        f.def_.tamano = 0;
-                        break;
-                    default: f.def_.tipo = Tipo::dbText; f.def_.tamano = 255;
-                }
-            }
-        }
+        if (alcanzadas_ == 0) TiposDePrimeraFila();
         if (tr_.actualizable) {
             claves_.push_back(sqlite3_column_int64(cursor_, columnas_));
             posCursor_ = alcanzadas_;
@@ -269,18 +272,13 @@ void Recordset::ExigeActualizable() const {
     if (!actualizable_) throw ErrorMotor(NumeroError::SoloLectura);
 }
 
-ValorCampo Recordset::LeeColumna(sqlite3_stmt* st, int columna, int tipo) const {
-    // One lookup of the column, then the value's own accessors: each sqlite3_column_* call
-    // looks the column up again. The connection is used by one thread only (opened without
-    // mutexes), so reading the statement's value object directly is safe.
-    sqlite3_value* valor = sqlite3_column_value(st, columna);
-    if (tipo == Tipo::dbText || tipo == Tipo::dbMemo) {
-        // Text columns hold text: one call tells Null (no pointer) from a value.
-        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(valor));
-        if (!p) return {};
-        return ValorCampo::Texto(QString::fromUtf8(p, sqlite3_value_bytes(valor)));
-    }
-    switch (sqlite3_value_type(valor)) {
+namespace {
+
+// The values the common path of LeeColumna leaves: dates, Yes/No, numbers stored in another
+// class than their field's, texts of other fields and bytes. Out of line, so the common path
+// stays small enough to cost little per value.
+[[gnu::noinline]] ValorCampo LeeOtroValor(sqlite3_value* valor, int clase, int tipo) {
+    switch (clase) {
         case SQLITE_NULL: return {};
         case SQLITE_INTEGER: {
             const qint64 v = sqlite3_value_int64(valor);
@@ -315,6 +313,28 @@ ValorCampo Recordset::LeeColumna(sqlite3_stmt* st, int columna, int tipo) const 
             return ValorCampo(
                 QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(valor)), sqlite3_value_bytes(valor))));
     }
+}
+
+} // namespace
+
+ValorCampo Recordset::LeeColumna(sqlite3_stmt* st, int columna, int tipo) const {
+    // One lookup of the column, then the value's own accessors: each sqlite3_column_* call
+    // looks the column up again. The connection is used by one thread only (opened without
+    // mutexes), so reading the statement's value object directly is safe.
+    sqlite3_value* valor = sqlite3_column_value(st, columna);
+    if (tipo == Tipo::dbText || tipo == Tipo::dbMemo) {
+        // Text columns hold text: one call tells Null (no pointer) from a value.
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(valor));
+        if (!p) return {};
+        return ValorCampo::Texto(QString::fromUtf8(p, sqlite3_value_bytes(valor)));
+    }
+    // A number stored as its field's kind of number, the usual case.
+    const int clase = sqlite3_value_type(valor);
+    if (clase == SQLITE_INTEGER && (tipo == Tipo::dbLong || tipo == Tipo::dbInteger || tipo == Tipo::dbByte))
+        return ValorCampo::Entero(sqlite3_value_int64(valor));
+    if (clase == SQLITE_FLOAT && (tipo == Tipo::dbDouble || tipo == Tipo::dbSingle || tipo == Tipo::dbCurrency))
+        return ValorCampo::Doble(sqlite3_value_double(valor));
+    return LeeOtroValor(valor, clase, tipo);
 }
 
 const std::vector<ValorCampo>& Recordset::FilaPorClave(long posicion) {
@@ -476,12 +496,7 @@ void Recordset::MoveLast() {
     pos_ = p;
 }
 
-void Recordset::MoveNext() {
-    // Reading forward, the usual case: one step of the cursor.
-    if (pos_ == alcanzadas_ - 1 && pos_ >= 0 && modoEdicion_ == dbEditNone && borrados_.empty() && !cerrado_) {
-        pos_ = Avanza() ? alcanzadas_ - 1 : alcanzadas_;
-        return;
-    }
+void Recordset::MoveNextFuera() {
     if (Eof()) throw ErrorMotor(NumeroError::SinRegistroActual);
     CancelUpdate();
     const long p = SiguienteVivo(pos_ + 1, 1);
