@@ -441,17 +441,22 @@ TEST_F(BddJet, FicherosDanadosDanUnErrorClaro) {
     }
 }
 
-// A property blob of the catalogue whose lengths would send the library's walk round for ever
-// (found by the fuzz target): the open fails at once, naming the damage.
+// Property blobs of the catalogue that would send the library round for ever (both found by the
+// fuzz target): lengths in the blob that lead back into it, and a blob whose chain of pages leads
+// back to a page already read. The open fails at once, naming the damage.
 TEST_F(BddJet, PropiedadesEnBucleSonUnFicheroDanado) {
-    const QString ruta = Copia(QStringLiteral("BUCLE.MDB"),
-                               LeeFichero(QStringLiteral(CARPETA_FIXTURES "/jet-danados/propiedades-en-bucle.bin")));
-    try {
-        mdb::BaseJet::Abre(ruta, QStringLiteral("BUCLE.MDB"), std::nullopt);
-        ADD_FAILURE() << "se leyó sin error";
-    } catch (const ErrorMotor& e) {
-        EXPECT_EQ(e.Numero(), NumeroError::Danada);
-        EXPECT_TRUE(e.Descripcion().contains(QStringLiteral("propiedades"))) << e.Descripcion().toStdString();
+    for (const char* fichero : {"propiedades-en-bucle.bin", "cadena-de-propiedades-en-bucle.bin"}) {
+        SCOPED_TRACE(fichero);
+        const QString ruta =
+            Copia(QStringLiteral("BUCLE.MDB"),
+                  LeeFichero(QStringLiteral(CARPETA_FIXTURES "/jet-danados/") + QString::fromUtf8(fichero)));
+        try {
+            mdb::BaseJet::Abre(ruta, QStringLiteral("BUCLE.MDB"), std::nullopt);
+            ADD_FAILURE() << "se leyó sin error";
+        } catch (const ErrorMotor& e) {
+            EXPECT_EQ(e.Numero(), NumeroError::Danada);
+            EXPECT_TRUE(e.Descripcion().contains(QStringLiteral("propiedades"))) << e.Descripcion().toStdString();
+        }
     }
 }
 

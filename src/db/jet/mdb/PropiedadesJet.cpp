@@ -3,12 +3,17 @@
 // past the blob. Its catalogue reader calls the walk through the dynamic linker, so this
 // definition stands in front of the library's: the blob is walked here first with every length
 // checked, and only a sound one goes on to the library. A damaged one is reported, never read.
+// The blob itself is gathered the same way, page after page along the chain its value points
+// to: a chain that leads back to a page already read would be followed (and its copy grown)
+// for ever, so the gathering stands here too, with the chain's links remembered.
 #include <dlfcn.h>
 #include <glib.h>
 #include <mdbtools.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "db/jet/mdb/LectorJet.h"
 
@@ -76,6 +81,43 @@ extern "C" GPtrArray* mdb_kkd_to_props(MdbHandle* mdb, void* bloque, size_t larg
         return nullptr;
     }
     return original(mdb, bloque, largo);
+}
+
+// The library's own gathering (mdb_ole_read, then mdb_ole_read_next while it gives anything),
+// with the same chunk size, stopped as damaged at the first link seen twice.
+extern "C" void* mdb_ole_read_full(MdbHandle* mdb, MdbColumn* col, size_t* size) {
+    constexpr size_t kTrozo = MDB_BIND_SIZE * 64; // the library's own buffer for one chunk
+    char enlace[MDB_MEMO_OVERHEAD];
+    std::memcpy(enlace, col->bind_ptr, MDB_MEMO_OVERHEAD);
+    size_t capacidad = kTrozo;
+    auto* copia = static_cast<char*>(std::malloc(capacidad));
+    if (!copia) return nullptr;
+    size_t largo = mdb_ole_read(mdb, col, enlace, kTrozo);
+    std::memcpy(copia, col->bind_ptr, largo);
+    size_t pos = largo;
+    std::set<guint32> vistos;
+    while (true) {
+        if (col->cur_blob_pg_row && !vistos.insert(col->cur_blob_pg_row).second) {
+            propiedadesDanadas = true;
+            std::free(copia);
+            return nullptr;
+        }
+        largo = mdb_ole_read_next(mdb, col, enlace);
+        if (!largo) break;
+        if (pos + largo >= capacidad) {
+            capacidad += kTrozo;
+            auto* mayor = static_cast<char*>(std::realloc(copia, capacidad));
+            if (!mayor) {
+                std::free(copia);
+                return nullptr;
+            }
+            copia = mayor;
+        }
+        std::memcpy(copia + pos, col->bind_ptr, largo);
+        pos += largo;
+    }
+    if (size) *size = pos;
+    return copia;
 }
 
 namespace jet::mdb {
