@@ -324,7 +324,10 @@ void Conexion::RenuevaEsquemaVisto() {
         marca[1] = Fila(versionEsquema_) ? sqlite3_column_int64(versionEsquema_, 0) : -1;
         sqlite3_reset(versionEsquema_);
     }
-    if (marca != visto_.marca || marca[1] < 0) visto_ = {.marca = marca};
+    if (marca != visto_.marca || marca[1] < 0) {
+        visto_ = EsquemaVisto{};
+        visto_.marca = marca;
+    }
 }
 
 BuscaConsulta Conexion::ConsultasVistas() {

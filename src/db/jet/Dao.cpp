@@ -106,6 +106,11 @@ void Field::SetDefaultValue(const QString& valor) {
     def_.predeterminado = valor;
 }
 
+ValorCampo Field::ValorGuardado() const {
+    if (!rs_) throw ErrorMotor(NumeroError::ObjetoNoValido);
+    return rs_->Valor(indice_);
+}
+
 void Field::SetValue(const QVariant& valor) {
     if (!rs_) throw ErrorMotor(NumeroError::ObjetoNoValido);
     rs_->PonValor(indice_, valor);

@@ -18,10 +18,9 @@
 #include "db/jet/Ambito.h"
 #include "db/jet/Claves.h"
 #include "db/jet/ErrorMotor.h"
+#include "db/jet/LecturaColumna.h"
 #include "db/jet/TraductorSQL.h"
 #include "db/jet/ValorCampo.h"
-
-struct sqlite3_stmt;
 
 namespace jet {
 
@@ -76,6 +75,9 @@ private:
     friend class Database;
     friend class Index;
     void ExigeNueva() const;
+    // A value that is not the one under the statement's cursor: an edit buffer, a row read
+    // before, or a field of no recordset (an error).
+    ValorCampo ValorGuardado() const;
 
     DefinicionCampo def_;
     Recordset* rs_ = nullptr;
@@ -357,7 +359,22 @@ private:
     void PonValor(int indice, const QVariant& valor);
     void Vigente() const;
     bool Asegura(long posicion);
-    bool Avanza();
+    bool Avanza() {
+        // Inline: one step a record. The usual row of an updatable read keeps only its key.
+        if (agotado_ || !cursor_) return false;
+        const int rc = sqlite3_step(cursor_);
+        if (rc == SQLITE_ROW && alcanzadas_ > 0 && tr_.actualizable) {
+            AnotaClave();
+            return true;
+        }
+        return TrasPaso(rc);
+    }
+    void AnotaClave() {
+        claves_.push_back(sqlite3_column_int64(cursor_, columnas_));
+        posCursor_ = alcanzadas_++;
+        versionCursor_ = conexion_->Version();
+    }
+    bool TrasPaso(int rc);
     void TiposDePrimeraFila();
     void MoveNextFuera();
     void AgotaClaves();
@@ -366,7 +383,6 @@ private:
     void ExigeActualizable() const;
     long SiguienteVivo(long desde, int paso);
     void Busca(const QString& criterio, long desde);
-    ValorCampo LeeColumna(sqlite3_stmt* st, int columna, int tipo) const;
     const std::vector<ValorCampo>& FilaPorClave(long posicion);
 
     std::shared_ptr<Conexion> conexion_;
@@ -462,11 +478,10 @@ private:
     Ambito<MotorJet> ambito_{*this};
 };
 
-inline ValorCampo Field::Value() const {
-    if (!rs_) throw ErrorMotor(NumeroError::ObjetoNoValido);
+[[gnu::always_inline]] inline ValorCampo Field::Value() const {
     // This field is the recordset's own column description: its type is the column's.
-    if (rs_->LecturaDirecta()) return rs_->LeeColumna(rs_->cursor_, indice_, def_.tipo);
-    return rs_->Valor(indice_);
+    if (rs_ && rs_->LecturaDirecta()) return LeeColumna(rs_->cursor_, indice_, def_.tipo);
+    return ValorGuardado();
 }
 
 // The current engine; a logic error when none is alive.

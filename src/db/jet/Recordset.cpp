@@ -220,20 +220,17 @@ void Recordset::TiposDePrimeraFila() {
     }
 }
 
-bool Recordset::Avanza() {
-    if (agotado_ || !cursor_) return false;
-    const int rc = sqlite3_step(cursor_);
+bool Recordset::TrasPaso(int rc) {
     if (rc == SQLITE_ROW) {
         if (alcanzadas_ == 0) TiposDePrimeraFila();
         if (tr_.actualizable) {
-            claves_.push_back(sqlite3_column_int64(cursor_, columnas_));
-            posCursor_ = alcanzadas_;
-        } else {
-            std::vector<ValorCampo> fila;
-            fila.reserve(static_cast<size_t>(columnas_));
-            for (int i = 0; i < columnas_; ++i) fila.push_back(LeeColumna(cursor_, i, TipoColumna(i)));
-            filas_.push_back(std::move(fila));
+            AnotaClave();
+            return true;
         }
+        std::vector<ValorCampo> fila;
+        fila.reserve(static_cast<size_t>(columnas_));
+        for (int i = 0; i < columnas_; ++i) fila.push_back(jet::LeeColumna(cursor_, i, TipoColumna(i)));
+        filas_.push_back(std::move(fila));
         ++alcanzadas_;
         versionCursor_ = conexion_->Version();
         return true;
@@ -272,12 +269,7 @@ void Recordset::ExigeActualizable() const {
     if (!actualizable_) throw ErrorMotor(NumeroError::SoloLectura);
 }
 
-namespace {
-
-// The values the common path of LeeColumna leaves: dates, Yes/No, numbers stored in another
-// class than their field's, texts of other fields and bytes. Out of line, so the common path
-// stays small enough to cost little per value.
-[[gnu::noinline]] ValorCampo LeeOtroValor(sqlite3_value* valor, int clase, int tipo) {
+ValorCampo LeeOtroValor(sqlite3_value* valor, int clase, int tipo) {
     switch (clase) {
         case SQLITE_NULL: return {};
         case SQLITE_INTEGER: {
@@ -315,28 +307,6 @@ namespace {
     }
 }
 
-} // namespace
-
-ValorCampo Recordset::LeeColumna(sqlite3_stmt* st, int columna, int tipo) const {
-    // One lookup of the column, then the value's own accessors: each sqlite3_column_* call
-    // looks the column up again. The connection is used by one thread only (opened without
-    // mutexes), so reading the statement's value object directly is safe.
-    sqlite3_value* valor = sqlite3_column_value(st, columna);
-    if (tipo == Tipo::dbText || tipo == Tipo::dbMemo) {
-        // Text columns hold text: one call tells Null (no pointer) from a value.
-        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(valor));
-        if (!p) return {};
-        return ValorCampo::Texto(QString::fromUtf8(p, sqlite3_value_bytes(valor)));
-    }
-    // A number stored as its field's kind of number, the usual case.
-    const int clase = sqlite3_value_type(valor);
-    if (clase == SQLITE_INTEGER && (tipo == Tipo::dbLong || tipo == Tipo::dbInteger || tipo == Tipo::dbByte))
-        return ValorCampo::Entero(sqlite3_value_int64(valor));
-    if (clase == SQLITE_FLOAT && (tipo == Tipo::dbDouble || tipo == Tipo::dbSingle || tipo == Tipo::dbCurrency))
-        return ValorCampo::Doble(sqlite3_value_double(valor));
-    return LeeOtroValor(valor, clase, tipo);
-}
-
 const std::vector<ValorCampo>& Recordset::FilaPorClave(long posicion) {
     if (posCache_ == posicion && versionCache_ == conexion_->Version()) return cache_;
     if (!porClave_) {
@@ -353,7 +323,7 @@ const std::vector<ValorCampo>& Recordset::FilaPorClave(long posicion) {
     if (rc == SQLITE_DONE) throw ErrorMotor(NumeroError::RegistroEliminado);
     if (rc != SQLITE_ROW) conexion_->LanzaAlmacen(rc);
     cache_.clear();
-    for (int i = 0; i < columnas_; ++i) cache_.push_back(LeeColumna(porClave_, i, TipoColumna(i)));
+    for (int i = 0; i < columnas_; ++i) cache_.push_back(jet::LeeColumna(porClave_, i, TipoColumna(i)));
     sqlite3_reset(porClave_);
     posCache_ = posicion;
     versionCache_ = conexion_->Version();
@@ -362,7 +332,7 @@ const std::vector<ValorCampo>& Recordset::FilaPorClave(long posicion) {
 
 ValorCampo Recordset::Valor(int indice) {
     // The usual read: the row under the cursor, nothing written since it was read.
-    if (LecturaDirecta()) return LeeColumna(cursor_, indice, TipoColumna(indice));
+    if (LecturaDirecta()) return jet::LeeColumna(cursor_, indice, TipoColumna(indice));
     Vigente();
     if (modoEdicion_ != dbEditNone) {
         if (const auto& v = buffer_[static_cast<size_t>(indice)]) return ValorCampo(*v);
@@ -371,7 +341,7 @@ ValorCampo Recordset::Valor(int indice) {
     ExigeRegistro();
     if (!tr_.actualizable) return filas_[static_cast<size_t>(pos_)][static_cast<size_t>(indice)];
     if (posCursor_ == pos_ && versionCursor_ == conexion_->Version())
-        return LeeColumna(cursor_, indice, TipoColumna(indice));
+        return jet::LeeColumna(cursor_, indice, TipoColumna(indice));
     return FilaPorClave(pos_)[static_cast<size_t>(indice)];
 }
 
