@@ -176,8 +176,12 @@ TEST_F(FirmaPrueba, CadaResultadoDeLaComprobacion) {
         const ComprobacionFirma r =
             CompruebaFirma(caso.firma, LectorMemoria(caso.datos), claves, ComentarioPaquete(kIdPaquete));
         EXPECT_EQ(int(r.resultado), int(caso.esperado)) << r.detalle.toStdString();
-        if (caso.esperado == ResultadoFirma::FirmaIlegible) EXPECT_FALSE(r.detalle.isEmpty());
-        if (caso.esperado == ResultadoFirma::Valida) EXPECT_EQ(r.comentario, Comentario());
+        if (caso.esperado == ResultadoFirma::FirmaIlegible) {
+            EXPECT_FALSE(r.detalle.isEmpty());
+        }
+        if (caso.esperado == ResultadoFirma::Valida) {
+            EXPECT_EQ(r.comentario, Comentario());
+        }
     }
 
     // From a descriptor, as the archive is checked.

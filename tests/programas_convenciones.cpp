@@ -86,7 +86,9 @@ TEST(Convenciones, FinDeOpciones) {
     for (const Caso& c : casos) {
         const Resultado r = Ejecuta(Programa(c.programa), c.args, tmp.path());
         EXPECT_EQ(r.estado, c.estado) << c.nombre << "\n" << r.errores.toStdString();
-        if (c.creado) EXPECT_TRUE(QFileInfo::exists(tmp.filePath(QString::fromUtf8(c.creado)))) << c.nombre;
+        if (c.creado) {
+            EXPECT_TRUE(QFileInfo::exists(tmp.filePath(QString::fromUtf8(c.creado)))) << c.nombre;
+        }
     }
 }
 
